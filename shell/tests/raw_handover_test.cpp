@@ -104,7 +104,9 @@ TEST(RawHandover, AStagedBodyGoesStraightIntoTheCheckedFile) {
     auto body_into = [&](const std::string& body, std::optional<std::string> failure) {
         return [&fetched, body, failure](int fd, std::function<void(std::optional<std::string>)> done) {
             fetched.push_back(body);
-            if (!failure) EXPECT_EQ(::write(fd, body.data(), body.size()), static_cast<ssize_t>(body.size()));
+            if (!failure) {
+                EXPECT_EQ(::write(fd, body.data(), body.size()), static_cast<ssize_t>(body.size()));
+            }
             ::close(fd);
             done(failure);
         };

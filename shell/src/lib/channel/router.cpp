@@ -35,15 +35,22 @@ Router::Router(std::string key, const FamilyList& families, InvokeHandler own, P
                HostServices& services)
     : key_(std::move(key)), families_(families), own_(std::move(own)), check_(std::move(check)), services_(services) {}
 
-Router::Outcome Router::key_refusal(const std::optional<std::string>& key, std::string_view command,
-                                    const Caller& caller, const Reply& reply) {
+std::optional<Router::Outcome> Router::refusal(const std::optional<std::string>& key, std::string_view command,
+                                               const Caller& caller, const Reply& reply) {
     if (!key) {
         reply.reject(missing_key_text());
         return Outcome::missing_key;
     }
-    reply.hold();
-    std::fprintf(stderr, "%s\n", wrong_key_line(command, caller).c_str());
-    return Outcome::wrong_key;
+    if (!keys_equal(*key, key_)) {
+        reply.hold();
+        std::fprintf(stderr, "%s\n", wrong_key_line(command, caller).c_str());
+        return Outcome::wrong_key;
+    }
+    if (command.empty()) {
+        reply.reject("malformed request: no command name");
+        return Outcome::failed;
+    }
+    return std::nullopt;
 }
 
 Router::Outcome Router::on_message(std::string_view message_json, Caller caller, std::unique_ptr<ReplySink> sink,
@@ -57,12 +64,7 @@ Router::Outcome Router::on_message(std::string_view message_json, Caller caller,
 
     std::optional<std::string> key;
     if (m.is_object() && m.contains("k")) key = m["k"].is_string() ? m["k"].get<std::string>() : std::string();
-    if (!key || !keys_equal(*key, key_)) return key_refusal(key, command, caller, reply);
-
-    if (command.empty()) {
-        reply.reject("malformed request: no command name");
-        return Outcome::failed;
-    }
+    if (const auto refused = refusal(key, command, caller, reply)) return *refused;
     Request r;
     r.command = std::move(command);
     if (m.contains("a") && !m["a"].is_null()) {
@@ -90,12 +92,7 @@ Router::Outcome Router::on_raw(std::string_view encoded_command, const std::opti
     std::string command = percent_decode(encoded_command);
     if (!is_valid_utf8(command)) command = utf8_lossy(command);
     Reply reply(std::move(sink), Transport::binary, command);
-    if (!key || !keys_equal(*key, key_)) return key_refusal(key, command, caller, reply);
-
-    if (command.empty()) {
-        reply.reject("malformed request: no command name");
-        return Outcome::failed;
-    }
+    if (const auto refused = refusal(key, command, caller, reply)) return *refused;
     Request r;
     r.command = std::move(command);
     if (args_header && !args_header->empty()) {

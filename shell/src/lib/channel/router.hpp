@@ -67,8 +67,9 @@ public:
     void set_permission_check(PermissionCheck check) { check_ = std::move(check); }
 
 private:
-    Outcome key_refusal(const std::optional<std::string>& key, std::string_view command, const Caller& caller,
-                        const Reply& reply);
+    /** The per-run key, then a command name: the outcome when the request ends there, none when it goes on. */
+    std::optional<Outcome> refusal(const std::optional<std::string>& key, std::string_view command,
+                                   const Caller& caller, const Reply& reply);
 
     std::string key_;
     const FamilyList& families_;
