@@ -1,6 +1,7 @@
 // Host services from the running program: file access inside and outside
-// the scopes, the settings file across two runs, folders and paths, links.
-import { existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// the scopes, a backup copy cut short, the settings file across two runs,
+// folders and paths, links.
+import { existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, rmSync, watch, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BINARY, makeFolders, removeFolders, startApp, type AppFolders, type PageWindow, type RunningApp } from './harness';
@@ -119,6 +120,60 @@ describe('file access through the channel', () => {
     expect(r.text).toEqual({ ok: '{"snapshot":1}' });
     expect(r.settingsText).toEqual({ err: `forbidden path: ${r.data}/settings.json` });
     expect(r.inner).toEqual({ err: `forbidden path: ${r.data}/inner` });
+  });
+});
+
+describe('a backup copy cut short', () => {
+  it('leaves the old backup whole when the program is killed while it copies', async () => {
+    const user = userWithDocuments();
+    const show = join(user.documents, 'Big show.tessary');
+    const bak = `${show}.bak`;
+    // Big enough that the copy and its flush to disk take a while.
+    const bytes = Buffer.alloc(128 * 1024 * 1024);
+    for (let i = 0; i < bytes.length; i += 4096) bytes.writeUInt32LE(i, i);
+    writeFileSync(show, bytes);
+    const old = Buffer.from('the backup as it was before this run');
+    writeFileSync(bak, old);
+    const app = await startApp({ folders: user });
+    let seen = '';
+    try {
+      const pid = app.programPid();
+      expect(pid).not.toBeNull();
+      // Killed the moment the copy touches anything beside the backup: its temporary file, or the backup itself.
+      const killed = new Promise<void>((resolve, reject) => {
+        const watcher = watch(user.documents, (_, name) => {
+          if (seen || !name?.startsWith('Big show.tessary.bak')) return;
+          seen = name;
+          process.kill(pid!, 'SIGKILL');
+          watcher.close();
+          resolve();
+        });
+        setTimeout(() => {
+          watcher.close();
+          reject(new Error('the copy touched nothing'));
+        }, 20000);
+      });
+      // The driver's answer may lose the race with the kill.
+      await app
+        .run((from: string, to: string) => {
+          void (window as unknown as PageWindow).__QVN__.invoke('plugin:fs|file_copy', { from, to });
+          return null;
+        }, show, bak)
+        .catch(() => null);
+      await killed;
+    } finally {
+      await app.close();
+    }
+    try {
+      // The old backup, or (had the kill come after the rename) the whole new copy; never a part.
+      const now = readFileSync(bak);
+      expect(now.equals(old) || now.equals(bytes)).toBe(true);
+      expect(readFileSync(show).equals(bytes)).toBe(true);
+      // What it touched first was its own temporary file, never the backup.
+      expect(seen).toMatch(/^Big show\.tessary\.bak\.tmp-\d+-[0-9a-f]{16}$/);
+    } finally {
+      removeFolders(user);
+    }
   });
 });
 
