@@ -4,12 +4,7 @@ import { gelCatalogue, findGel, findGelsByNumber } from '../../web/catalogues/ge
 import { createGoboCatalogue, goboCatalogue, type GoboCatalogue, type GoboEntry, type GoboType } from '../../web/catalogues/gobos';
 import { forgetSearchRows, matchesSearch, type SearchField } from '../../web/catalogues/search';
 import { seededRandom } from '../../tools/random';
-
-function median(values: number[]): number {
-  const s = [...values].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-}
+import { median } from '../lib/stats.mjs';
 
 let sink = 0;
 

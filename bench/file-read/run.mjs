@@ -17,13 +17,13 @@
 // so the scopes admit it). Both sides read a file that is in the page cache
 // (one warm-up each). The page's clock runs from the call to the ArrayBuffer
 // in hand, in the page.
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, mkdirSync, existsSync, openSync, writeSync, closeSync, readSync, fsyncSync, statSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { spawnSync } from 'node:child_process';
+import { rmSync, existsSync, openSync, writeSync, closeSync, readSync, fsyncSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { randomFillSync } from 'node:crypto';
+import { median } from '../lib/stats.mjs';
+import { freshHome, sessionFor, sleep, startDriver, startXvfb, wd } from '../lib/webdriver.mjs';
 
 const root = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const arg = (name, fallback) => {
@@ -36,47 +36,6 @@ const megabytes = Number(arg('--mb', writing ? '200' : '300'));
 const build = resolve(arg('--build', process.env.QVN_BUILD_DIR ?? join(root, 'build')));
 const binary = join(build, 'quorvane-desktop');
 if (!existsSync(binary)) throw new Error(`${binary} not found: build first (scripts/build.sh)`);
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
-
-function freePort() {
-  return new Promise((ok) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => ok(p));
-    });
-  });
-}
-
-function startXvfb() {
-  return new Promise((ok, fail) => {
-    const p = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    let text = '';
-    p.stdio[3].on('data', (d) => {
-      text += d;
-      const m = /^(\d+)\n/.exec(text);
-      if (m) ok({ display: `:${m[1]}`, p });
-    });
-    p.on('exit', (c) => fail(new Error(`Xvfb exited ${c}`)));
-  });
-}
-
-async function wd(base, method, path, body) {
-  const res = await fetch(base + path, {
-    method,
-    headers: body ? { 'Content-Type': 'application/json' } : undefined,
-    body: body ? JSON.stringify(body) : undefined,
-    signal: AbortSignal.timeout(120000),
-  });
-  const j = await res.json();
-  if (!res.ok || j.value?.error) throw new Error(`${path}: ${JSON.stringify(j.value)}`);
-  return j.value;
-}
 
 function writeFile(path, bytes) {
   const fd = openSync(path, 'w');
@@ -223,25 +182,13 @@ async function writeBench(base, session, file) {
   console.log(`longest frame gap in a write ${fmt(rounds.map((r) => r.gap))}  (frames per run: ${rounds.map((r) => r.frames).join(', ')})`);
 }
 
-const home = mkdtempSync(join(tmpdir(), 'qvn-bench-read-'));
-const tmp = join(home, 'tmp');
-for (const d of ['.local/share', '.cache', '.config', 'run', 'tmp']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
 const x = await startXvfb();
-const env = { PATH: process.env.PATH, LANG: 'C.UTF-8', DISPLAY: x.display, HOME: home, TMPDIR: tmp, XDG_RUNTIME_DIR: join(home, 'run'), NO_AT_BRIDGE: '1' };
-const port = await freePort();
-const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
-const base = `http://127.0.0.1:${port}`;
+const { home, env } = freshHome('qvn-bench-read-', x.display, ['tmp']);
+const tmp = join(home, 'tmp');
+env.TMPDIR = tmp;
+const { base, driver } = await startDriver(env);
 try {
-  for (let i = 0; ; i++) {
-    try {
-      if ((await fetch(base + '/status')).ok) break;
-    } catch {}
-    if (i > 300) throw new Error('driver did not start');
-    await sleep(20);
-  }
-  const s = await wd(base, 'POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation'] } } },
-  });
+  const s = await wd(base, 'POST', '/session', sessionFor(binary));
   const session = `/session/${s.sessionId}`;
   await wd(base, 'POST', `${session}/timeouts`, { script: 120000 });
   for (let i = 0; i < 100; i++) {

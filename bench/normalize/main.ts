@@ -2,12 +2,7 @@
 // beside `JSON.parse` of the same package's JSON text, and of `changedSections`.
 import { changedSections, membersFromChannelText, normalizePackage, type ShowPackage } from '../../web/document';
 import { BENCH_SIZE, generatePackage } from './generate';
-
-function median(values: number[]): number {
-  const s = [...values].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-}
+import { median } from '../lib/stats.mjs';
 
 function timeOnce(fn: () => unknown): number {
   const t0 = performance.now();

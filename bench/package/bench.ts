@@ -10,6 +10,7 @@ import { join, resolve } from 'node:path';
 import { normalizePackage, type PhotoRef, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package/build';
 import { blobPhotoSink, parsePackage } from '../../web/package/parse';
+import { median } from '../lib/stats.mjs';
 
 const PHOTO_BYTES = 250 * 1024;
 
@@ -28,7 +29,6 @@ function readOptions(args: string[]): Options {
   return { runs: value('--runs', 5), photos: value('--photos', 1200), fixtures: value('--fixtures', 2000), keep: args.includes('--keep') };
 }
 
-const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const mb = (bytes: number) => `${(bytes / 1e6).toFixed(0)} MB`;
 const ms = (t: number) => `${t.toFixed(0)} ms`;
 

@@ -2,13 +2,9 @@
 import { spawnSync } from 'node:child_process';
 import { rmSync } from 'node:fs';
 
-export const MIB = 1024 * 1024;
+export { median } from '../lib/stats.mjs';
 
-export function median(values: number[]): number {
-  const s = [...values].sort((a, b) => a - b);
-  const m = s.length >> 1;
-  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
-}
+export const MIB = 1024 * 1024;
 
 /** Whole milliseconds, as a list. */
 export const list = (xs: number[]) => `[${xs.map((x) => x.toFixed(0)).join(', ')}]`;

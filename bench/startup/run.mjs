@@ -6,12 +6,11 @@
 // with fresh HOME and XDG folders. The clock starts just before the session
 // request (on which the driver execs the program) and stops at
 // performance.timeOrigin + the paint entry's startTime, read in the page.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync, mkdirSync, existsSync } from 'node:fs';
-import { createServer } from 'node:net';
-import { tmpdir } from 'node:os';
+import { rmSync, existsSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { median } from '../lib/stats.mjs';
+import { freshHome, sessionFor, sleep, startDriver, startXvfb, wd } from '../lib/webdriver.mjs';
 
 const root = resolve(fileURLToPath(new URL('../..', import.meta.url)));
 const arg = (name, fallback) => {
@@ -26,43 +25,7 @@ const targets = [
 ];
 for (const t of targets) if (!existsSync(t.binary)) throw new Error(`${t.binary} not found: build first (scripts/build.sh)`);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const now = () => performance.timeOrigin + performance.now();
-
-function freePort() {
-  return new Promise((ok) => {
-    const s = createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const p = s.address().port;
-      s.close(() => ok(p));
-    });
-  });
-}
-
-function startXvfb() {
-  return new Promise((ok, fail) => {
-    const p = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-    let text = '';
-    p.stdio[3].on('data', (d) => {
-      text += d;
-      const m = /^(\d+)\n/.exec(text);
-      if (m) ok({ display: `:${m[1]}`, p });
-    });
-    p.on('exit', (c) => fail(new Error(`Xvfb exited ${c}`)));
-  });
-}
-
-async function wd(base, method, path, body) {
-  const res = await fetch(base + path, {
-    method,
-    headers: body ? { 'Content-Type': 'application/json' } : undefined,
-    body: body ? JSON.stringify(body) : undefined,
-    signal: AbortSignal.timeout(60000),
-  });
-  const j = await res.json();
-  if (!res.ok || j.value?.error) throw new Error(`${path}: ${JSON.stringify(j.value)}`);
-  return j.value;
-}
 
 const PAINT = `const done = arguments[arguments.length - 1];
   const fcp = () => performance.getEntriesByName('first-contentful-paint')[0];
@@ -74,24 +37,11 @@ const PAINT = `const done = arguments[arguments.length - 1];
   else new PerformanceObserver((l) => { const e = l.getEntriesByName('first-contentful-paint')[0]; if (e) finish(e); }).observe({ type: 'paint', buffered: true });`;
 
 async function once(target, display) {
-  const home = mkdtempSync(join(tmpdir(), 'qvn-bench-'));
-  for (const d of ['.local/share', '.cache', '.config', 'run']) mkdirSync(join(home, d), { recursive: true, mode: 0o700 });
-  const env = { PATH: process.env.PATH, LANG: 'C.UTF-8', DISPLAY: display, HOME: home, XDG_RUNTIME_DIR: join(home, 'run'), NO_AT_BRIDGE: '1' };
-  const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
-  const base = `http://127.0.0.1:${port}`;
+  const { home, env } = freshHome('qvn-bench-', display);
+  const { base, driver } = await startDriver(env);
   try {
-    for (let i = 0; ; i++) {
-      try {
-        if ((await fetch(base + '/status')).ok) break;
-      } catch {}
-      if (i > 300) throw new Error('driver did not start');
-      await sleep(20);
-    }
     const t0 = now();
-    const s = await wd(base, 'POST', '/session', {
-      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: target.binary, args: ['--automation'] } } },
-    });
+    const s = await wd(base, 'POST', '/session', sessionFor(target.binary));
     const session = now() - t0;
     await wd(base, 'POST', `/session/${s.sessionId}/timeouts`, { script: 30000 });
     const r = await wd(base, 'POST', `/session/${s.sessionId}/execute/async`, { script: PAINT, args: [] });
@@ -103,11 +53,6 @@ async function once(target, display) {
     rmSync(home, { recursive: true, force: true });
   }
 }
-
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 
 const x = await startXvfb();
 try {
