@@ -51,7 +51,7 @@ class ThreadWorker implements PackingWorkerLike {
   }
 }
 
-/** A show whose photos (incompressible, like JPEGs) add up to about `totalMb`. */
+/** A show whose photos (incompressible, like JPEGs) add up to about `totalMb`, never read from a package. */
 function bigShow(totalMb: number, photoMb = 1): ShowPackage {
   const photos = Math.max(1, Math.round(totalMb / photoMb));
   const photo = (): PhotoRef => {
@@ -123,7 +123,10 @@ export async function run(options: { workerFile: string; dir: string; sizeMb: nu
 
   const path = join(dir, 'Bench show.tessary');
   const store = documentStore.getState;
-  store().setDocument(bigShow(sizeMb), path);
+  // Saved as an opened show is: its photos read from a package, their checksums known.
+  const fresh = bigShow(sizeMb);
+  const opened = await client.requestParse((await client.requestBuild(fresh)).buffer);
+  store().setDocument(opened, path);
 
   const save = async () => {
     phases = new Map();
@@ -144,6 +147,14 @@ export async function run(options: { workerFile: string; dir: string; sizeMb: nu
     savePhases.push(phases);
   }
 
+  // The same photos never read from a package: each is read and checksummed.
+  const freshBuilds: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    phases = new Map();
+    await client.requestBuild(fresh);
+    freshBuilds.push(phases.get('worker build') ?? 0);
+  }
+
   const bytes = statSync(path).size;
   const copies = cpTimes(path, runs);
   const floor = median(Array.from({ length: 3 }, () => freshMemoryMs(bytes)));
@@ -156,6 +167,7 @@ export async function run(options: { workerFile: string; dir: string; sizeMb: nu
   console.log(`ratio SAVE / cp: ${(s / c).toFixed(2)}   (goal ≤ 2.0)`);
   console.log(`  where a SAVE's time goes (medians):`);
   for (const line of phaseReport(savePhases, saves)) console.log(line);
+  console.log(`  worker build of the same photos, new (never read from a package): ${median(freshBuilds).toFixed(0)} ms   ${list(freshBuilds)}`);
   console.log(`  the save that made the ".bak" took ${withBackup.toFixed(0)} ms:`);
   for (const line of phaseReport([backupPhases], [withBackup])) console.log(line);
   console.log(

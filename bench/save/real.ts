@@ -58,7 +58,11 @@ async function timedSave(app: RunningApp, folder: string, path: string, title: s
   return { total: (renamedAt || replaced) - t0, tmp: (tmpAt || replaced) - t0 };
 }
 
-/** In the page: starts a packing worker and makes a show of `sizeMb` photos of 1 MiB for it to build. */
+/**
+ * In the page: starts a packing worker and makes a show of `sizeMb` photos of
+ * 1 MiB for it to build, both as new photos and as photos read back from a
+ * package (as an opened show holds them).
+ */
 function preparePagePhases(app: RunningApp, sizeMb: number) {
   return app.run(async (mb: number) => {
     const seen = new Set<string>();
@@ -86,33 +90,58 @@ function preparePagePhases(app: RunningApp, sizeMb: number) {
       photos: Array.from({ length: 6 }, (_, k) => (i * 6 + k < mb ? photo() : null)),
     }));
     const pkg = { version: 11, show: { title: 'Bench', photos: [null, null, null, null, null, null] }, fixtures, presets: [], cues: [], groups: [] };
-    (window as unknown as { __qvnBench: unknown }).__qvnBench = { worker: new Worker(url, { type: 'module' }), pkg, id: 0 };
+    const worker = new Worker(url, { type: 'module' });
+    const ask = (request: Record<string, unknown>, transfer: Transferable[] = []) =>
+      new Promise<Record<string, unknown>>((done, fail) => {
+        worker.onmessage = (e) => {
+          if (e.data.id !== request.id || e.data.kind === 'progress') return;
+          if (e.data.kind === 'error') fail(new Error(e.data.message));
+          else done(e.data);
+        };
+        worker.postMessage(request, transfer);
+      });
+    // The same photos as a save of an opened show has them: read from a package, checksums known.
+    const built = await ask({ id: -1, kind: 'build', pkg });
+    const buffer = built.buffer as ArrayBuffer;
+    const parsed = await ask({ id: -2, kind: 'parse', buffer }, [buffer]);
+    const opened = { pkg: parsed.pkg, photoCrcs: parsed.photoCrcs };
+    (window as unknown as { __qvnBench: unknown }).__qvnBench = { worker, fresh: { pkg }, opened, id: 0 };
     return null;
   }, sizeMb);
 }
 
-/** In the page: one build by the packing worker, then the host's write of its bytes to a temporary file and its rename over `target`. */
+/**
+ * In the page: one build by the packing worker of the photos read from a
+ * package and one of new photos, then the host's write of the first's bytes
+ * to a temporary file and its rename over `target`.
+ */
 function pagePhaseRound(app: RunningApp, target: string) {
   return app.run(async (to: string) => {
-    const bench = (window as unknown as { __qvnBench: { worker: Worker; pkg: unknown; id: number } }).__qvnBench;
-    const id = ++bench.id;
-    const t0 = performance.now();
-    const buffer = await new Promise<ArrayBuffer>((done, fail) => {
-      bench.worker.onmessage = (e) => {
-        if (e.data.id !== id || e.data.kind === 'progress') return;
-        if (e.data.kind === 'built') done(e.data.buffer);
-        else fail(new Error(e.data.message));
-      };
-      bench.worker.postMessage({ id, kind: 'build', pkg: bench.pkg });
-    });
+    type Show = { pkg: unknown; photoCrcs?: unknown };
+    const bench = (window as unknown as { __qvnBench: { worker: Worker; fresh: Show; opened: Show; id: number } }).__qvnBench;
+    const buildOf = async (show: Show) => {
+      const id = ++bench.id;
+      const t0 = performance.now();
+      const buffer = await new Promise<ArrayBuffer>((done, fail) => {
+        bench.worker.onmessage = (e) => {
+          if (e.data.id !== id || e.data.kind === 'progress') return;
+          if (e.data.kind === 'built') done(e.data.buffer);
+          else fail(new Error(e.data.message));
+        };
+        bench.worker.postMessage({ id, kind: 'build', ...show });
+      });
+      return { buffer, ms: performance.now() - t0 };
+    };
+    const fresh = await buildOf(bench.fresh);
+    const opened = await buildOf(bench.opened);
     const t1 = performance.now();
     const qvn = (window as unknown as { __QVN__: { invoke: (c: string, a: unknown) => Promise<unknown>; invokeBinary: (c: string, a: unknown, b: unknown) => Promise<unknown> } }).__QVN__;
     const tmp = `${to}.tmp-${Date.now()}`;
-    await qvn.invokeBinary('plugin:fs|file_write', { path: tmp }, buffer);
+    await qvn.invokeBinary('plugin:fs|file_write', { path: tmp }, opened.buffer);
     const t2 = performance.now();
     await qvn.invoke('plugin:fs|file_rename', { from: tmp, to });
     const t3 = performance.now();
-    return { build: t1 - t0, write: t2 - t1, rename: t3 - t2, bytes: buffer.byteLength };
+    return { build: opened.ms, buildFresh: fresh.ms, write: t2 - t1, rename: t3 - t2, bytes: opened.buffer.byteLength };
   }, target);
 }
 
@@ -140,10 +169,11 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     const target = join(documents, 'phases.tessary');
     // The first round makes the target; the ones after it replace it, as a save does.
     await pagePhaseRound(app, target);
-    const rounds: { build: number; write: number; rename: number; bytes: number }[] = [];
+    const rounds: { build: number; buildFresh: number; write: number; rename: number; bytes: number }[] = [];
     for (let i = 0; i < runs; i++) rounds.push(await pagePhaseRound(app, target));
     const phases = {
       build: rounds.map((r) => r.build),
+      buildFresh: rounds.map((r) => r.buildFresh),
       write: rounds.map((r) => r.write),
       rename: rounds.map((r) => r.rename),
       bytes: rounds[0].bytes,
@@ -160,7 +190,8 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     console.log(`  temporary file to rename:  ${median(saves.map((x) => x.total - x.tmp)).toFixed(0)} ms (host write and rename)`);
     console.log(`  the save that made the ".bak": ${first.total.toFixed(0)} ms`);
     console.log(`  in the page, ${(phases.bytes / MIB).toFixed(1)} MiB built and written without the store:`);
-    console.log(`    packing worker build       ${median(phases.build).toFixed(0)} ms   ${list(phases.build)}`);
+    console.log(`    packing worker build       ${median(phases.build).toFixed(0)} ms   ${list(phases.build)} (photos read from a package)`);
+    console.log(`    the same, new photos       ${median(phases.buildFresh).toFixed(0)} ms   ${list(phases.buildFresh)} (never read: each one read and checksummed)`);
     console.log(`    file_write of the bytes    ${median(phases.write).toFixed(0)} ms   ${list(phases.write)}`);
     console.log(`    file_rename over the file  ${median(phases.rename).toFixed(0)} ms   ${list(phases.rename)}`);
   } finally {

@@ -22,7 +22,9 @@ import { writtenPhotoMarks } from './slots';
 import { yieldControl, type YieldFn } from './yieldControl';
 import { base64ByteLength, decodeBase64 } from './zip/base64';
 import { METHOD_DEFLATE, METHOD_STORE, type ZipMethod } from './zip/format';
+import { ZipBlobWriter } from './zip/blobWriter';
 import { ZipWriter, archiveSize, prepareEntry, type PreparedEntry } from './zip/writer';
+import { knownBlobCrc } from './photoCrcs';
 
 /** Bytes of a photo, or nothing when the photo holds none that the source can give. */
 export type PhotoSource = (photo: PhotoRef) => Promise<Uint8Array | ArrayBuffer | null | undefined>;
@@ -115,6 +117,30 @@ function asBytes(value: Uint8Array | ArrayBuffer | ArrayBufferView | null | unde
   return null;
 }
 
+/** The bytes a source answered with for the item, or the error that names the photo. */
+function bytesOf(item: PlannedPhoto, answer: PromiseSettledResult<Uint8Array | ArrayBuffer | null | undefined>): Uint8Array {
+  if (answer.status === 'rejected') {
+    const reason = answer.reason instanceof Error ? answer.reason.message : String(answer.reason);
+    throw cannotSave(item, `could not be read (${reason})`);
+  }
+  const data = asBytes(answer.value);
+  if (!data) throw cannotSave(item, 'has no bytes to save');
+  return data;
+}
+
+function blobOf(photo: PhotoRef): Blob | undefined {
+  const blob = (photo as { blob?: unknown }).blob;
+  return blob instanceof Blob ? blob : undefined;
+}
+
+function decodedBase64(item: PlannedPhoto): Uint8Array {
+  try {
+    return decodeBase64(item.photo.base64);
+  } catch {
+    throw cannotSave(item, 'holds base64 text that cannot be decoded');
+  }
+}
+
 /**
  * Fetches photo bytes from the source 32 at a time as the writer reaches
  * them. While one batch is written the next one is fetched, so at most two
@@ -154,16 +180,7 @@ class PhotoFetcher {
 
   private async fetch(batch: PlannedPhoto[]): Promise<void> {
     const answers = await Promise.allSettled(batch.map((item) => this.source(item.photo)));
-    answers.forEach((answer, i) => {
-      const item = batch[i];
-      if (answer.status === 'rejected') {
-        const reason = answer.reason instanceof Error ? answer.reason.message : String(answer.reason);
-        throw cannotSave(item, `could not be read (${reason})`);
-      }
-      const data = asBytes(answer.value);
-      if (!data) throw cannotSave(item, 'has no bytes to save');
-      this.bytes.set(item, data);
-    });
+    answers.forEach((answer, i) => this.bytes.set(batch[i], bytesOf(batch[i], answer)));
   }
 
   /** The item's bytes, handed over once; the batch after the item's starts meanwhile. */
@@ -181,8 +198,7 @@ class PhotoFetcher {
     if (hasBase64(item.photo)) return base64ByteLength(item.photo.base64);
     const have = this.bytes.get(item);
     if (have) return have.length;
-    const blob = (item.photo as { blob?: unknown }).blob;
-    return blob instanceof Blob ? blob.size : 0;
+    return blobOf(item.photo)?.size ?? 0;
   }
 }
 
@@ -221,6 +237,30 @@ function jsonEntries(pkg: ShowPackage, plan: readonly PlannedPhoto[]): PreparedE
   ];
 }
 
+/** Calls `step` for every planned photo in write order, with the yields and progress of a build. */
+async function eachPhoto(
+  pkg: ShowPackage,
+  plan: readonly PlannedPhoto[],
+  report: (value: number) => void,
+  pause: YieldFn,
+  step: (item: PlannedPhoto) => Promise<void> | void,
+): Promise<void> {
+  let written = 0;
+  let at = 0;
+  for (const section of ['show', ...LIST_SECTIONS] as PhotoSection[]) {
+    const records = recordsOf(pkg, section);
+    for (let index = 0; index < records.length; index++) {
+      while (at < plan.length && plan[at].section === section && plan[at].index === index) {
+        const item = plan[at++];
+        await step(item);
+        written += 1;
+        report(2 + (33 * written) / plan.length);
+      }
+      if (section !== 'show' && index % WRITE_YIELD_PERIOD === WRITE_YIELD_PERIOD - 1) await pause();
+    }
+  }
+}
+
 /**
  * Writes a document into the bytes of a package: photos first (one method for
  * all of them, chosen by a probe), then the eight JSON entries. Every filled
@@ -232,15 +272,37 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
   const report = progressReporter(options.onProgress);
   const pause = options.yieldControl ?? yieldControl;
   const plan = planPhotos(pkg);
-  const total = plan.length;
+  const source = options.photoSource ?? (async () => undefined);
+  const fileName = packageFileName(pkg.show.title) + PACKAGE_EXTENSIONS[0];
+  const finishing = (p: unknown) => report(35 + (65 * Math.min(100, Math.max(0, Number(p) || 0))) / 100);
 
   report(1);
   await pause();
 
-  const fetcher = new PhotoFetcher(plan, options.photoSource ?? (async () => undefined));
+  // A checksum kept from a read holds for the bytes of the photo's own byte
+  // object, so only a build that takes its bytes from there may use it.
+  const knownCrc = (item: PlannedPhoto): number | undefined =>
+    source === blobPhotoSource && !hasBase64(item.photo) ? knownBlobCrc(blobOf(item.photo)) : undefined;
+  let method: ZipMethod | undefined;
+  if (plan.some((item) => knownCrc(item) !== undefined)) {
+    // The probe's sample is the first photo's bytes; the rest stay unread.
+    const first = plan[0];
+    const sample = hasBase64(first.photo)
+      ? first.photo.base64
+      : bytesOf(first, (await Promise.allSettled([source(first.photo)]))[0]);
+    method = (await probeCompressible(sample)) ? METHOD_DEFLATE : METHOD_STORE;
+    if (method === METHOD_STORE && mostlyKnown(plan, knownCrc)) {
+      return { data: await buildInBlob(pkg, plan, knownCrc, source, report, pause, options.date, finishing), fileName };
+    }
+  }
+
+  const fetcher = new PhotoFetcher(plan, source);
   await fetcher.batch(0);
-  const compressible = await probeCompressible(compressionSample(pkg, fetcher.fetchedByPhoto()));
-  const method: ZipMethod = compressible ? METHOD_DEFLATE : METHOD_STORE;
+  if (method === undefined) {
+    const compressible = await probeCompressible(compressionSample(pkg, fetcher.fetchedByPhoto()));
+    method = compressible ? METHOD_DEFLATE : METHOD_STORE;
+  }
+  const photoMethod = method;
 
   // Every planned photo is written or the build fails, so the JSON, which
   // names them, can be made first; the archive's size is then known and the
@@ -251,34 +313,62 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
     ...json.map((e) => ({ name: e.name, stored: e.stored.length })),
   ]);
   const writer = new ZipWriter({ capacity, defaultMethod: METHOD_DEFLATE, date: options.date });
-
-  let written = 0;
-  let at = 0;
-  for (const section of ['show', ...LIST_SECTIONS] as PhotoSection[]) {
-    const records = recordsOf(pkg, section);
-    for (let index = 0; index < records.length; index++) {
-      while (at < plan.length && plan[at].section === section && plan[at].index === index) {
-        const item = plan[at++];
-        let data: Uint8Array;
-        if (hasBase64(item.photo)) {
-          try {
-            data = decodeBase64(item.photo.base64);
-          } catch {
-            throw cannotSave(item, 'holds base64 text that cannot be decoded');
-          }
-        } else {
-          data = await fetcher.take(item);
-        }
-        written += 1;
-        report(2 + (33 * written) / total);
-        writer.addPrepared(prepareEntry(item.name, data, method));
-      }
-      if (section !== 'show' && index % WRITE_YIELD_PERIOD === WRITE_YIELD_PERIOD - 1) await pause();
-    }
-  }
+  await eachPhoto(pkg, plan, report, pause, async (item) => {
+    const data = hasBase64(item.photo) ? decodedBase64(item) : await fetcher.take(item);
+    writer.addPrepared(prepareEntry(item.name, data, photoMethod, knownCrc(item)));
+  });
   for (const entry of json) writer.addPrepared(entry);
   report(35);
   await pause();
-  const data = writer.finish((p) => report(35 + (65 * Math.min(100, Math.max(0, Number(p) || 0))) / 100));
-  return { data, fileName: packageFileName(pkg.show.title) + PACKAGE_EXTENSIONS[0] };
+  return { data: writer.finish(finishing), fileName };
+}
+
+/** True when photos of known checksum hold at least as many bytes as the rest. */
+function mostlyKnown(plan: readonly PlannedPhoto[], knownCrc: (item: PlannedPhoto) => number | undefined): boolean {
+  let known = 0;
+  let other = 0;
+  for (const item of plan) {
+    if (hasBase64(item.photo)) other += base64ByteLength(item.photo.base64);
+    else if (knownCrc(item) !== undefined) known += blobOf(item.photo)!.size;
+    else other += blobOf(item.photo)?.size ?? 0;
+  }
+  return known >= other;
+}
+
+/**
+ * The build of stored photos most of which are byte objects of known
+ * checksum: those go into the archive unread, as parts of one byte object
+ * that is read once at the end; the others are read and checksummed as ever.
+ */
+async function buildInBlob(
+  pkg: ShowPackage,
+  plan: readonly PlannedPhoto[],
+  knownCrc: (item: PlannedPhoto) => number | undefined,
+  source: PhotoSource,
+  report: (value: number) => void,
+  pause: YieldFn,
+  date: Date | undefined,
+  finishing: (p: unknown) => void,
+): Promise<Uint8Array> {
+  const fetcher = new PhotoFetcher(
+    plan.filter((item) => knownCrc(item) === undefined),
+    source,
+  );
+  await fetcher.batch(0);
+  const json = jsonEntries(pkg, plan);
+  const writer = new ZipBlobWriter({ date });
+  await eachPhoto(pkg, plan, report, pause, async (item) => {
+    const crc = knownCrc(item);
+    if (crc !== undefined) {
+      const blob = blobOf(item.photo)!;
+      writer.addPrepared({ name: item.name, method: METHOD_STORE, crc, size: blob.size, stored: blob });
+      return;
+    }
+    const data = hasBase64(item.photo) ? decodedBase64(item) : await fetcher.take(item);
+    writer.addPrepared(prepareEntry(item.name, data, METHOD_STORE));
+  });
+  for (const entry of json) writer.addPrepared(entry);
+  report(35);
+  await pause();
+  return writer.finish(finishing);
 }

@@ -2,6 +2,7 @@
 // again after a crash; requests are told apart by their ids.
 import type { ShowPackage } from '../document';
 import type { MissingPhoto } from './parse';
+import { crcListOf, rememberCrcList } from './photoCrcs';
 import type { BuiltReply, FinalReply, PackingReply, PackingRequest, ParsedReply } from './protocol';
 
 /** What the client needs of a background worker. */
@@ -133,6 +134,8 @@ export class PackingWorkerClient {
     const id = this.nextId++;
     const reply = (await this.sendPackingRequest({ id, kind: 'parse', buffer }, onProgress, [buffer])) as ParsedReply;
     if (reply.kind !== 'parsed' || !isRecord(reply.pkg)) throw new Error(UNREADABLE_REPLY);
+    // Kept for the next save of these photos, which then need not be read to be checksummed.
+    rememberCrcList(reply.pkg, reply.photoCrcs);
     if (typeof reply.newerFormat === 'number') onNewerFormat?.(reply.newerFormat);
     if (Array.isArray(reply.missingPhotos) && reply.missingPhotos.length > 0) onMissingPhotos?.(reply.missingPhotos);
     return reply.pkg;
@@ -144,7 +147,9 @@ export class PackingWorkerClient {
     onProgress?: (percent: number) => void,
   ): Promise<{ buffer: ArrayBuffer; fileName: string }> {
     const id = this.nextId++;
-    const reply = (await this.sendPackingRequest({ id, kind: 'build', pkg }, onProgress)) as BuiltReply;
+    const photoCrcs = crcListOf(pkg);
+    const request: PackingRequest = photoCrcs ? { id, kind: 'build', pkg, photoCrcs } : { id, kind: 'build', pkg };
+    const reply = (await this.sendPackingRequest(request, onProgress)) as BuiltReply;
     if (reply.kind !== 'built' || !(reply.buffer instanceof ArrayBuffer)) throw new Error(UNREADABLE_REPLY);
     return { buffer: reply.buffer, fileName: String(reply.fileName) };
   }

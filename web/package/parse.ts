@@ -27,6 +27,7 @@ import {
   photoMimeType,
   type PhotoSection,
 } from './layout';
+import { rememberBlobCrc } from './photoCrcs';
 import { countListedPhotos } from './slots';
 import { progressReporter } from './progress';
 import { yieldControl, type YieldFn } from './yieldControl';
@@ -36,6 +37,8 @@ import { ArchiveError, openArchive, type ZipArchive } from './zip/reader';
 export interface PhotoSinkInfo {
   mime: string;
   ext: string;
+  /** CRC-32 of the bytes, checked against the archive's. */
+  crc: number;
 }
 
 /** Turns a photo's bytes into the fields it is held by (the worker's sink gives a `blob`). */
@@ -71,8 +74,12 @@ export const DAMAGED_PHOTO_WARNING = 'tessary: photo damaged in package: ';
 /** Photos found per yield while reading. */
 const READ_YIELD_PERIOD = 12;
 
-/** Holds the photo's bytes in a byte object typed with its MIME type. */
-export const blobPhotoSink: PhotoSink = (_name, bytes, { mime }) => ({ blob: new Blob([bytes as BlobPart], { type: mime }) });
+/** Holds the photo's bytes in a byte object typed with its MIME type, and keeps their checksum for the next save. */
+export const blobPhotoSink: PhotoSink = (_name, bytes, { mime, crc }) => {
+  const blob = new Blob([bytes as BlobPart], { type: mime });
+  rememberBlobCrc(blob, crc);
+  return { blob };
+};
 
 type Rec = Record<string, unknown>;
 
@@ -158,12 +165,14 @@ export async function parsePackage(bytes: ArrayBuffer | Uint8Array, options: Par
       const mime = photoMimeType(ext);
       const entry = archive.findFile(entryName);
       let data: Uint8Array | null = null;
+      let crc = 0;
       if (!entry) {
         warn(MISSING_PHOTO_WARNING + entryName);
         options.onMissingPhoto?.({ entry: entryName, section, index, slot: i + 1 });
       } else {
         try {
           data = archive.readBytes(entry);
+          crc = entry.crc;
         } catch (e) {
           // A damaged photo costs that photo only, never the document.
           const damage = e instanceof Error ? e.message : String(e);
@@ -175,7 +184,7 @@ export async function parsePackage(bytes: ArrayBuffer | Uint8Array, options: Par
         count();
         continue;
       }
-      const fields = sink(entryName, data, { mime, ext });
+      const fields = sink(entryName, data, { mime, ext, crc });
       data = null;
       count();
       photos[i] = { base64: '', mime, ext, ...fields };

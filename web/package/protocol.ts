@@ -3,6 +3,7 @@
 // replies, then exactly one final reply.
 import type { ShowPackage } from '../document';
 import type { MissingPhoto } from './parse';
+import type { CrcList } from './photoCrcs';
 
 export interface ParseRequest {
   id: number;
@@ -15,6 +16,8 @@ export interface BuildRequest {
   id: number;
   kind: 'build';
   pkg: ShowPackage;
+  /** Checksums known for the document's photo byte objects, in document order; absent when none is. */
+  photoCrcs?: CrcList;
 }
 
 export type PackingRequest = ParseRequest | BuildRequest;
@@ -33,6 +36,8 @@ export interface ParsedReply {
   newerFormat?: number;
   /** Listed photos that were missing or damaged; absent when there were none. */
   missingPhotos?: MissingPhoto[];
+  /** Checksums of the photo byte objects, checked while reading, in document order; absent without photos. */
+  photoCrcs?: CrcList;
 }
 
 export interface BuiltReply {

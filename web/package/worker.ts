@@ -2,6 +2,7 @@
 // and, in tests, inside a stand-in that delivers messages the same way.
 import { buildPackage, blobPhotoSource } from './build';
 import { parsePackage, type MissingPhoto } from './parse';
+import { crcListOf, rememberCrcList } from './photoCrcs';
 import type { PackingReply } from './protocol';
 
 export interface PackingWorkerScope {
@@ -55,8 +56,11 @@ export async function handlePackingRequest(request: unknown, post: PostReply): P
       const reply: PackingReply = { id, kind: 'parsed', pkg };
       if (newer !== undefined) reply.newerFormat = newer;
       if (missing.length > 0) reply.missingPhotos = missing;
+      const crcs = crcListOf(pkg);
+      if (crcs) reply.photoCrcs = crcs;
       final = { reply };
     } else {
+      rememberCrcList(request.pkg, request.photoCrcs);
       const built = await buildPackage(request.pkg as never, { onProgress: progress, photoSource: blobPhotoSource });
       const buffer = exactBuffer(built.data);
       final = { reply: { id, kind: 'built', buffer, fileName: built.fileName }, transfer: [buffer] };

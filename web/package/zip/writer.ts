@@ -29,7 +29,7 @@ export interface PreparedEntry {
   readonly stored: Uint8Array;
 }
 
-interface DirectoryRecord {
+export interface DirectoryRecord {
   nameBytes: Uint8Array;
   flags: number;
   method: number;
@@ -46,15 +46,18 @@ const DEFLATE_LEVEL = 6;
 const VERSION = 20;
 const DOS_FOLDER_ATTR = 0x10;
 
-/** Compresses (when DEFLATE) and checksums one entry's bytes. */
-export function prepareEntry(name: string, data: Uint8Array, method: ZipMethod): PreparedEntry {
-  const crc = crc32(data);
+/**
+ * Compresses (when DEFLATE) and checksums one entry's bytes; a `crc` already
+ * known for exactly these bytes is taken as it is.
+ */
+export function prepareEntry(name: string, data: Uint8Array, method: ZipMethod, knownCrc?: number): PreparedEntry {
+  const crc = knownCrc ?? crc32(data);
   const stored = method === METHOD_DEFLATE ? deflateSync(data, { level: DEFLATE_LEVEL }) : data;
   return { name, method, crc, size: data.length, stored };
 }
 
 /** Folders that a file name holds, outermost first: "a/b/c.jpg" gives "a/", "a/b/". */
-function foldersOf(name: string): string[] {
+export function foldersOf(name: string): string[] {
   const out: string[] = [];
   for (let i = name.indexOf('/'); i >= 0 && i < name.length - 1; i = name.indexOf('/', i + 1)) {
     out.push(name.slice(0, i + 1));
@@ -84,7 +87,92 @@ export function archiveSize(files: readonly { name: string; stored: number }[]):
   return total;
 }
 
-function dosDateTime(date: Date): { time: number; day: number } {
+/** An entry name's bytes; a name too long for its 16-bit field fails. */
+export function entryNameBytes(name: string): Uint8Array {
+  const nameBytes = encoder.encode(name);
+  if (nameBytes.length > MAX_U16) throw new Error(`An entry name is too long: "${name.slice(0, 80)}…".`);
+  return nameBytes;
+}
+
+/** Only names outside ASCII need the UTF-8 flag. */
+export function flagsOf(name: string, nameBytes: Uint8Array): number {
+  return nameBytes.length !== name.length ? FLAG_UTF8 : 0;
+}
+
+export function checkSize(end: number): void {
+  // Offsets and sizes are 32-bit fields; ZIP64 is not written.
+  if (end > MAX_U32) throw new Error('The show is too large for one package (more than 4 GiB).');
+}
+
+export function checkCount(count: number): void {
+  if (count > MAX_U16) throw new Error(`A package can hold at most ${MAX_U16} entries; this one would need ${count}.`);
+}
+
+export type DosStamp = { time: number; day: number };
+
+/** Writes an entry's local header and name at `p`; its data comes right after them. */
+export function putLocalHeader(
+  d: Uint8Array,
+  p: number,
+  r: Pick<DirectoryRecord, 'nameBytes' | 'flags' | 'method' | 'crc' | 'compressedSize' | 'size'>,
+  stamp: DosStamp,
+): void {
+  put32(d, p, LOCAL_HEADER_SIG);
+  put16(d, p + 4, VERSION);
+  put16(d, p + 6, r.flags);
+  put16(d, p + 8, r.method);
+  put16(d, p + 10, stamp.time);
+  put16(d, p + 12, stamp.day);
+  put32(d, p + 14, r.crc);
+  put32(d, p + 18, r.compressedSize);
+  put32(d, p + 22, r.size);
+  put16(d, p + 26, r.nameBytes.length);
+  put16(d, p + 28, 0);
+  d.set(r.nameBytes, p + LOCAL_HEADER_SIZE);
+}
+
+export function directorySize(records: readonly DirectoryRecord[]): number {
+  let size = 0;
+  for (const r of records) size += CENTRAL_HEADER_SIZE + r.nameBytes.length;
+  return size;
+}
+
+/** Writes the central directory and its end record at `at`; answers where they end. */
+export function putDirectory(d: Uint8Array, at: number, records: readonly DirectoryRecord[], stamp: DosStamp, dirOffset: number): number {
+  let p = at;
+  for (const r of records) {
+    put32(d, p, CENTRAL_HEADER_SIG);
+    put16(d, p + 4, VERSION);
+    put16(d, p + 6, VERSION);
+    put16(d, p + 8, r.flags);
+    put16(d, p + 10, r.method);
+    put16(d, p + 12, stamp.time);
+    put16(d, p + 14, stamp.day);
+    put32(d, p + 16, r.crc);
+    put32(d, p + 20, r.compressedSize);
+    put32(d, p + 24, r.size);
+    put16(d, p + 28, r.nameBytes.length);
+    put16(d, p + 30, 0);
+    put16(d, p + 32, 0);
+    put16(d, p + 34, 0);
+    put16(d, p + 36, 0);
+    put32(d, p + 38, r.folder ? DOS_FOLDER_ATTR : 0);
+    put32(d, p + 42, r.offset);
+    d.set(r.nameBytes, p + CENTRAL_HEADER_SIZE);
+    p += CENTRAL_HEADER_SIZE + r.nameBytes.length;
+  }
+  put32(d, p, END_SIG);
+  put16(d, p + 4, 0);
+  put16(d, p + 6, 0);
+  put16(d, p + 8, records.length);
+  put16(d, p + 10, records.length);
+  put32(d, p + 12, p - at);
+  put32(d, p + 16, dirOffset);
+  put16(d, p + 20, 0);
+  return p + END_SIZE;
+}
+
+export function dosDateTime(date: Date): { time: number; day: number } {
   const year = date.getFullYear();
   if (year < 1980) return { time: 0, day: (1 << 5) | 1 };
   const y = Math.min(year - 1980, 127);
@@ -148,44 +236,14 @@ export class ZipWriter {
     this.checkOpen();
     this.done = true;
     const count = this.records.length;
-    if (count > MAX_U16) throw new Error(`A package can hold at most ${MAX_U16} entries; this one would need ${count}.`);
-    let dirSize = 0;
-    for (const r of this.records) dirSize += CENTRAL_HEADER_SIZE + r.nameBytes.length;
+    checkCount(count);
+    const dirSize = directorySize(this.records);
     const dirOffset = this.used;
     this.reserve(dirSize + END_SIZE);
-    this.checkSize(dirOffset + dirSize);
+    checkSize(dirOffset + dirSize);
     const d = this.buf;
-    let p = this.used;
-    for (const r of this.records) {
-      put32(d, p, CENTRAL_HEADER_SIG);
-      put16(d, p + 4, VERSION);
-      put16(d, p + 6, VERSION);
-      put16(d, p + 8, r.flags);
-      put16(d, p + 10, r.method);
-      put16(d, p + 12, this.stamp.time);
-      put16(d, p + 14, this.stamp.day);
-      put32(d, p + 16, r.crc);
-      put32(d, p + 20, r.compressedSize);
-      put32(d, p + 24, r.size);
-      put16(d, p + 28, r.nameBytes.length);
-      put16(d, p + 30, 0);
-      put16(d, p + 32, 0);
-      put16(d, p + 34, 0);
-      put16(d, p + 36, 0);
-      put32(d, p + 38, r.folder ? DOS_FOLDER_ATTR : 0);
-      put32(d, p + 42, r.offset);
-      d.set(r.nameBytes, p + CENTRAL_HEADER_SIZE);
-      p += CENTRAL_HEADER_SIZE + r.nameBytes.length;
-    }
-    put32(d, p, END_SIG);
-    put16(d, p + 4, 0);
-    put16(d, p + 6, 0);
-    put16(d, p + 8, count);
-    put16(d, p + 10, count);
-    put32(d, p + 12, dirSize);
-    put32(d, p + 16, dirOffset);
-    put16(d, p + 20, 0);
-    this.used = p + END_SIZE;
+    const p = putDirectory(d, this.used, this.records, this.stamp, dirOffset);
+    this.used = p;
     onProgress?.(100);
     const out = this.used === d.length ? d : d.slice(0, this.used);
     this.buf = new Uint8Array(0);
@@ -193,27 +251,15 @@ export class ZipWriter {
   }
 
   private write(name: string, method: number, crc: number, size: number, stored: Uint8Array, folder: boolean): void {
-    const nameBytes = encoder.encode(name);
-    if (nameBytes.length > MAX_U16) throw new Error(`An entry name is too long: "${name.slice(0, 80)}…".`);
+    const nameBytes = entryNameBytes(name);
     const offset = this.used;
-    this.checkSize(offset + LOCAL_HEADER_SIZE + nameBytes.length + stored.length);
+    checkSize(offset + LOCAL_HEADER_SIZE + nameBytes.length + stored.length);
     this.reserve(LOCAL_HEADER_SIZE + nameBytes.length + stored.length);
     // Only names outside ASCII need the UTF-8 flag.
-    const flags = nameBytes.length !== name.length ? FLAG_UTF8 : 0;
+    const flags = flagsOf(name, nameBytes);
     const d = this.buf;
     const p = offset;
-    put32(d, p, LOCAL_HEADER_SIG);
-    put16(d, p + 4, VERSION);
-    put16(d, p + 6, flags);
-    put16(d, p + 8, method);
-    put16(d, p + 10, this.stamp.time);
-    put16(d, p + 12, this.stamp.day);
-    put32(d, p + 14, crc);
-    put32(d, p + 18, stored.length);
-    put32(d, p + 22, size);
-    put16(d, p + 26, nameBytes.length);
-    put16(d, p + 28, 0);
-    d.set(nameBytes, p + LOCAL_HEADER_SIZE);
+    putLocalHeader(d, p, { nameBytes, flags, method, crc, compressedSize: stored.length, size }, this.stamp);
     d.set(stored, p + LOCAL_HEADER_SIZE + nameBytes.length);
     this.used = p + LOCAL_HEADER_SIZE + nameBytes.length + stored.length;
     this.names.add(name);
@@ -226,11 +272,6 @@ export class ZipWriter {
     const next = new Uint8Array(Math.max(need, Math.floor(this.buf.length * 1.5)));
     next.set(this.buf.subarray(0, this.used));
     this.buf = next;
-  }
-
-  private checkSize(end: number): void {
-    // Offsets and sizes are 32-bit fields; ZIP64 is not written.
-    if (end > MAX_U32) throw new Error('The show is too large for one package (more than 4 GiB).');
   }
 
   private checkOpen(): void {
