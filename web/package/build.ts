@@ -24,7 +24,7 @@ import { base64ByteLength, decodeBase64 } from './zip/base64';
 import { METHOD_DEFLATE, METHOD_STORE, type ZipMethod } from './zip/format';
 import { ZipBlobWriter } from './zip/blobWriter';
 import { ZipWriter, archiveSize, prepareEntry, type PreparedEntry } from './zip/writer';
-import { knownBlobCrc } from './photoCrcs';
+import { knownBlobCrc, rememberComputedCrc } from './photoCrcs';
 
 /** Bytes of a photo, or nothing when the photo holds none that the source can give. */
 export type PhotoSource = (photo: PhotoRef) => Promise<Uint8Array | ArrayBuffer | null | undefined>;
@@ -281,8 +281,13 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
 
   // A checksum kept from a read holds for the bytes of the photo's own byte
   // object, so only a build that takes its bytes from there may use it.
-  const knownCrc = (item: PlannedPhoto): number | undefined =>
-    source === blobPhotoSource && !hasBase64(item.photo) ? knownBlobCrc(blobOf(item.photo)) : undefined;
+  const fromBlob = (item: PlannedPhoto) => (source === blobPhotoSource && !hasBase64(item.photo) ? blobOf(item.photo) : undefined);
+  const knownCrc = (item: PlannedPhoto): number | undefined => knownBlobCrc(fromBlob(item));
+  // ...and one computed here is kept for the next save.
+  const keepCrc = (item: PlannedPhoto, crc: number) => {
+    const blob = fromBlob(item);
+    if (blob) rememberComputedCrc(blob, crc);
+  };
   let method: ZipMethod | undefined;
   if (plan.some((item) => knownCrc(item) !== undefined)) {
     // The probe's sample is the first photo's bytes; the rest stay unread.
@@ -292,7 +297,7 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
       : bytesOf(first, (await Promise.allSettled([source(first.photo)]))[0]);
     method = (await probeCompressible(sample)) ? METHOD_DEFLATE : METHOD_STORE;
     if (method === METHOD_STORE && mostlyKnown(plan, knownCrc)) {
-      return { data: await buildInBlob(pkg, plan, knownCrc, source, report, pause, options.date, finishing), fileName };
+      return { data: await buildInBlob(pkg, plan, knownCrc, keepCrc, source, report, pause, options.date, finishing), fileName };
     }
   }
 
@@ -315,7 +320,10 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
   const writer = new ZipWriter({ capacity, defaultMethod: METHOD_DEFLATE, date: options.date });
   await eachPhoto(pkg, plan, report, pause, async (item) => {
     const data = hasBase64(item.photo) ? decodedBase64(item) : await fetcher.take(item);
-    writer.addPrepared(prepareEntry(item.name, data, photoMethod, knownCrc(item)));
+    const crc = knownCrc(item);
+    const entry = prepareEntry(item.name, data, photoMethod, crc);
+    if (crc === undefined) keepCrc(item, entry.crc);
+    writer.addPrepared(entry);
   });
   for (const entry of json) writer.addPrepared(entry);
   report(35);
@@ -344,6 +352,7 @@ async function buildInBlob(
   pkg: ShowPackage,
   plan: readonly PlannedPhoto[],
   knownCrc: (item: PlannedPhoto) => number | undefined,
+  keepCrc: (item: PlannedPhoto, crc: number) => void,
   source: PhotoSource,
   report: (value: number) => void,
   pause: YieldFn,
@@ -365,7 +374,9 @@ async function buildInBlob(
       return;
     }
     const data = hasBase64(item.photo) ? decodedBase64(item) : await fetcher.take(item);
-    writer.addPrepared(prepareEntry(item.name, data, METHOD_STORE));
+    const entry = prepareEntry(item.name, data, METHOD_STORE);
+    keepCrc(item, entry.crc);
+    writer.addPrepared(entry);
   });
   for (const entry of json) writer.addPrepared(entry);
   report(35);

@@ -2,7 +2,7 @@
 // again after a crash; requests are told apart by their ids.
 import type { ShowPackage } from '../document';
 import type { MissingPhoto } from './parse';
-import { crcListOf, rememberCrcList } from './photoCrcs';
+import { crcListOf, photoBlobList, rememberCrcList, rememberCrcsFor } from './photoCrcs';
 import type { BuiltReply, FinalReply, PackingReply, PackingRequest, ParsedReply } from './protocol';
 
 /** What the client needs of a background worker. */
@@ -149,8 +149,11 @@ export class PackingWorkerClient {
     const id = this.nextId++;
     const photoCrcs = crcListOf(pkg);
     const request: PackingRequest = photoCrcs ? { id, kind: 'build', pkg, photoCrcs } : { id, kind: 'build', pkg };
+    // The photos as posted: the answer's checksums follow this order.
+    const blobs = photoBlobList(pkg);
     const reply = (await this.sendPackingRequest(request, onProgress)) as BuiltReply;
     if (reply.kind !== 'built' || !(reply.buffer instanceof ArrayBuffer)) throw new Error(UNREADABLE_REPLY);
+    rememberCrcsFor(blobs, reply.photoCrcs);
     return { buffer: reply.buffer, fileName: String(reply.fileName) };
   }
 

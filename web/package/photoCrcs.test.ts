@@ -121,6 +121,36 @@ describe('checksums kept from a read', () => {
     expect(new Uint8Array(await reread.fixtures[1].photos[0]!.blob!.arrayBuffer())).toEqual(photoBytes(3001, 2));
   });
 
+  it('a save keeps the checksums it computed, so the next save of the same photos sends them and writes the same entries', async () => {
+    const worker = new InProcessWorker();
+    const sent: PackingRequest[] = [];
+    const post = worker.postMessage.bind(worker);
+    worker.postMessage = (message, transfer) => {
+      sent.push(message as PackingRequest);
+      post(message, transfer);
+    };
+    const client = new PackingWorkerClient(() => worker);
+    const pkg = showOf((i) => photoBytes(2000 + i, i + 5), 2);
+    const first = await client.requestBuild(pkg);
+    const crcsOf = (r: PackingRequest) => (r.kind === 'build' ? r.photoCrcs : null);
+    expect(crcsOf(sent[0])).toBeUndefined();
+    const second = await client.requestBuild(pkg);
+    const expected = [99, 0, 1000, 1, 1001].map((i) => [crc32(photoBytes(2000 + i, i + 5)), 2000 + i]);
+    expect(crcsOf(sent[1])).toEqual(expected);
+    const [a, b] = [openArchive(new Uint8Array(first.buffer)), openArchive(new Uint8Array(second.buffer))];
+    expect(b.entries.map((e) => [e.name, e.crc])).toEqual(a.entries.map((e) => [e.name, e.crc]));
+    for (const e of a.entries) if (!e.name.endsWith('/')) expect(b.readBytes(b.findFile(e.name)!)).toEqual(a.readBytes(e));
+  });
+
+  it('keeps the checksum a save computed for a byte object, but not for a file, which can change on disk', async () => {
+    const bytes = photoBytes(3000, 4);
+    const blob = blobPhoto(bytes);
+    const file: PhotoRef = { base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new File([bytes as BlobPart], 'a.jpg', { type: 'image/jpeg' }) };
+    await build(documentWith({ fixtures: [{ id: 'f', photos: slots({ 0: blob, 1: file }) }] }));
+    expect(knownBlobCrc(blob.blob)).toBe(crc32(bytes));
+    expect(knownBlobCrc(file.blob)).toBeUndefined();
+  });
+
   it.each<[string, (list: unknown[]) => unknown]>([
     ['a list of another length', (list) => [...list, null]],
     ['a size that is not the byte object\'s', (list) => list.map((e, i) => (i === 1 ? [(e as number[])[0], 1] : e))],

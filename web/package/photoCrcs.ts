@@ -1,5 +1,6 @@
 // CRC-32s of photo byte objects whose bytes were checked when a package was
-// read, so that saving them again need not read them to checksum them. A
+// read (or checksummed by a save), so that saving them again need not read
+// them to checksum them. A
 // byte object never changes, so a checksum kept with it stays true. Each side
 // of the packing worker keeps its own: a byte object posted across arrives
 // as another object (WebKit makes a new one for every reference to it, even
@@ -41,10 +42,10 @@ function* photoBlobs(pkg: ShowPackage): Generator<Blob> {
 export type CrcList = ([crc: number, size: number] | null)[];
 
 /** The known checksums of the document's photo byte objects, to post beside it; undefined when none is known. */
-export function crcListOf(pkg: ShowPackage): CrcList | undefined {
+export function crcListOf(pkg: unknown): CrcList | undefined {
   const out: CrcList = [];
   let any = false;
-  for (const blob of photoBlobs(pkg)) {
+  for (const blob of photoBlobList(pkg)) {
     const crc = known.get(blob);
     out.push(crc === undefined ? null : [crc, blob.size]);
     if (crc !== undefined) any = true;
@@ -52,15 +53,19 @@ export function crcListOf(pkg: ShowPackage): CrcList | undefined {
   return any ? out : undefined;
 }
 
+/** The document's photo byte objects in the order a checksum list follows. */
+export function photoBlobList(pkg: unknown): Blob[] {
+  return typeof pkg === 'object' && pkg !== null ? [...photoBlobs(pkg as ShowPackage)] : [];
+}
+
 /**
  * Keeps the checksums of a list posted beside a document for its photo byte
- * objects. A list that does not fit the document (another length, another
- * size) is ignored as a whole: a wrong checksum would spoil the package.
+ * objects (`blobs`, as `photoBlobList` gave them). A list that does not fit
+ * (another length, another size) is ignored as a whole: a wrong checksum
+ * would spoil the package.
  */
-export function rememberCrcList(pkg: unknown, list: unknown): void {
-  if (!Array.isArray(list) || typeof pkg !== 'object' || pkg === null) return;
-  const blobs = [...photoBlobs(pkg as ShowPackage)];
-  if (blobs.length !== list.length) return;
+export function rememberCrcsFor(blobs: readonly Blob[], list: unknown): void {
+  if (!Array.isArray(list) || blobs.length !== list.length) return;
   const pairs: [Blob, number][] = [];
   for (let i = 0; i < blobs.length; i++) {
     const entry: unknown = list[i];
@@ -69,4 +74,18 @@ export function rememberCrcList(pkg: unknown, list: unknown): void {
     pairs.push([blobs[i], entry[0]]);
   }
   for (const [blob, crc] of pairs) known.set(blob, crc);
+}
+
+/** `rememberCrcsFor` the photo byte objects of a document as it stands. */
+export function rememberCrcList(pkg: unknown, list: unknown): void {
+  rememberCrcsFor(photoBlobList(pkg), list);
+}
+
+/**
+ * Keeps a checksum computed from a byte object's bytes, unless it is a file:
+ * a file on disk can change under it, so its checksum is not kept.
+ */
+export function rememberComputedCrc(blob: Blob, crc: number): void {
+  if (typeof File === 'function' && blob instanceof File) return;
+  rememberBlobCrc(blob, crc);
 }

@@ -46,6 +46,8 @@ export interface BuiltReply {
   /** The package's bytes; moved to the page. */
   buffer: ArrayBuffer;
   fileName: string;
+  /** Checksums known for the request's photo byte objects after the build, in document order; absent when none is. */
+  photoCrcs?: CrcList;
 }
 
 export interface ErrorReply {

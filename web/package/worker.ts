@@ -63,7 +63,10 @@ export async function handlePackingRequest(request: unknown, post: PostReply): P
       rememberCrcList(request.pkg, request.photoCrcs);
       const built = await buildPackage(request.pkg as never, { onProgress: progress, photoSource: blobPhotoSource });
       const buffer = exactBuffer(built.data);
-      final = { reply: { id, kind: 'built', buffer, fileName: built.fileName }, transfer: [buffer] };
+      const reply: PackingReply = { id, kind: 'built', buffer, fileName: built.fileName };
+      const crcs = crcListOf(request.pkg);
+      if (crcs) reply.photoCrcs = crcs;
+      final = { reply, transfer: [buffer] };
     }
   } catch (e) {
     final = { reply: { id, kind: 'error', message: messageOf(e) } };
