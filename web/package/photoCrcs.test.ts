@@ -36,6 +36,18 @@ const showOf = (bytes: (i: number) => Uint8Array, n: number) =>
     cues: [{ id: 'c', number: '1', photos: slots({ 2: base64Photo(bytes(7)) }) }],
   });
 
+
+/** A client on an in-process worker that keeps every request it is sent. */
+function recordingClient(): { sent: PackingRequest[]; client: PackingWorkerClient } {
+  const worker = new InProcessWorker();
+  const sent: PackingRequest[] = [];
+  const post = worker.postMessage.bind(worker);
+  worker.postMessage = (message, transfer) => {
+    sent.push(message as PackingRequest);
+    post(message, transfer);
+  };
+  return { sent, client: new PackingWorkerClient(() => worker) };
+}
 describe('checksums kept from a read', () => {
   it.each<[string, (i: number) => Uint8Array]>([
     ['stored photos', (i) => photoBytes(4000 + i, i + 1)],
@@ -101,14 +113,7 @@ describe('checksums kept from a read', () => {
   });
 
   it('travel with the document to the packing worker and back through the client', async () => {
-    const worker = new InProcessWorker();
-    const sent: PackingRequest[] = [];
-    const post = worker.postMessage.bind(worker);
-    worker.postMessage = (message, transfer) => {
-      sent.push(message as PackingRequest);
-      post(message, transfer);
-    };
-    const client = new PackingWorkerClient(() => worker);
+    const { sent, client } = recordingClient();
     const first = (await build(showOf((i) => photoBytes(3000 + i, i + 1), 2))).data;
     const pkg = await client.requestParse(first.slice().buffer);
     const blob = pkg.fixtures[1].photos[0]!.blob!;
@@ -122,14 +127,7 @@ describe('checksums kept from a read', () => {
   });
 
   it('a save keeps the checksums it computed, so the next save of the same photos sends them and writes the same entries', async () => {
-    const worker = new InProcessWorker();
-    const sent: PackingRequest[] = [];
-    const post = worker.postMessage.bind(worker);
-    worker.postMessage = (message, transfer) => {
-      sent.push(message as PackingRequest);
-      post(message, transfer);
-    };
-    const client = new PackingWorkerClient(() => worker);
+    const { sent, client } = recordingClient();
     const pkg = showOf((i) => photoBytes(2000 + i, i + 5), 2);
     const first = await client.requestBuild(pkg);
     const crcsOf = (r: PackingRequest) => (r.kind === 'build' ? r.photoCrcs : null);
