@@ -5,7 +5,7 @@ import { seededRandom } from '../random';
 
 export const PHOTO_WIDTH = 960;
 export const PHOTO_HEIGHT = 540;
-export const PHOTO_QUALITY = 80;
+export const PHOTO_QUALITY = 93;
 
 export interface Beam {
   /** Source on the rig, as a fraction of the width. */
