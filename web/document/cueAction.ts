@@ -21,7 +21,9 @@ export function isConsoleCommand(piece: unknown): boolean {
   return VERB.test(t) && CUE_NUMBER.test(t);
 }
 
-const SEPARATOR = / \/ | \| /g;
+/** How the merge joins the action texts of two sources; the splitter cuts there too. */
+export const PIPE_JOINER = ' | ';
+const SEPARATOR = new RegExp(` / |${PIPE_JOINER.replace('|', '\\|')}`, 'g');
 
 /** The action split at " / " and " | ", each piece as written with the separator before it. */
 export function splitCueAction(value: unknown): CueActionPart[] {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isConsoleCommand, splitCueAction } from './cueAction';
+import { isConsoleCommand, PIPE_JOINER, splitCueAction } from './cueAction';
 import { cueFadeText, cueTimeParts, normalizeCueTime, normalizeTimeNumber, normalizeTrigger, parseCueTime } from './cueTime';
 
 describe('parseCueTime and normalizeCueTime', () => {
@@ -115,6 +115,15 @@ describe('splitCueAction', () => {
     ['a  / b', ['a ', 'b']],
     [' / x', ['', 'x']],
   ])('%j splits into %j', (t, pieces) => expect(splitCueAction(t).map((p) => p.text)).toEqual(pieces));
+
+  it('cuts two actions that the merge joined back into the two', () => {
+    const joined = ['Exec 5', 'GO CUE 12 / Macro 3'].join(PIPE_JOINER);
+    expect(splitCueAction(joined).map((p) => [p.sep, p.text])).toEqual([
+      ['', 'Exec 5'],
+      [PIPE_JOINER, 'GO CUE 12'],
+      [' / ', 'Macro 3'],
+    ]);
+  });
 
   it('gives one empty part for an empty or absent text', () => {
     expect(splitCueAction(null)).toEqual([{ text: '', sep: '', command: false }]);

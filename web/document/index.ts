@@ -6,7 +6,7 @@ export { FORMAT_VERSION, HISTORY_LIMIT, EMPTY_AUTHOR, EMPTY_FAVORITES, EMPTY_HIS
 export { APP_VERSION, BUILD_COMMIT, BUILD_TIME, BUILD_LABEL } from './build';
 export { setDocumentClock, setDocumentRandom, type Clock, type RandomSource } from './clock';
 
-export { toFieldText, recordEntries, normalizeGoboCode, uniqueMembers } from './records';
+export { toFieldText, recordEntries, normalizeGoboCode, uniqueMembers, trimWhiteSpace, removeWhiteSpace } from './records';
 export { newEntityId, newShowId, createEntityIdSource, type EntityIdSource } from './ids';
 export { makeMeta, touchMeta, releaseRevision, unlockMeta, hasUnreleasedChanges, type MetaInput } from './meta';
 export { normalizeHistory, recordHistory, changedSections, localDayText, sameAuthorAndDay } from './history';
@@ -123,4 +123,4 @@ export {
   type CueTimeField,
   type CueTimeKeypadState,
 } from './cueKeypad';
-export { isConsoleCommand, splitCueAction, type CueActionPart } from './cueAction';
+export { isConsoleCommand, PIPE_JOINER, splitCueAction, type CueActionPart } from './cueAction';
