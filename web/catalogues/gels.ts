@@ -2,6 +2,7 @@
 // joined by "+"; each code names one row, and a number typed alone finds every filter
 // that carries it.
 import gelRows from './gel-catalogue.json';
+import { removeWhiteSpace } from '../document';
 
 export type GelBrand = 'LEE' | 'ROSCO';
 
@@ -26,7 +27,7 @@ const ROSCO_PREFIX = /^(?:ROSCOLUX|ROSCO|R)[_-]?/;
 
 export function normalizeGelCode(value: unknown): string {
   if (value == null) return '';
-  const text = (typeof value === 'string' ? value : String(value)).trim().toUpperCase().replace(/\s+/g, '');
+  const text = removeWhiteSpace(typeof value === 'string' ? value : String(value)).toUpperCase();
   if (!text) return '';
   return text.replace(LEE_PREFIX, 'L').replace(ROSCO_PREFIX, 'R');
 }

@@ -222,6 +222,9 @@ describe('field rules', () => {
     ['  ##78487  ', '78487'],
     ['# #5', '#5'],
     ['\n#12\t', '12'],
+    // Unicode white space, NEL included, which JavaScript's trim() leaves.
+    ['\u0085##5\u2028', '5'],
+    ['\u00a0#\u0085 77\u3000', '77'],
     [null, ''],
     [5, '5'],
   ])('normalizeGoboCode %j', (v, want) => expect(normalizeGoboCode(v)).toBe(want));

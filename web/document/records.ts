@@ -82,13 +82,27 @@ export function recordEntries(value: unknown): Rec[] {
   return out;
 }
 
+// Unicode white space: JavaScript's own set lacks U+0085 (a line end) and has U+FEFF, which is none.
+const EDGE_WHITE_SPACE = /^\p{White_Space}+|\p{White_Space}+$/gu;
+const WHITE_SPACE_RUN = /\p{White_Space}+/gu;
+
+/** The text without Unicode white space at either end. */
+export function trimWhiteSpace(text: string): string {
+  return text.replace(EDGE_WHITE_SPACE, '');
+}
+
+/** The text without any Unicode white space. */
+export function removeWhiteSpace(text: string): string {
+  return text.replace(WHITE_SPACE_RUN, '');
+}
+
 /** Gobo code without the leading run of hash signs, trimmed on both sides. */
 export function normalizeGoboCode(value: unknown): string {
   const text = value === null || value === undefined ? '' : toFieldText(value);
-  const trimmed = text.trim();
+  const trimmed = trimWhiteSpace(text);
   let i = 0;
   while (i < trimmed.length && trimmed.charCodeAt(i) === 35 /* # */) i++;
-  return i === 0 ? trimmed : trimmed.slice(i).trim();
+  return i === 0 ? trimmed : trimWhiteSpace(trimmed.slice(i));
 }
 
 /** Member rule: non-empty texts, each once, in order. */
