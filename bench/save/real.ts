@@ -5,28 +5,11 @@
 // page, the write path's two halves on their own: the packing worker's build
 // of a show of the same photos, and the host's file_write and file_rename of
 // the built bytes through the command channel.
-import { randomFillSync } from 'node:crypto';
-import { mkdirSync, statSync, watch, writeFileSync } from 'node:fs';
+import { statSync, watch, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
-import { normalizePackage, type PhotoRef } from '../../web/document';
-import { blobPhotoSource, buildPackage } from '../../web/package';
 import { cpTimes, list, median, MIB } from './measure';
-import { makeFolders, removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
-
-async function showFile(sizeMb: number): Promise<Uint8Array> {
-  const photo = (): PhotoRef => {
-    const bytes = randomFillSync(new Uint8Array(MIB));
-    bytes.set([0xff, 0xd8, 0xff]);
-    return { base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([bytes], { type: 'image/jpeg' }) };
-  };
-  const fixtures = Array.from({ length: Math.ceil(sizeMb / 6) }, (_, i) => ({
-    channel: String(i + 1),
-    type: 'Profile 750',
-    photos: Array.from({ length: 6 }, (_, k) => (i * 6 + k < sizeMb ? photo() : null)),
-  }));
-  const pkg = normalizePackage({ show: { title: 'Bench show' }, fixtures, presets: [], cues: [] } as never);
-  return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
-}
+import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
+import { showFile, userWithDocuments } from '../../tests/e2e/shows';
 
 /** Types a title and presses SAVE; resolves with the times (ms after the press) of the temporary file and the rename. */
 async function timedSave(app: RunningApp, folder: string, path: string, title: string): Promise<{ total: number; tmp: number }> {
@@ -147,12 +130,10 @@ function pagePhaseRound(app: RunningApp, target: string) {
 
 export async function run(options: { sizeMb: number; runs: number }): Promise<void> {
   const { sizeMb, runs } = options;
-  const folders = makeFolders();
-  const documents = join(folders.home, 'Documents');
-  mkdirSync(documents, { recursive: true });
-  writeFileSync(join(folders.configHome, 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n');
+  const folders = userWithDocuments();
+  const { documents } = folders;
   const path = join(documents, 'Bench show.tessary');
-  writeFileSync(path, await showFile(sizeMb));
+  writeFileSync(path, await showFile('Bench show', sizeMb, MIB));
   const bytes = statSync(path).size;
   let app: RunningApp | null = null;
   try {

@@ -3,39 +3,14 @@
 // temporary file left), and a program killed while it saves leaves the
 // document whole, old or new, for the next start to open.
 import { execFileSync } from 'node:child_process';
-import { randomFillSync } from 'node:crypto';
-import { mkdirSync, readdirSync, readFileSync, statSync, watch, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, statSync, watch, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { normalizePackage, type PhotoRef } from '../../web/document';
-import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
-import { makeFolders, removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
+import { parsePackage } from '../../web/package';
+import { removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
+import { showFile, userWithDocuments } from './shows';
 
 const MIB = 1024 * 1024;
-
-/** Folders of a fresh user whose Documents folder the system reports. */
-function userWithDocuments(): { folders: AppFolders; documents: string } {
-  const folders = makeFolders();
-  const documents = join(folders.home, 'Documents');
-  mkdirSync(documents, { recursive: true });
-  writeFileSync(join(folders.configHome, 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n');
-  return { folders, documents };
-}
-
-/** A package file with `photos` photos of `photoBytes` each that do not deflate, like JPEGs. */
-async function showFile(title: string, photos: number, photoBytes: number): Promise<Uint8Array> {
-  const photo = (): PhotoRef => {
-    const bytes = randomFillSync(new Uint8Array(photoBytes));
-    bytes.set([0xff, 0xd8, 0xff]);
-    return { base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([bytes], { type: 'image/jpeg' }) };
-  };
-  const fixtures = Array.from({ length: Math.ceil(photos / 6) }, (_, i) => ({
-    channel: String(i + 1),
-    photos: Array.from({ length: 6 }, (_, k) => (i * 6 + k < photos ? photo() : null)),
-  }));
-  const pkg = normalizePackage({ show: { title }, fixtures, presets: [], cues: [] } as never);
-  return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
-}
 
 /** What a file on disk holds, read by the package reader (which checks every entry's checksum). */
 async function readShow(path: string): Promise<{ title: string; photos: number }> {
@@ -93,7 +68,8 @@ async function saved(app: RunningApp, path: string, before: number): Promise<voi
 
 describe('document files on the real program', () => {
   it('saves over a show in Documents with one ".bak" of the file as it was and no temporary file left', async () => {
-    const { folders, documents } = userWithDocuments();
+    const folders = userWithDocuments();
+    const { documents } = folders;
     const path = join(documents, 'Focus.tessary');
     const first = await showFile('First version', 8, 256 * 1024);
     writeFileSync(path, first);
@@ -127,7 +103,8 @@ describe('document files on the real program', () => {
   }, 120000);
 
   it('a program killed while it saves leaves the old or the new document, whole, and the next start opens it', async () => {
-    const { folders, documents } = userWithDocuments();
+    const folders = userWithDocuments();
+    const { documents } = folders;
     const path = join(documents, 'Big show.tessary');
     // Big enough that a save takes a while, so that a kill lands inside it.
     const photos = 48;

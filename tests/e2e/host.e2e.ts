@@ -4,16 +4,8 @@
 import { existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, rmSync, watch, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { BINARY, makeFolders, removeFolders, startApp, type AppFolders, type PageWindow, type RunningApp } from './harness';
-
-/** A user whose Documents folder the system reports (user-dirs.dirs), so the documents scope applies. */
-function userWithDocuments(): AppFolders & { documents: string } {
-  const f = makeFolders();
-  const documents = join(f.home, 'Documents');
-  mkdirSync(documents, { recursive: true });
-  writeFileSync(join(f.configHome, 'user-dirs.dirs'), 'XDG_DOCUMENTS_DIR="$HOME/Documents"\n');
-  return { ...f, documents };
-}
+import { BINARY, makeFolders, removeFolders, startApp, type PageWindow, type RunningApp } from './harness';
+import { userWithDocuments } from './shows';
 
 describe('file access through the channel', () => {
   let app: RunningApp;
