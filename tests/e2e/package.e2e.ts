@@ -128,6 +128,7 @@ describe('the packing worker in the program', () => {
   it('builds a package that Info-ZIP accepts, and reads it back with its photos', async () => {
     const answer = (await app.run(
       async (big: number, small: number) => {
+        // photoBytes again: this runs in the page, which can neither import it nor evaluate its text.
         const bytes = (size: number, seed: number) => {
           const out = new Uint8Array(size);
           let x = seed >>> 0 || 1;
