@@ -3,13 +3,13 @@
 // SAVE and SAVE AS, the theme key, the table zoom, the locked-show question
 // and the stand-in frames panel per record.
 import { useState } from 'react';
-import { photoCount, readPhotoSlots } from '../document';
+import { photoCount, readPhotoSlots, type ShowPackage } from '../document';
 import { confirmDiscard, openDocumentViaDialog, saveDocument } from '../frame/files/documentCommands';
 import { ChoiceDialog } from '../frame/dialogs/ChoiceDialog';
 import { useTheme } from '../frame/prefs/theme';
 import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
 import { documentStore } from '../frame/store/documentStore';
-import { FramesPanel, type PhotoOwner } from '../photos';
+import { FramesPanel, type FramesChange } from '../photos';
 import { styleTokens as t } from '../styles/tokens';
 import { cellText, EDITOR_TABS, LIST_COLUMNS, listRows, setShowTitle, SHOW_FIELDS, type EditorTab, type ListTab } from './editorColumns';
 
@@ -41,6 +41,21 @@ function LockedShowQuestion() {
       ]}
     />
   );
+}
+
+type PhotoOwner = { section: 'show' } | { section: ListTab; id: string };
+
+function ownerRecord(pkg: ShowPackage, owner: PhotoOwner): { photos: unknown; photoMarks?: unknown } | null {
+  if (owner.section === 'show') return pkg.show;
+  return (pkg[owner.section] as { id: string; photos: unknown }[]).find((r) => r.id === owner.id) ?? null;
+}
+
+function putFrames(owner: PhotoOwner, change: FramesChange) {
+  return (pkg: ShowPackage): ShowPackage => {
+    if (owner.section === 'show') return { ...pkg, show: { ...pkg.show, ...change } };
+    const list = pkg[owner.section] as { id: string }[];
+    return { ...pkg, [owner.section]: list.map((r) => (r.id === owner.id ? { ...r, ...change } : r)) } as ShowPackage;
+  };
 }
 
 async function goHome(): Promise<void> {
@@ -122,6 +137,7 @@ export function EditorScreen() {
   const title = documentStore((st) => st.pkg?.show.title ?? '');
   const [tab, setTab] = useState<EditorTab>('show');
   const [panel, setPanel] = useState<{ owner: PhotoOwner; title: string } | null>(null);
+  const panelRecord = documentStore((st) => (st.pkg && panel ? ownerRecord(st.pkg, panel.owner) : null));
 
   return (
     <div className="qvn-editor" style={{ position: 'fixed', inset: 0, display: 'flex', flexDirection: 'column', background: t.bg0, color: t.tx }}>
@@ -176,7 +192,16 @@ export function EditorScreen() {
           <ListTable tab={tab} onPhotos={(id, rowTitle) => setPanel({ owner: { section: tab, id }, title: rowTitle })} />
         )}
       </div>
-      {panel && <FramesPanel owner={panel.owner} title={panel.title} onClose={() => setPanel(null)} />}
+      {panel && panelRecord && (
+        <FramesPanel
+          photos={readPhotoSlots(panelRecord)}
+          marks={panelRecord.photoMarks}
+          caption={panel.title}
+          tone={panel.owner.section === 'show' ? 'show' : 'fixture'}
+          onChange={(c) => documentStore.getState().updatePackage(putFrames(panel.owner, c))}
+          onClose={() => setPanel(null)}
+        />
+      )}
       <LockedShowQuestion />
     </div>
   );

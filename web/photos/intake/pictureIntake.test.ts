@@ -100,7 +100,7 @@ describe('encodeCroppedPicture', () => {
 
 describe('decodePicture', () => {
   it('takes the bitmap decoder, oriented from the image', async () => {
-    const decoder = vi.fn(async () => ({ width: 30, height: 20 }));
+    const decoder = vi.fn(async (_blob: Blob, _opts: unknown) => ({ width: 30, height: 20 }));
     vi.stubGlobal('createImageBitmap', decoder);
     const pic = await decodePicture(new Uint8Array([1, 2]));
     expect(pic.width).toBe(30);
