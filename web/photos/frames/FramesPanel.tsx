@@ -30,7 +30,7 @@ import { PhotoMarksOverlay } from '../PhotoMarksOverlay';
 import { EmptySlotLabel, SlotCaption, SpareSlotOverlay } from '../photoLabels';
 import type { PhotoTone } from '../photoTones';
 import { photoFullUrl, photoThumbUrl } from '../photoUrls';
-import { DragDemo, DragGhost, HintBar, usePressDrag } from '../standins';
+import { DragDemo, DragGhost, HintBar, usePressDrag } from '../../grid';
 import { DrawRow } from './DrawRow';
 import { framesPanelStyles as s } from './framesPanelStyles';
 import { clampFramesPanelRect, defaultFramesPanelRect, dockedRect, marksBoxIn, marksBoxInView } from './placement';
@@ -513,14 +513,14 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
           ]}
         />
       )}
-      <DragGhost drag={drag.drag} label={ghostLabel} tint={t.accTx}>
-        {ghostSource >= 0 && (
+      {drag.drag && ghostSource >= 0 && (
+        <DragGhost drag={drag.drag} label={ghostLabel} tint={t.accTx}>
           <div style={{ ...s.cell, width: '100%', height: '100%', borderColor: t.accTx, boxShadow: '0 10px 26px rgba(0,0,0,0.6)', opacity: 0.92 }}>
             {photoThumbUrl(photos[ghostSource]) && <img src={photoThumbUrl(photos[ghostSource])!} alt="" style={s.thumb} />}
             <PhotoMarksOverlay marks={marksSlotsOf(record)[ghostSource]} />
           </div>
-        )}
-      </DragGhost>
+        </DragGhost>
+      )}
     </div>
   );
 }
