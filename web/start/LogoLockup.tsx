@@ -94,7 +94,8 @@ export function LogoLockup({ animate, width }: { animate: boolean; width: number
             </span>
           ))}
         </span>
-        <svg className="vq-slogan" viewBox={SLOGAN_VIEWBOX} role="img" aria-label={SLOGAN_WORDS} focusable="false" style={{ width: '90%', height: 'auto' }}>
+        {/* No width of its own: the name alone sets the column's width, and the slogan takes 90 % of it. */}
+        <svg className="vq-slogan" viewBox={SLOGAN_VIEWBOX} role="img" aria-label={SLOGAN_WORDS} focusable="false" style={{ width: 0, minWidth: '90%', height: 'auto', aspectRatio: '946 / 49' }}>
           <path d={SLOGAN_OUTLINE} fillRule="evenodd" />
         </svg>
       </div>

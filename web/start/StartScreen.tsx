@@ -177,7 +177,7 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
           <div {...withRise('recent', 'qvn-recent', s.recent)}>
             <div style={s.recentTitle}>RECENT</div>
             {recent.map((path) => (
-              <div key={path} style={s.recentRow}>
+              <div key={path} className="qvn-recent-row" style={s.recentRow}>
                 <button type="button" className="qvn-press qvn-recent-entry" style={s.recentEntry} title={path} onClick={() => void openDocument(path)}>
                   <span style={s.recentName}>{baseName(path)}</span>
                   <span style={s.recentPath}>{path}</span>
