@@ -51,7 +51,7 @@ export async function findElement(app: RunningApp, selector: string, text?: stri
  * wrong and refuses such elements.
  */
 export async function elementCenter(app: RunningApp, selector: string, text?: string, timeoutMs = 10000): Promise<{ x: number; y: number }> {
-  return app.waitFor(
+  const at = await app.waitFor(
     (sel: string, txt: string | null) => {
       const norm = (s: string | null) => (s ?? '').replace(/\s+/g, ' ').trim();
       const el = [...document.querySelectorAll<HTMLElement>(sel)].find((e) => txt === null || norm(e.textContent) === txt);
@@ -66,6 +66,8 @@ export async function elementCenter(app: RunningApp, selector: string, text?: st
     selector,
     text ?? null,
   );
+  if (!at) throw new Error(`no ${selector}${text === undefined ? '' : ` "${text}"`} in the window`);
+  return at;
 }
 
 /** A real click (pointer moved there, pressed, released) in the middle of the element. */
