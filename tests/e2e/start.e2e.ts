@@ -45,7 +45,13 @@ async function windowTitle(app: RunningApp, ok: (title: string) => boolean): Pro
 
 /** The reveal has played out: every block is where a user can press it. */
 const atRest = (app: RunningApp) =>
-  app.waitFor(() => document.getAnimations().every((a) => a.playState === 'finished' || a.playState === 'idle'), { timeoutMs: 10000 });
+  app.waitFor(
+    () =>
+      document.querySelector('.qvn-logo[data-qvn-measured="true"]') !== null &&
+      document.getAnimations().every((a) => a.playState === 'finished' || a.playState === 'idle') &&
+      [...document.querySelectorAll('.qvn-intro')].every((e) => getComputedStyle(e).opacity === '1'),
+    { timeoutMs: 20000 },
+  );
 
 const editorShown = (app: RunningApp) => app.waitFor(() => document.querySelector('.qvn-start') === null, { timeoutMs: 30000 });
 const text = (app: RunningApp, selector: string) => app.run((s: string) => document.querySelector(s)?.textContent ?? null, selector);
