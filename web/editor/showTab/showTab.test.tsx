@@ -131,7 +131,7 @@ describe('ShowTab', () => {
       ...Object.fromEntries(
         ['onTab', 'onNew', 'onOpen', 'onMerge', 'onImport', 'onHtml', 'onPrint', 'onSave', 'onSaveAs', 'onUndo', 'onRedo', 'onToggleTheme', 'onHelp', 'onWho', 'onHistory', 'onFeedback', 'onClose'].map((k) => [k, noop]),
       ),
-    }) as EditorChrome;
+    }) as unknown as EditorChrome;
 
   function Tab() {
     const pkg = documentStore((s) => s.pkg!);
