@@ -2,7 +2,7 @@
 // packages: Saira's Latin cut as it comes; Sofia Sans with its Latin and
 // Cyrillic cuts merged (Debian's fonttools, pyftmerge) and compressed again
 // (woff2_compress), so a value in the Cyrillic stack is set wholly in it.
-//   node tools/fonts/sheetFonts.mjs [--out DIR]      (default web/print/fonts)
+//   node tools/fonts/sheetFonts.mjs [--out DIR] [--only NAME,…]   (default web/print/fonts, every face)
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdtempSync, mkdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -34,12 +34,14 @@ function writeIfChanged(target, bytes) {
   if (!existsSync(target) || !readFileSync(target).equals(bytes)) writeFileSync(target, bytes);
 }
 
-export function makeSheetFonts(outDir = SHEET_FONT_DIR) {
+/** `only`: names ("<package>-<weight>") to make, all when not given. */
+export function makeSheetFonts(outDir = SHEET_FONT_DIR, only = null) {
   mkdirSync(outDir, { recursive: true });
   const work = mkdtempSync(join(tmpdir(), 'qvn-sheet-fonts-'));
   try {
     for (const face of SHEET_FACES) {
       const name = `${face.pkg}-${face.weight}`;
+      if (only && !only.includes(name)) continue;
       const inputs = face.subsets.map((subset) => source(face.pkg, subset, face.weight));
       for (const input of inputs) if (!existsSync(input)) throw new Error(`missing font source ${input} (npm install?)`);
       if (inputs.length === 1) {
@@ -67,8 +69,9 @@ export function makeSheetFonts(outDir = SHEET_FONT_DIR) {
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const args = process.argv.slice(2);
   const at = args.indexOf('--out');
+  const only = args.indexOf('--only');
   try {
-    makeSheetFonts(at >= 0 && args[at + 1] ? resolve(args[at + 1]) : SHEET_FONT_DIR);
+    makeSheetFonts(at >= 0 && args[at + 1] ? resolve(args[at + 1]) : SHEET_FONT_DIR, only >= 0 ? String(args[only + 1] ?? '').split(',') : null);
   } catch (error) {
     console.error(`sheet fonts: ${error instanceof Error ? error.message : error}`);
     process.exit(1);
