@@ -6,7 +6,7 @@ import { hasUnreleasedChanges, type SectionKey, type ShowPackage } from '../docu
 import { styleTokens as t } from '../styles/tokens';
 import { loadExportPrefs, saveExportPrefs } from './exportPrefs';
 import { sheetSections, type ExportAim, type ExportOptions, type Orientation, type PageSize } from './options';
-import { PopupFrame, revisionLabel, UPDATE_WORD } from './standins';
+import { PopupFrame, revisionLabel, UPDATE_WORD } from '../grid';
 
 export interface ExportDialogProps {
   pkg: ShowPackage;

@@ -25,7 +25,8 @@ import { normalizeExportOptions, paperSizes, sheetSections, type ExportOptions }
 import { sheetFontFaces } from './sheetFonts';
 import { sheetPageScript, sheetStylesheet } from './sheetStyles';
 import { escapeHtml, focusFontForText, fontForText, formatDmxBadge, photoDataUrl, wordMarkSvg } from './sheetText';
-import { marksToSvg, revisionLabel } from './standins';
+import { revisionLabel } from '../grid';
+import { marksToSvg } from './standins';
 
 export interface SheetInput {
   show: ShowInfo;

@@ -1,14 +1,7 @@
-// Stand-ins for neighbour services that have not reached main yet; each goes
+// Stand-ins for the photo services that have not reached main yet; each goes
 // as soon as the real one lands.
 import type { MarksSlot, PhotoRef } from '../document';
 
-export { PopupFrame } from './StandinPopupFrame';
-
-export function revisionLabel(revision: number): string {
-  return `UPDATE ${revision}`;
-}
-
-export const UPDATE_WORD = 'UPDATE';
 
 const r4 = (n: number) => Math.round(n * 1e4) / 1e4;
 
