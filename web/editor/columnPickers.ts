@@ -1,0 +1,28 @@
+// The cell pickers the columns name. A picker that has not landed is left out, and
+// its column is typed in the cell's own editor meanwhile.
+import type { ComponentType } from 'react';
+
+type Picker = ComponentType<never> | undefined;
+
+export const columnPickers: Record<
+  | 'ChannelColumnPicker'
+  | 'DmxColumnPicker'
+  | 'FixtureTypePicker'
+  | 'BrandModelPicker'
+  | 'LocationPicker'
+  | 'GelPicker'
+  | 'GoboPicker'
+  | 'CueTimeColumnPicker'
+  | 'GroupMembersPicker',
+  Picker
+> = {
+  ChannelColumnPicker: undefined,
+  DmxColumnPicker: undefined,
+  FixtureTypePicker: undefined,
+  BrandModelPicker: undefined,
+  LocationPicker: undefined,
+  GelPicker: undefined,
+  GoboPicker: undefined,
+  CueTimeColumnPicker: undefined,
+  GroupMembersPicker: undefined,
+};
