@@ -1,0 +1,1 @@
+export { emptyPresetRow, emptyCueRow, type NewRow, type PresetRow, type CueRow } from './emptyRows';
