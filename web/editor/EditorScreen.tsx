@@ -15,6 +15,7 @@ import { confirmDiscard, newDocument, openDocumentViaDialog, saveDocument } from
 import { useTheme } from '../frame/prefs/theme';
 import { currentIdentity, loadIdentity, saveIdentity, type Identity } from '../frame/settings/identity';
 import { documentStore, type PackageEdit } from '../frame/store/documentStore';
+import { emptyCueRow, emptyPresetRow } from '../import/readers';
 import { styleTokens as t } from '../styles/tokens';
 import { cueColumns, cueDuplicateRule, cueTiles } from './cueColumns';
 import { applyImportEdit, keepMineFixture, removalOf, removeFixtures, needsGroupAnswer, setList, setRowPhotos, updateFavoritesEdit, type PendingRemoval } from './edits';
@@ -25,8 +26,6 @@ import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumn
 import { ShowTab } from './ShowTabStandin';
 import {
   ConsoleImportDialog,
-  emptyCueRow,
-  emptyPresetRow,
   ExportDialog,
   exportSheetHtml,
   FeedbackDialog,

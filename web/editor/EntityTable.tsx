@@ -25,7 +25,7 @@ import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
 import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
 import { PhotoCell } from './PhotoCell';
 import { entityTone, FramesPanel, type FramesChange } from './standins';
-import { addPosition, insertRow, moveRows, selectedRows, visibleIndices, withoutIndices } from './tableRows';
+import { addPosition, insertRow, moveRows, prunedAfterEdit, selectedRows, visibleIndices, withoutIndices } from './tableRows';
 import type { SortField } from './tabs';
 
 export interface RevealRequest {
@@ -192,10 +192,9 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
     (index: number, col: string) => {
       if (!pruneAfterEdit || pruneAfterEdit.col !== col) return;
       // The store's list, not the one last drawn: a picker may have just written the row.
-      const list = readRows ? readRows() : latestRows.current;
-      const row = list[index];
-      if (row === undefined || !(pruneAfterEdit.drop as (r: R) => boolean)(row)) return;
-      commit(withoutIndices(list, [index]));
+      const next = prunedAfterEdit(readRows ? readRows() : latestRows.current, index, col, pruneAfterEdit as { col: string; drop: (r: R) => boolean });
+      if (!next) return;
+      commit(next);
       setSelection(new Set());
     },
     [pruneAfterEdit, readRows, commit],

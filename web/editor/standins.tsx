@@ -1,7 +1,7 @@
 // Stand-ins for the names other folders have not landed yet. Each is swapped for
 // the real one by changing its import line; none pretends to do more than it shows.
 import { useEffect, useMemo, useState, type ReactNode } from 'react';
-import { emptyPhotoSlots, firstFreeSlot, readPhotoSlots, setSlotPhoto, sparePhotos, type MarksSlot, type PhotoRef, type PhotoSlot, type ShowPackage } from '../document';
+import { firstFreeSlot, readPhotoSlots, setSlotPhoto, sparePhotos, type MarksSlot, type PhotoRef, type PhotoSlot, type ShowPackage } from '../document';
 import { getGoboImageUrl } from '../catalogues';
 import { failureText } from '../frame/files/documentTexts';
 import { registerPhotoDropTarget } from '../frame/files/photoDrop';
@@ -198,13 +198,4 @@ export function startDocumentMerge(): void {}
 /** No section is ever under review yet. */
 export function reviewPropsFor(_section: string, _pairs: readonly unknown[]): undefined {
   return undefined;
-}
-
-// ---- web/import/readers -------------------------------------------------
-
-export function emptyPresetRow() {
-  return { number: '', name: '', description: '', notes: '', photos: emptyPhotoSlots() } as never;
-}
-export function emptyCueRow() {
-  return { number: '', action: '', time: '', notes: '', photos: emptyPhotoSlots() } as never;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addPosition, moveRows, selectedRows, visibleIndices } from './tableRows';
+import { addPosition, moveRows, prunedAfterEdit, selectedRows, visibleIndices } from './tableRows';
 import { fixtureSearchFields, fixtureSortFields } from './tabs';
 
 const fx = (channel: string, extra: Record<string, string> = {}) => ({ channel, ...extra });
@@ -54,5 +54,28 @@ describe('selection, add and move', () => {
     const moved = moveRows(['a', 'b', 'c', 'd', 'e'], sel as number[], dir as -1 | 1);
     expect(moved.rows).toEqual(rows);
     expect(moved.selected).toEqual(next);
+  });
+});
+
+describe('after-edit prune', () => {
+  const rule = { col: 'members', drop: (g: { members: string[] }) => g.members.length === 0 };
+
+  it('drops a group left without members once its members cell closes', () => {
+    const rows = [{ members: ['a'] }, { members: [] }];
+    expect(prunedAfterEdit(rows, 1, 'members', rule)).toEqual([{ members: ['a'] }]);
+  });
+
+  it('keeps a group whose members a picker has just written, read from the current list', () => {
+    const drawn = [{ members: [] as string[] }];
+    const current = [{ members: ['fx1'] }];
+    expect(prunedAfterEdit(drawn, 0, 'members', rule)).toEqual([]);
+    expect(prunedAfterEdit(current, 0, 'members', rule)).toBeNull();
+  });
+
+  it('ignores other columns, stale indices and a table without the rule', () => {
+    const rows = [{ members: [] }];
+    expect(prunedAfterEdit(rows, 0, 'name', rule)).toBeNull();
+    expect(prunedAfterEdit(rows, 3, 'members', rule)).toBeNull();
+    expect(prunedAfterEdit(rows, 0, 'members', undefined)).toBeNull();
   });
 });

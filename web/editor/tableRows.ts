@@ -83,3 +83,11 @@ export function moveRows<R>(rows: readonly R[], selected: readonly number[], dir
   const same = next.length === order.length && [...order].sort((a, b) => a - b).every((v, k) => v === next[k]);
   return { rows: same ? null : out, selected: next };
 }
+
+/** The list without the row whose editing just ended when the rule drops it; null when it stays. */
+export function prunedAfterEdit<R>(list: readonly R[], index: number, col: string, rule: { col: string; drop: (row: R) => boolean } | undefined): R[] | null {
+  if (!rule || rule.col !== col) return null;
+  const row = list[index];
+  if (row === undefined || !rule.drop(row)) return null;
+  return withoutIndices(list, [index]);
+}
