@@ -4,7 +4,7 @@ import { ChoiceDialog, type DialogChoice } from '../frame/dialogs/ChoiceDialog';
 import { documentStore } from '../frame/store/documentStore';
 import type { LockedEditChoice } from '../frame/store/types';
 import { metaTextStyle, styleTokens as t } from '../styles/tokens';
-import { formatDate, revisionLabel } from './gridStandins';
+import { formatDate, revisionLabel } from '../grid';
 
 export const LOCKED_NOTE =
   'A released revision is what other people already have. Choose what to do with your edit — it is kept and will be applied right away.';

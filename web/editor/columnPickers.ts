@@ -1,8 +1,9 @@
 // The cell pickers the columns name. A picker that has not landed is left out, and
 // its column is typed in the cell's own editor meanwhile.
 import type { ComponentType } from 'react';
+import type { PickerProps } from '../grid';
 
-type Picker = ComponentType<never> | undefined;
+type Picker = ComponentType<PickerProps> | undefined;
 
 export const columnPickers: Record<
   | 'ChannelColumnPicker'

@@ -1,8 +1,7 @@
 // The fixture list as the tile grid draws it: nine columns, five tiles, the
 // channel-and-address rule and the row the ADD key makes.
 import type { CSSProperties } from 'react';
-import type { ColumnDef, DuplicateRule, TileCell } from '../grid';
-import { tileGridTracks } from './gridStandins';
+import { makeId, tileGridTracks, type ColumnDef, type DuplicateRule, type TileCell } from '../grid';
 import {
   channelDmxLabel,
   channelText,
@@ -16,7 +15,6 @@ import {
 import { findGel, findGobo, splitGelCodes } from '../catalogues';
 import { ghostTextStyle, PHOTO_COLUMN_WIDTH, styleTokens as t, tileColors } from '../styles/tokens';
 import { columnPickers as p } from './columnPickers';
-import { makeId } from './gridStandins';
 import { GoboThumb } from './standins';
 import { joinNonEmpty, rowText, type Row } from './rowText';
 
@@ -103,7 +101,7 @@ const set = (key: string, map: (text: string) => string = (s) => s) => (row: Row
 
 const brandModel = (row: unknown) => joinNonEmpty([rowText(row, 'brand'), rowText(row, 'model'), rowText(row, 'variant')]);
 
-export const fixtureColumns: ColumnDef[] = [
+const allFixtureColumns: ColumnDef[] = [
   {
     key: 'channel',
     label: 'CH',
@@ -157,7 +155,9 @@ export const fixtureColumns: ColumnDef[] = [
     uppercase: true,
   },
   { key: 'focus', label: 'FOCUS', get: (r) => rowText(r, 'focus'), set: set('focus'), multiline: true },
-].map(withoutAbsentPicker);
+];
+
+export const fixtureColumns: ColumnDef[] = allFixtureColumns.map(withoutAbsentPicker);
 
 /** A column whose picker has not landed is typed in the cell's own editor. */
 function withoutAbsentPicker<C extends { picker?: unknown }>(c: C): C {

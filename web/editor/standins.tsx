@@ -5,6 +5,7 @@ import { firstFreeSlot, readPhotoSlots, setSlotPhoto, sparePhotos, type MarksSlo
 import { getGoboImageUrl } from '../catalogues';
 import { failureText } from '../frame/files/documentTexts';
 import { registerPhotoDropTarget } from '../frame/files/photoDrop';
+import { LAYERS, PopupFrame } from '../grid';
 import { photoFromFile } from '../photos';
 import { styleTokens as t } from '../styles/tokens';
 
@@ -97,7 +98,7 @@ export function FramesPanel({ photos, marks, caption, onChange, onClose }: Frame
   return (
     <div
       className="qvn-frames-panel"
-      style={{ position: 'fixed', right: 16, top: 80, width: 360, zIndex: 90, background: t.bg1, border: `1px solid ${t.line2}`, borderRadius: t.r, padding: 12, color: t.tx }}
+      style={{ position: 'fixed', right: 16, top: 80, width: 360, zIndex: LAYERS.framesPanel, background: t.bg1, border: `1px solid ${t.line2}`, borderRadius: t.r, padding: 12, color: t.tx }}
     >
       <div style={{ display: 'flex', alignItems: 'center', marginBottom: 8, letterSpacing: '0.1em', fontSize: 13 }}>
         <span style={{ flex: 1 }}>{caption}</span>
@@ -151,17 +152,9 @@ function StandinPopup({ title, onClose }: { title: string; onClose: () => void }
     return () => window.removeEventListener('keydown', onKey);
   }, [onClose]);
   return (
-    <div className="qvn-standin-popup" style={{ position: 'fixed', inset: 0, zIndex: 95, background: 'rgba(0,0,0,0.55)', display: 'grid', placeItems: 'center' }} onClick={onClose}>
-      <div style={{ width: 420, background: t.bg1, border: `1px solid ${t.line2}`, borderRadius: t.r, padding: 14, color: t.tx }} onClick={(e) => e.stopPropagation()}>
-        <div style={{ display: 'flex', alignItems: 'center', letterSpacing: '0.12em', fontSize: 14 }}>
-          <span style={{ flex: 1 }}>{title}</span>
-          <button type="button" className="qvn-key" title="Close (Esc)" onClick={onClose}>
-            ✕
-          </button>
-        </div>
-        <div style={{ marginTop: 12, color: t.tm, fontSize: 12 }}>Not available in this build yet.</div>
-      </div>
-    </div>
+    <PopupFrame title={title} onClose={onClose} width={420}>
+      <div style={{ color: t.tm, fontSize: 12 }}>Not available in this build yet.</div>
+    </PopupFrame>
   );
 }
 

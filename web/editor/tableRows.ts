@@ -2,12 +2,7 @@
 // the search and sort only choose and order the indices shown; add, delete and move
 // each give the one new list to commit.
 import { matchesSearch, type SearchField } from '../catalogues';
-import type { SortField } from './tabs';
-
-export interface SortState {
-  key: string;
-  dir: 1 | -1;
-}
+import type { SortField, SortState } from '../grid';
 
 const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
 

@@ -3,9 +3,10 @@ import type { SearchField } from '../catalogues';
 import { styleTokens as t } from '../styles/tokens';
 import { joinNonEmpty, rowText } from './rowText';
 
-export type EditorTab = 'show' | 'cues' | 'presets' | 'groups' | 'fixtures';
+import type { EditorTab, EntityLabel, SortField } from '../grid';
+
+export type { EditorTab, EntityLabel, SortField };
 export type ListTab = Exclude<EditorTab, 'show'>;
-export type EntityLabel = 'FIXTURE' | 'PRESET' | 'GROUP' | 'CUE';
 
 export interface EditorTabDef {
   key: EditorTab;
@@ -33,13 +34,7 @@ export function editorTabCount(pkg: ShowPackage | null | undefined, tab: EditorT
   return String(listOf(pkg, tab).length);
 }
 
-export interface SortField {
-  key: string;
-  label: string;
-  get: (row: never) => string;
-}
-
-const field = (key: string, label: string, get?: (row: unknown) => string) => ({
+const field = (key: string, label: string, get?: (row: unknown) => string): SortField => ({
   key,
   label,
   get: get ?? ((row: unknown) => rowText(row, key)),
