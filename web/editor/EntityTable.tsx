@@ -24,7 +24,8 @@ import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
 import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
 import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
 import { PhotoCell } from './PhotoCell';
-import { entityTone, FramesPanel, type FramesChange } from './standins';
+import { entityTone } from '../photos';
+import { FramesPanel, type FramesChange } from './standins';
 import { addPosition, insertRow, moveRows, prunedAfterEdit, selectedRows, visibleIndices, withoutIndices } from './tableRows';
 import type { SortField } from './tabs';
 

@@ -1,6 +1,6 @@
 import type { MarksSlot, PhotoSlot } from '../document';
 import { styleTokens as t } from '../styles/tokens';
-import { PhotoMarksOverlay, photoThumbUrl, SparePhotosBadge, type PhotoTone } from './standins';
+import { PhotoMarksOverlay, photoThumbUrl, SparePhotosBadge, type PhotoTone } from '../photos';
 
 export interface PhotoCellProps {
   photo: PhotoSlot | undefined;

@@ -15,7 +15,7 @@ import {
 import { findGel, findGobo, splitGelCodes } from '../catalogues';
 import { ghostTextStyle, PHOTO_COLUMN_WIDTH, styleTokens as t, tileColors } from '../styles/tokens';
 import { columnPickers as p } from './columnPickers';
-import { GoboThumb } from './standins';
+import { GoboThumb } from '../pickers';
 import { joinNonEmpty, rowText, type Row } from './rowText';
 
 /** A normaliser that leaves blank text blank. */

@@ -1,64 +1,14 @@
 // Stand-ins for the names other folders have not landed yet. Each is swapped for
 // the real one by changing its import line; none pretends to do more than it shows.
-import { useEffect, useMemo, useState, type ReactNode } from 'react';
-import { firstFreeSlot, readPhotoSlots, setSlotPhoto, sparePhotos, type MarksSlot, type PhotoRef, type PhotoSlot, type ShowPackage } from '../document';
-import { getGoboImageUrl } from '../catalogues';
+import { useEffect, useMemo, useState } from 'react';
+import { firstFreeSlot, readPhotoSlots, setSlotPhoto, type MarksSlot, type PhotoSlot, type ShowPackage } from '../document';
 import { failureText } from '../frame/files/documentTexts';
 import { registerPhotoDropTarget } from '../frame/files/photoDrop';
 import { LAYERS, PopupFrame } from '../grid';
-import { photoFromFile } from '../photos';
+import { photoFromFile, photoFullUrl, type PhotoTone } from '../photos';
 import { styleTokens as t } from '../styles/tokens';
 
-// ---- web/photos ---------------------------------------------------------
-
-export type PhotoTone = 'fixture' | 'preset' | 'cue' | 'show';
-
-export function entityTone(entity: string): PhotoTone {
-  const e = entity.toLowerCase();
-  return e === 'preset' || e === 'cue' || e === 'show' ? e : 'fixture';
-}
-
-const objectUrls = new WeakMap<Blob, string>();
-function blobUrl(blob: Blob): string | null {
-  if (typeof URL.createObjectURL !== 'function') return null;
-  let url = objectUrls.get(blob);
-  if (!url) {
-    url = URL.createObjectURL(blob);
-    objectUrls.set(blob, url);
-  }
-  return url;
-}
-
-/** A small picture of the photo, or null when nothing can be shown. */
-export function photoThumbUrl(photo: PhotoRef | null | undefined): string | null {
-  if (!photo) return null;
-  if (photo.thumb) return `data:image/jpeg;base64,${photo.thumb}`;
-  if (photo.blob) return blobUrl(photo.blob);
-  if (photo.base64) return `data:${photo.mime || 'image/jpeg'};base64,${photo.base64}`;
-  if (photo.preview) return `data:image/jpeg;base64,${photo.preview}`;
-  return null;
-}
-
-function photoFullUrl(photo: PhotoRef): string | null {
-  if (photo.blob) return blobUrl(photo.blob);
-  if (photo.base64) return `data:${photo.mime || 'image/jpeg'};base64,${photo.base64}`;
-  return photoThumbUrl(photo);
-}
-
-/** Draws no marks until the marks overlay lands. */
-export function PhotoMarksOverlay(_props: { marks: MarksSlot | undefined }): ReactNode {
-  return null;
-}
-
-export function SparePhotosBadge({ photos, tone: _tone }: { photos: readonly (PhotoSlot | undefined)[]; tone: PhotoTone }) {
-  const n = sparePhotos(photos.slice(0, 6) as PhotoSlot[]).length;
-  if (n === 0) return null;
-  return (
-    <span style={{ position: 'absolute', right: 4, bottom: 4, fontSize: 10, letterSpacing: '0.08em', color: t.tx, background: t.bg0, borderRadius: 3, padding: '1px 4px' }}>
-      {`+${n} spare`}
-    </span>
-  );
-}
+// ---- web/photos: the frames panel ---------------------------------------
 
 export interface FramesChange {
   photos: PhotoSlot[];
@@ -119,26 +69,6 @@ export function FramesPanel({ photos, marks, caption, onChange, onClose }: Frame
       {failure && <div style={{ marginTop: 8, color: t.cancelTx, fontSize: 12 }}>{failure}</div>}
     </div>
   );
-}
-
-// ---- web/pickers --------------------------------------------------------
-
-/** The round gobo picture; a dim disc while it loads or when there is none. */
-export function GoboThumb({ code, size }: { code: string; size: number }) {
-  const [url, setUrl] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    setUrl(null);
-    getGoboImageUrl(code).then(
-      (u) => live && setUrl(u),
-      () => undefined,
-    );
-    return () => {
-      live = false;
-    };
-  }, [code]);
-  const box = { width: size, height: size, borderRadius: '50%', flex: 'none', background: t.bg0, border: `1px solid ${t.line}` } as const;
-  return url ? <img src={url} alt="" draggable={false} style={{ ...box, objectFit: 'cover' }} /> : <span style={{ ...box, display: 'inline-block' }} />;
 }
 
 // ---- dialogs of other screens -------------------------------------------
