@@ -19,3 +19,12 @@ export {
   type LocationTypeRule,
   type LocationParts,
 } from './location';
+export {
+  ChannelAddressPicker,
+  ChannelColumnPicker,
+  DmxColumnPicker,
+  type ChannelAddressPickerProps,
+} from './ChannelAddressPicker';
+export { CueTimePicker, CueTimeColumnPicker } from './CueTimePicker';
+export { GelPicker } from './GelPicker';
+export { LocationPicker } from './LocationPicker';
