@@ -2,6 +2,7 @@
 // its column is typed in the cell's own editor meanwhile.
 import type { ComponentType } from 'react';
 import type { PickerProps } from '../grid';
+import { ChannelColumnPicker, CueTimeColumnPicker, DmxColumnPicker, GelPicker, LocationPicker } from '../pickers';
 
 type Picker = ComponentType<PickerProps> | undefined;
 
@@ -17,13 +18,13 @@ export const columnPickers: Record<
   | 'GroupMembersPicker',
   Picker
 > = {
-  ChannelColumnPicker: undefined,
-  DmxColumnPicker: undefined,
+  ChannelColumnPicker,
+  DmxColumnPicker,
   FixtureTypePicker: undefined,
   BrandModelPicker: undefined,
-  LocationPicker: undefined,
-  GelPicker: undefined,
+  LocationPicker,
+  GelPicker,
   GoboPicker: undefined,
-  CueTimeColumnPicker: undefined,
+  CueTimeColumnPicker,
   GroupMembersPicker: undefined,
 };
