@@ -208,7 +208,7 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
 
   return (
     <>
-      <div className="qvn-entity-table" data-qvn-entity={entity} style={{ zoom: tableZoom, height: `${100 / tableZoom}%`, minHeight: 0 }}>
+      <div className="qvn-entity-table" data-qvn-entity={entity} style={{ zoom: tableZoom, flex: '1 1 0', minHeight: 0 }}>
         <div ref={scroller} className="qvn-table-scroller" style={{ height: '100%', overflow: 'auto', display: 'flex', flexDirection: 'column' }}>
           <div style={{ position: 'sticky', top: 0, zIndex: 2 }}>
             <TopBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} tracks={barTracks} />

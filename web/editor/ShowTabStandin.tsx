@@ -32,7 +32,7 @@ export function ShowTab({ pkg, updatePackage, chrome }: { pkg: ShowPackage; upda
   const zoom = uiPrefsStore(useShallow((s) => ({ z: s.tableZoom, zoomIn: s.zoomIn, zoomOut: s.zoomOut, resetZoom: s.resetZoom })));
   const show = pkg.show ?? {};
   return (
-    <div className="qvn-show-tab" style={{ zoom: zoom.z, height: `${100 / zoom.z}%`, overflow: 'auto', display: 'flex', flexDirection: 'column' }}>
+    <div className="qvn-show-tab" style={{ zoom: zoom.z, flex: '1 1 0', minHeight: 0, overflow: 'auto', display: 'flex', flexDirection: 'column' }}>
       <div style={{ position: 'sticky', top: 0, zIndex: 2 }}>
         <TopBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} tracks={barTracks} />
       </div>
