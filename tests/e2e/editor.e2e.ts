@@ -58,7 +58,7 @@ async function pointOf(app: RunningApp, win: string, selector: string, text?: st
     text ?? null,
   );
   const o = await origin(app, win);
-  return { x: Math.round(o.x + at.x), y: Math.round(o.y + at.y) };
+  return { x: Math.round(o.x + at!.x), y: Math.round(o.y + at!.y) };
 }
 
 async function click(app: RunningApp, win: string, selector: string, text?: string, modifiers: string[] = []): Promise<void> {
