@@ -41,3 +41,22 @@ export { usePopupZoom, type PopupZoom } from './popup/usePopupZoom';
 export { popupStyles } from './popup/popupStyles';
 
 export { GroupFixturesContext, OpenFixtureContext, MODIFIER_KEY_LABEL, modifierKeyLabel } from './groups/contexts';
+
+export { TileGrid } from './tileGrid/TileGrid';
+export {
+  clickRowNumber,
+  copyCell,
+  gridDropTarget,
+  isCellBlank,
+  isCellDraggable,
+  settableFields,
+} from './tileGrid/gridLogic';
+export { EDITOR_MIN_FONT } from './tileGrid/CellEditor';
+export { PREVIEW_ZOOM } from './tileGrid/PickerPopup';
+export { usePressDrag, PRESS_HOLD_MS, PRESS_SLOP, CLICK_EAT_MS, type PressDrag } from './drag/usePressDrag';
+export { DragGhost, type DragGhostProps } from './drag/DragGhost';
+
+export { DuplicateNumberDialog, type DuplicateNumberDialogProps } from './dialogs/DuplicateNumberDialog';
+export { GroupHitDialog, type GroupHitDialogProps } from './dialogs/GroupHitDialog';
+export { HistoryDialog, type HistoryDialogProps } from './dialogs/HistoryDialog';
+export { WhoIsEditingDialog, type WhoIsEditingDialogProps } from './dialogs/WhoIsEditingDialog';
