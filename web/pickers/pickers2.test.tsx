@@ -253,8 +253,14 @@ describe('gobo picker', () => {
     g.scrollTop = 500;
     fireEvent.scroll(g);
     expect(cards()).toBe(600);
-    for (let i = 0; i < 10; i++) fireEvent.scroll(g);
-    expect(count()).toBe('2241 FOUND');
+    expect(count()).toBe('600 OF 2241');
+    press('GLASS');
+    expect(count()).toBe('300 OF 500');
+    fireEvent.scroll(g);
+    expect(count()).toBe('500 FOUND');
+    g.scrollTop = 0;
+    fireEvent.scroll(g);
+    expect(cards()).toBe(500);
   });
 
   it('search ignores type and category and is matched as typed; a query of blanks is no search', () => {
