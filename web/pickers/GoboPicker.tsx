@@ -1,5 +1,5 @@
-import { useContext, useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { goboCodeLabel, goboTypes, type GoboCatalogue, type GoboType } from '../catalogues';
+import { memo, useContext, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { goboCodeLabel, goboTypes, type GoboCatalogue, type GoboEntry, type GoboType } from '../catalogues';
 import { normalizeGoboCode, type FavoriteGobo, type Fixture } from '../document';
 import type { PickerProps } from '../grid';
 import { styleTokens as t } from '../styles/tokens';
@@ -30,6 +30,24 @@ export const pageHolding = (i: number): number => Math.ceil((i + 1) / GOBO_PAGE_
 
 const NEAR_END_PX = 240;
 const favCode = (e: FavoriteGobo): string => normalizeGoboCode(e.code);
+
+// A page is hundreds of cards: a change of the chosen code redraws only the two it concerns.
+const GoboCard = memo(function GoboCard({ gobo, chosen, onPick }: { gobo: GoboEntry; chosen: boolean; onPick: (code: string) => void }) {
+  return (
+    <button
+      type="button"
+      className="qvn-key"
+      data-qvn-gobo={gobo.code}
+      title={`${goboCodeLabel(gobo.code)} · ${gobo.name}`}
+      style={{ ...s.goboCard, borderColor: chosen ? t.accTx : t.line }}
+      onClick={() => onPick(gobo.code)}
+    >
+      <GoboThumb code={gobo.code} size={40} />
+      <span style={s.goboCardCode}>{goboCodeLabel(gobo.code)}</span>
+      <span style={s.goboCardName}>{gobo.name}</span>
+    </button>
+  );
+});
 
 export function GoboPicker({ draft, commitValue, cancel, preview, rowWith, favorites, updateFavorites }: PickerProps<Fixture>) {
   const cat = useContext(GoboCatalogueContext);
@@ -217,19 +235,7 @@ export function GoboPicker({ draft, commitValue, cancel, preview, rowWith, favor
               ) : (
                 <div style={s.goboGrid}>
                   {shown.map((g) => (
-                    <button
-                      key={g.code}
-                      type="button"
-                      className="qvn-key"
-                      data-qvn-gobo={g.code}
-                      title={`${goboCodeLabel(g.code)} · ${g.name}`}
-                      style={{ ...s.goboCard, borderColor: g.code === value ? t.accTx : t.line }}
-                      onClick={() => setValue(g.code)}
-                    >
-                      <GoboThumb code={g.code} size={40} />
-                      <span style={s.goboCardCode}>{goboCodeLabel(g.code)}</span>
-                      <span style={s.goboCardName}>{g.name}</span>
-                    </button>
+                    <GoboCard key={g.code} gobo={g} chosen={g.code === value} onPick={setValue} />
                   ))}
                 </div>
               )}

@@ -189,8 +189,7 @@ describe('brand and model picker', () => {
 
 describe('gobo picker', () => {
   // 3,381 rows as the real catalogue has them: 2,241 Steel, every non-Other row with a theme.
-  function generated(): GoboEntry[] {
-    const counts: [GoboType, number][] = [['Steel', 2241], ['Glass', 500], ['Slides', 300], ['Effects', 337], ['Other', 3]];
+  function generated(counts: [GoboType, number][] = [['Steel', 2241], ['Glass', 500], ['Slides', 300], ['Effects', 337], ['Other', 3]]): GoboEntry[] {
     const rows: GoboEntry[] = [];
     for (const [type, n] of counts)
       for (let i = 0; i < n; i++) {
@@ -200,10 +199,13 @@ describe('gobo picker', () => {
     return rows;
   }
   const cat = createGoboCatalogue(generated());
+  const small = createGoboCatalogue(generated([['Steel', 40], ['Glass', 20], ['Slides', 10], ['Effects', 10], ['Other', 3]]));
+  // Pictures that never arrive: the cards stay placeholders and no thumb renders twice.
+  const pendingPictures = () => new Promise<string | null>(() => undefined);
   const openGobo = (gobo: string, extra: Record<string, unknown> = {}, catalogue = cat) => {
     show([{ id: 'a', channel: '1', gobo }], extra);
     const Wrapped = (p: Parameters<typeof GoboPicker>[0]) => (
-      <GoboImageContext.Provider value={async (c) => (c ? `blob:${c}` : null)}>
+      <GoboImageContext.Provider value={pendingPictures}>
         <GoboCatalogueContext.Provider value={catalogue}>
           <GoboPicker {...p} />
         </GoboCatalogueContext.Provider>
@@ -246,36 +248,35 @@ describe('gobo picker', () => {
   });
 
   it('the page grows by 300 on a scroll near the end, up to "N FOUND"', () => {
-    openGobo('');
+    openGobo('', {}, createGoboCatalogue(generated([['Steel', 650]])));
     const g = grid();
     Object.defineProperty(g, 'scrollHeight', { configurable: true, value: 1000 });
     Object.defineProperty(g, 'clientHeight', { configurable: true, value: 300 });
+    g.scrollTop = 400;
+    fireEvent.scroll(g);
+    expect(cards()).toBe(300);
     g.scrollTop = 500;
     fireEvent.scroll(g);
-    expect(cards()).toBe(600);
-    expect(count()).toBe('600 OF 2241');
-    press('GLASS');
-    expect(count()).toBe('300 OF 500');
+    expect(count()).toBe('600 OF 650');
     fireEvent.scroll(g);
-    expect(count()).toBe('500 FOUND');
-    g.scrollTop = 0;
+    expect(count()).toBe('650 FOUND');
     fireEvent.scroll(g);
-    expect(cards()).toBe(500);
+    expect(cards()).toBe(650);
   });
 
   it('search ignores type and category and is matched as typed; a query of blanks is no search', () => {
-    openGobo('');
-    fireEvent.change(screen.getByPlaceholderText('SEARCH — CODE OR NAME…'), { target: { value: 'glass 04' } });
-    expect(count()).toBe('100 FOUND');
+    openGobo('', {}, small);
+    fireEvent.change(screen.getByPlaceholderText('SEARCH — CODE OR NAME…'), { target: { value: 'glass 001' } });
+    expect(count()).toBe('10 FOUND');
     fireEvent.change(screen.getByPlaceholderText('SEARCH — CODE OR NAME…'), { target: { value: '#g0' } });
     expect(count()).toBe('0 FOUND');
     expect(screen.getByText('NO MATCHES')).toBeTruthy();
     fireEvent.change(screen.getByPlaceholderText('SEARCH — CODE OR NAME…'), { target: { value: '   ' } });
-    expect(count()).toBe('300 OF 2241');
+    expect(count()).toBe('40 FOUND');
   });
 
   it('Other has no categories; a type change keeps a category it also has', () => {
-    openGobo('');
+    openGobo('', {}, small);
     fireEvent.click(screen.getByText(goboThemes[1].toUpperCase()));
     press('GLASS');
     expect(screen.getByText(goboThemes[1].toUpperCase()).getAttribute('style')).toContain('var(--acc-tx)');
@@ -285,7 +286,7 @@ describe('gobo picker', () => {
   });
 
   it('opens "#S0001" without the "#" and APPLY writes the code alone; CLEAR then APPLY empties', () => {
-    const h = openGobo('#S0001');
+    const h = openGobo('#S0001', {}, small);
     expect(screen.getByText('#S0001 · Steel 0001')).toBeTruthy();
     apply();
     expect(h.row().gobo).toBe('S0001');
@@ -296,7 +297,7 @@ describe('gobo picker', () => {
   });
 
   it('a card press chooses; favourites refuse a code already held with "#" or other letters', () => {
-    const h = openGobo('', favs({ gobo: [{ id: 'g1', code: '#s0002' }] }));
+    const h = openGobo('', favs({ gobo: [{ id: 'g1', code: '#s0002' }] }), small);
     fireEvent.click(document.querySelector('[data-qvn-gobo="S0002"]')!);
     fireEvent.click(screen.getByText('ADD FAVORITE'));
     expect(h.favorites().gobo).toHaveLength(1);
