@@ -59,10 +59,13 @@ async function openDemo(app: RunningApp): Promise<void> {
 /** Types a new show title into the editor's title field, as the user would. */
 async function retitle(app: RunningApp, title: string): Promise<void> {
   await app.run((t: string) => {
-    const input = document.querySelector('.qvn-show-title') as HTMLInputElement;
+    const input = document.querySelector('input.qvn-show-title') as HTMLInputElement;
+    input.focus();
     const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
     set.call(input, t);
     input.dispatchEvent(new Event('input', { bubbles: true }));
+    // The field stores its text when it loses the focus.
+    input.blur();
   }, title);
 }
 
@@ -98,7 +101,7 @@ describe('main window', () => {
       await choose(app, 'CANCEL');
       await sleep(500);
       expect(app.programPid()).not.toBeNull();
-      expect(await app.run(() => document.querySelector('.qvn-show-title') !== null)).toBe(true);
+      expect(await app.run(() => document.querySelector('input.qvn-show-title') !== null)).toBe(true);
 
       x(app)('wmctrl', '-i', '-c', win);
       await app.waitFor(() => document.querySelector('.qvn-choice-head'));
@@ -133,6 +136,7 @@ describe('main window', () => {
           await sleep(50);
         }
         expect(await app.waitFor(() => document.querySelector('.qvn-drop-zone')?.getAttribute('data-active') === 'true')).toBe(true);
+        expect(await app.run(() => document.querySelector('.qvn-drop-zone')?.textContent)).toBe('DROP THE FILE TO OPEN');
         run('xdotool', 'mousemove', '--window', win, '640', '420', 'mouseup', '1');
         expect(await app.waitFor(() => document.querySelector('.qvn-editor-title')?.textContent, { timeoutMs: 30000 })).toBe('WAITING FOR THE FOCUS CALL');
         await waitTitle(app, win, 'Dropped Show.tessary — QUORVANE');

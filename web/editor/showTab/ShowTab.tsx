@@ -9,7 +9,7 @@ import { PHOTO_COLUMN_WIDTH, TILE_GAP, TILE_MARGIN, TILE_PADDING, metaTextStyle,
 import { useState, type CSSProperties } from 'react';
 import { InlineField } from './InlineField';
 import { SHOW_CREDITS, SHOW_FACTS, recordFacts, setShowField, showText, type ShowTextField } from './showFacts';
-import { barTracks } from './standins';
+import { barTracks } from '../fixtureColumns';
 
 export interface ShowTabProps {
   pkg: ShowPackage;

@@ -1,0 +1,58 @@
+// Stand-ins for the names other folders have not landed yet. Each is swapped for
+// the real one by changing its import line; none pretends to do more than it shows.
+import { useEffect } from 'react';
+import type { ShowPackage } from '../document';
+import { PopupFrame } from '../grid';
+import { styleTokens as t } from '../styles/tokens';
+
+// ---- dialogs of other screens -------------------------------------------
+
+function StandinPopup({ title, onClose }: { title: string; onClose: () => void }) {
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') onClose();
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [onClose]);
+  return (
+    <PopupFrame title={title} onClose={onClose} width={420}>
+      <div style={{ color: t.tm, fontSize: 12 }}>Not available in this build yet.</div>
+    </PopupFrame>
+  );
+}
+
+export function ConsoleImportDialog({ onClose }: { pkg: ShowPackage; onApply: (pkg: ShowPackage) => void; onReview: (source: unknown) => void; onClose: () => void }) {
+  return <StandinPopup title="IMPORT FROM CONSOLE" onClose={onClose} />;
+}
+
+export function MergeSectionChooser({ onClose }: { onClose: () => void }) {
+  return <StandinPopup title="MERGE" onClose={onClose} />;
+}
+
+export type ExportAim = 'html' | 'print';
+
+export function ExportDialog({ aim, onClose }: { pkg: ShowPackage; aim: ExportAim; onIssue: () => void; onHtml: (o: unknown) => void; onPrint: (o: unknown) => void; onClose: () => void }) {
+  return <StandinPopup title={aim === 'html' ? 'EXPORT HTML' : 'PRINT'} onClose={onClose} />;
+}
+
+export function FeedbackDialog({ onClose }: { onClose: () => void }) {
+  return <StandinPopup title="FEEDBACK" onClose={onClose} />;
+}
+
+export function HelpDialog({ onClose }: { onClose: () => void; section?: string }) {
+  return <StandinPopup title="HELP" onClose={onClose} />;
+}
+
+export async function exportSheetHtml(_pkg: ShowPackage, _options: unknown): Promise<void> {}
+export async function printPackage(_pkg: ShowPackage, _options: unknown): Promise<void> {}
+
+// ---- the review of a merge or import ------------------------------------
+
+/** Until the review lands a merge has nothing to ask for: it stays idle. */
+export function startDocumentMerge(): void {}
+
+/** No section is ever under review yet. */
+export function reviewPropsFor(_section: string, _pairs: readonly unknown[]): undefined {
+  return undefined;
+}
