@@ -60,3 +60,23 @@ export { DuplicateNumberDialog, type DuplicateNumberDialogProps } from './dialog
 export { GroupHitDialog, type GroupHitDialogProps } from './dialogs/GroupHitDialog';
 export { HistoryDialog, type HistoryDialogProps } from './dialogs/HistoryDialog';
 export { WhoIsEditingDialog, type WhoIsEditingDialogProps } from './dialogs/WhoIsEditingDialog';
+
+export { KEY_HEIGHT, SMALL_KEY_WIDTH, BAR_INSET, barFontSizes } from './bars/barConstants';
+export { KeyButton, KeyStack, keyButtonStyle, type KeyButtonProps } from './bars/KeyButton';
+export { SortMenu, nextSort, type SortMenuProps } from './bars/SortMenu';
+export { TopBar, type TopBarProps } from './bars/TopBar';
+export { SearchBar, type SearchBarProps } from './bars/SearchBar';
+export { MergeBar, type MergeBarProps } from './bars/MergeBar';
+export { BottomBar, type BottomBarProps } from './bars/BottomBar';
+
+export { HintBar, splitHint, type HintBarProps } from './hints/HintBar';
+export { DragDemo, type DragDemoProps } from './hints/DragDemo';
+
+export {
+  GroupMembersCell,
+  GroupCountCell,
+  GroupDescriptionCell,
+  GroupMembersPreview,
+  groupCountText,
+  NO_MEMBERS_TEXT,
+} from './groups/GroupCells';
