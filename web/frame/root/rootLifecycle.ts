@@ -1,6 +1,6 @@
 import { getStartupFile, onCloseRequested, onFileDrag, windowDestroy, type Unlisten } from '../../host';
 import { autosaveIfChanged } from '../files/autosaveTrigger';
-import { AUTOSAVE_INTERVAL_MS } from '../files/autosave';
+import { AUTOSAVE_INTERVAL_MS, autosaveSettled } from '../files/autosave';
 import { confirmDiscard, openDocument, openDocumentViaDialog, saveDocument } from '../files/documentCommands';
 import { fileOperationRunning } from '../files/fileOps';
 import { isDocumentPath } from '../files/paths';
@@ -80,6 +80,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
       void handleCloseRequest({
         isDirty: () => documentStore.getState().dirty,
         confirmDiscard,
+        snapshotSettled: autosaveSettled,
         destroyWindow: () => windowDestroy(),
       });
     }),
