@@ -42,7 +42,8 @@ describe('start-up', () => {
     const page = await rootPage({ startupFile: path });
     page.host.files.set(path, page.host.files.get(HAMLET)!);
     render(<AppRoot />);
-    await vi.waitFor(() => expect(st().filePath).toBe(path));
+    // The first test of the file starts the packing code cold.
+    await vi.waitFor(() => expect(st().filePath).toBe(path), { timeout: 15000 });
     expect(st().pkg!.show.title).toBe('Hamlet');
   });
 
