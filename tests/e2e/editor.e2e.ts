@@ -168,7 +168,7 @@ describe('editor screens on the real program', () => {
       await click(app, win, '.qvn-demo-key');
       await app.waitFor(() => document.querySelector('.qvn-editor') !== null && !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
       expect(await app.run(() => document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab'))).toBe('show');
-      expect(await app.run(() => document.querySelector('.qvn-show-title') !== null)).toBe(true);
+      expect(await app.run(() => document.querySelector('input.qvn-show-title') !== null)).toBe(true);
       for (const theme of ['dark', 'light']) {
         await shot(app, `editor-show-${theme}`);
         for (const [label, entity] of [['CUES', 'CUE'], ['PRESETS', 'PRESET'], ['GROUPS', 'GROUP'], ['FIXTURES', 'FIXTURE']] as const) {
@@ -178,7 +178,7 @@ describe('editor screens on the real program', () => {
           await shot(app, `editor-${label.toLowerCase()}-${theme}`);
         }
         await press(app, win, 'SHOW INFO');
-        await app.waitFor(() => document.querySelector('.qvn-show-title') !== null);
+        await app.waitFor(() => document.querySelector('input.qvn-show-title') !== null);
         if (theme === 'dark') await press(app, win, '☀');
       }
     } finally {
@@ -217,6 +217,19 @@ describe('editor screens on the real program', () => {
       expect(await app.run(() => document.body.textContent?.includes('1 / 6'))).toBe(true);
       await key(app, 'ctrl+a', 'BackSpace');
       expect(await app.waitFor(() => document.querySelectorAll('.qvn-tile').length === 6)).toBe(true);
+
+      // Sort by CHANNEL: the view only, "2" before "10"; again turns it; IN ORDER brings the document order back.
+      await press(app, win, 'SORT');
+      await shot(app, 'editor-sort-menu-dark');
+      await click(app, win, '[role="menuitem"]', 'CHANNEL');
+      expect(await columnTexts(app, 'channel')).toEqual(['001', '002', '002', '003', '010', '020']);
+      await press(app, win, 'CHANNEL ↑');
+      await click(app, win, '[role="menuitem"]', 'CHANNEL↑');
+      expect(await columnTexts(app, 'channel')).toEqual(['020', '010', '003', '002', '002', '001']);
+      expect(await app.run(() => (Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'UP') as HTMLButtonElement).disabled)).toBe(true);
+      await press(app, win, 'CHANNEL ↓');
+      await click(app, win, '[role="menuitem"]', 'IN ORDER');
+      expect(await columnTexts(app, 'channel')).toEqual(['001', '002', '003', '010', '002', '020']);
 
       // Move the new fixture up one place.
       await click(app, win, rowNumber(5));
@@ -349,6 +362,39 @@ describe('editor screens on the real program', () => {
       const onDisk = await readShow(path);
       expect(onDisk.meta.locked).toBe(true);
       expect(onDisk.fixtures[2].position).toBe('');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('opens a fixture from its group: Ctrl+click on a member chip selects it alone and scrolls it into view', async () => {
+    const base = testShow();
+    const many = Array.from({ length: 40 }, (_, i) => F(`m${i}`, String(100 + i).padStart(4, '0'), `2.${String(i + 1).padStart(3, '0')}`));
+    const pkg = { ...base, fixtures: [...base.fixtures, ...many], groups: [...base.groups, { ...base.groups[0], id: 'g3', number: '3', name: 'FAR', members: ['m36'] }] };
+    const { app, win, folders } = await startWithShow(normalizePackage(pkg as never));
+    try {
+      await press(app, win, 'GROUPS');
+      await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('GROUP'));
+      await shot(app, 'editor-groups-chips-dark');
+      await click(app, win, '[data-qvn-tile="2"] .qvn-member-chip', '136', ['ctrl']);
+      await app.waitFor(() => document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab') === 'fixtures');
+      expect(await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === '✕ DELETE (1)'))).toBe(true);
+      const inView = () =>
+        app.waitFor(() => {
+          const tile = document.querySelector('[data-qvn-tile="41"]');
+          const box = document.querySelector('.qvn-table-scroller');
+          if (!tile || !box) return false;
+          const t = tile.getBoundingClientRect();
+          const b = box.getBoundingClientRect();
+          return t.top >= b.top && t.bottom <= b.bottom;
+        });
+      expect(await inView()).toBe(true);
+      // A plain click on a chip opens the group's members cell instead of the fixture.
+      await press(app, win, 'GROUPS');
+      await click(app, win, '[data-qvn-tile="2"] .qvn-member-chip', '136');
+      await sleep(500);
+      expect(await app.run(() => document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab'))).toBe('groups');
     } finally {
       await app.close();
       removeFolders(folders);
