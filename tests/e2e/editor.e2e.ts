@@ -108,6 +108,17 @@ const rowNumber = (row: number) => `.qvn-row-number[data-qvn-row="${row}"]`;
 const columnTexts = (app: RunningApp, col: string) =>
   app.run((c: string) => Array.from(document.querySelectorAll(`.qvn-tile .qvn-field[data-qvn-col="${c}"]`)).map((e) => (e.textContent ?? '').trim()), col);
 
+/** Waits until the column shows `want` (all of it, or at index `at`), then checks it. */
+async function expectColumn(app: RunningApp, col: string, want: string[] | string, at?: number): Promise<void> {
+  const read = async () => {
+    const all = await columnTexts(app, col);
+    return at === undefined ? all : all[at];
+  };
+  const until = Date.now() + 10000;
+  while (JSON.stringify(await read()) !== JSON.stringify(want) && Date.now() < until) await sleep(150);
+  expect(await read()).toEqual(want);
+}
+
 /** Presses the key whose text is `label` (a tab key's text starts with its label). */
 async function press(app: RunningApp, win: string, label: string, modifiers: string[] = []): Promise<void> {
   const id = await app.waitFor((l: string) => {
@@ -122,7 +133,22 @@ async function press(app: RunningApp, win: string, label: string, modifiers: str
   await click(app, win, '[data-e2e-target]', undefined, modifiers);
 }
 
-const tileCount = (app: RunningApp, entity: string) => app.run((sel: string) => document.querySelectorAll(`${sel} .qvn-tile`).length, inTable(entity));
+/** Waits until the table of the entity shows `n` tiles (or any, for n = -1); gives the count it saw last. */
+async function tiles(app: RunningApp, entity: string, n = -1): Promise<number> {
+  try {
+    return await app.waitFor(
+      (sel: string, want: number) => {
+        const k = document.querySelectorAll(`${sel} .qvn-tile`).length;
+        return (want < 0 ? k > 0 : k === want) ? k || 'none' : null;
+      },
+      { timeoutMs: 10000 },
+      inTable(entity),
+      n,
+    ).then((k) => (k === 'none' ? 0 : Number(k)));
+  } catch {
+    return app.run((sel: string) => document.querySelectorAll(`${sel} .qvn-tile`).length, inTable(entity));
+  }
+}
 
 const F = (id: string, channel: string, dmx: string, extra: Record<string, unknown> = {}) => ({ id, channel, dmx, ...extra });
 
@@ -174,7 +200,7 @@ describe('editor screens on the real program', () => {
         for (const [label, entity] of [['CUES', 'CUE'], ['PRESETS', 'PRESET'], ['GROUPS', 'GROUP'], ['FIXTURES', 'FIXTURE']] as const) {
           await press(app, win, label);
           expect(await app.waitFor((sel: string) => document.querySelector(sel) !== null, {}, inTable(entity))).toBe(true);
-          expect(await tileCount(app, entity)).toBeGreaterThan(0);
+          expect(await tiles(app, entity)).toBeGreaterThan(0);
           await shot(app, `editor-${label.toLowerCase()}-${theme}`);
         }
         await press(app, win, 'SHOW INFO');
@@ -199,8 +225,8 @@ describe('editor screens on the real program', () => {
       await type(app, '2.5');
       await key(app, 'Return');
       await key(app, 'Escape');
-      expect((await columnTexts(app, 'channel'))[5]).toBe('020');
-      expect((await columnTexts(app, 'dmx'))[5]).toBe('U02.A005');
+      await expectColumn(app, 'channel', '020', 5);
+      await expectColumn(app, 'dmx', 'U02.A005', 5);
 
       // A typed cell: LOCATION of the second fixture.
       await click(app, win, field(1, 'position'));
@@ -208,7 +234,7 @@ describe('editor screens on the real program', () => {
       await type(app, 'Truss 3');
       await key(app, 'Return');
       await key(app, 'Escape');
-      expect((await columnTexts(app, 'position'))[1]).toBe('Truss 3');
+      await expectColumn(app, 'position', 'Truss 3', 1);
 
       // Search: two words, the count, then cleared.
       await click(app, win, 'input[placeholder="SEARCH…"]');
@@ -222,19 +248,19 @@ describe('editor screens on the real program', () => {
       await press(app, win, 'SORT');
       await shot(app, 'editor-sort-menu-dark');
       await click(app, win, '[role="menuitem"]', 'CHANNEL');
-      expect(await columnTexts(app, 'channel')).toEqual(['001', '002', '002', '003', '010', '020']);
+      await expectColumn(app, 'channel', ['001', '002', '002', '003', '010', '020']);
       await press(app, win, 'CHANNEL ↑');
       await click(app, win, '[role="menuitem"]', 'CHANNEL↑');
-      expect(await columnTexts(app, 'channel')).toEqual(['020', '010', '003', '002', '002', '001']);
+      await expectColumn(app, 'channel', ['020', '010', '003', '002', '002', '001']);
       expect(await app.run(() => (Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'UP') as HTMLButtonElement).disabled)).toBe(true);
       await press(app, win, 'CHANNEL ↓');
       await click(app, win, '[role="menuitem"]', 'IN ORDER');
-      expect(await columnTexts(app, 'channel')).toEqual(['001', '002', '003', '010', '002', '020']);
+      await expectColumn(app, 'channel', ['001', '002', '003', '010', '002', '020']);
 
       // Move the new fixture up one place.
       await click(app, win, rowNumber(5));
       await press(app, win, 'UP');
-      expect((await columnTexts(app, 'channel'))[4]).toBe('020');
+      await expectColumn(app, 'channel', '020', 4);
 
       // Delete the only member of FRONT: CANCEL keeps it, DELETE GROUPS removes fixture and group.
       await click(app, win, rowNumber(0));
@@ -242,11 +268,11 @@ describe('editor screens on the real program', () => {
       expect(await app.waitFor(() => document.body.textContent?.includes('FIXTURE IS IN A GROUP') || document.body.textContent?.includes('Fixture is in a group'))).toBe(true);
       await shot(app, 'editor-group-question-dark');
       await press(app, win, 'CANCEL');
-      expect(await tileCount(app, 'FIXTURE')).toBe(6);
+      expect(await tiles(app, 'FIXTURE', 6)).toBe(6);
       await click(app, win, rowNumber(0));
       await press(app, win, '✕ DELETE (1)');
       await press(app, win, 'DELETE GROUPS');
-      expect(await tileCount(app, 'FIXTURE')).toBe(5);
+      expect(await tiles(app, 'FIXTURE', 5)).toBe(5);
       expect(await app.run(() => Array.from(document.querySelectorAll('button')).some((b) => (b.textContent ?? '').trim() === 'GROUPS1'))).toBe(true);
 
       await key(app, 'ctrl+s');
@@ -304,8 +330,8 @@ describe('editor screens on the real program', () => {
       await shot(app, 'editor-duplicate-dark');
       await press(app, win, 'KEEP MINE');
       await key(app, 'Escape');
-      expect(await tileCount(app, 'FIXTURE')).toBe(4);
-      expect(await columnTexts(app, 'dmx')).toEqual(['U01.A001', 'U01.A003', 'U01.A010', 'U01.A002']);
+      expect(await tiles(app, 'FIXTURE', 4)).toBe(4);
+      await expectColumn(app, 'dmx', ['U01.A001', 'U01.A003', 'U01.A010', 'U01.A002']);
 
       await app.waitFor(() => document.activeElement === document.body);
       await key(app, 'ctrl+z');
@@ -342,7 +368,7 @@ describe('editor screens on the real program', () => {
       await key(app, 'Escape');
       await shot(app, 'editor-locked-dark');
       await click(app, win, '[data-qvn-choice="CANCEL"]');
-      expect((await columnTexts(app, 'position'))[2]).toBe('LOCATION');
+      await expectColumn(app, 'position', 'LOCATION', 2);
       expect(await app.run(() => document.body.textContent?.includes('UNSAVED'))).toBe(false);
 
       await editPosition('Boom');
@@ -358,7 +384,7 @@ describe('editor screens on the real program', () => {
       await click(app, win, '[data-qvn-choice="SAVE AS COPY"]');
       expect(await app.waitFor(() => document.body.textContent?.includes('E2E SHOW (COPY)') || document.body.textContent?.includes('E2E Show (copy)'))).toBe(true);
       expect(await app.run(() => document.body.textContent?.includes('NO UPDATE'))).toBe(true);
-      expect((await columnTexts(app, 'position'))[2]).toBe('Ladder');
+      await expectColumn(app, 'position', 'Ladder', 2);
       const onDisk = await readShow(path);
       expect(onDisk.meta.locked).toBe(true);
       expect(onDisk.fixtures[2].position).toBe('');
