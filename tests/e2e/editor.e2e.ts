@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
+import { clickOn } from './input';
 import { userWithDocuments } from './shows';
 
 const SHOTS = process.env.QVN_SCREENSHOT_DIR;
@@ -186,12 +187,14 @@ async function startWithShow(pkg: ShowPackage, name = 'e2e.tessary'): Promise<{ 
   return { app, win, path, folders };
 }
 
-describe('editor screens on the real program', () => {
+// Each path starts the program once or twice and waits on a shared, busy machine.
+describe('editor screens on the real program', { timeout: 240000 }, () => {
   it('opens the demo show on SHOW INFO and switches through all five tabs', async () => {
     const app = await startApp({ readySelector: '.qvn-start' });
     try {
       const win = await prepareWindow(app);
-      await click(app, win, '.qvn-demo-key');
+      // The start screen scales itself with CSS zoom; the WebDriver pointer allows for it.
+      await clickOn(app, '.qvn-demo-key');
       await app.waitFor(() => document.querySelector('.qvn-editor') !== null && !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
       expect(await app.run(() => document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab'))).toBe('show');
       expect(await app.run(() => document.querySelector('input.qvn-show-title') !== null)).toBe(true);
@@ -210,7 +213,7 @@ describe('editor screens on the real program', () => {
     } finally {
       await app.close();
     }
-  }, 240000);
+  });
 
   it('adds a fixture and types its CH and DMX, edits, searches, moves and deletes with the group question, then saves', async () => {
     const { app, win, path, folders } = await startWithShow(testShow());
