@@ -253,19 +253,8 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
           actions.current.commitEdit(e.shiftKey ? 'left' : 'right');
         } else if (e.key === 'Enter' && !(e.shiftKey && col?.multiline)) {
           e.preventDefault();
-          if (!col?.picker) {
-            actions.current.commitEdit('down');
-            return;
-          }
-          // A picker may take this Enter too and store its own value; let it act first.
-          const gen = cur.gen;
-          later(() => {
-            if (editRef.current?.gen === gen) actions.current.commitEdit('down');
-            else {
-              const closed = lastClose.current;
-              if (closed?.gen === gen && closed.reason === 'picker' && !pendingRef.current && !editRef.current) moveFrom(closed, 'down');
-            }
-          });
+          // With a picker open the window-wide listener below handles Enter.
+          if (!col?.picker) actions.current.commitEdit('down');
         }
       },
       editorBlur(e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>) {
@@ -306,6 +295,31 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
     latest.current.onFocusRowHandled?.();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [focusRow, focusCol, rows.length]);
+
+  // Enter in the cell editor while a picker is open: a picker that takes window
+  // keys may store its own value on the same Enter, in either event phase. This
+  // listener comes first (installed before any picker's), and the step after
+  // the event stores the draft only when the picker did not act; either way the
+  // edit then moves down.
+  useEffect(() => {
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      const cur = editRef.current;
+      if (e.key !== 'Enter' || !cur || e.target !== editorEl.current) return;
+      const col = columnOf(latest.current.columns, cur.col);
+      if (!col?.picker || (e.shiftKey && col.multiline)) return;
+      const gen = cur.gen;
+      later(() => {
+        if (editRef.current?.gen === gen) actions.current.commitEdit('down');
+        else {
+          const closed = lastClose.current;
+          if (closed?.gen === gen && closed.reason === 'picker' && !pendingRef.current && !editRef.current) moveFrom(closed, 'down');
+        }
+      });
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   // Document commands store an open edit before they read the unsaved flag.
   useEffect(
