@@ -273,8 +273,8 @@ describe('start screen', () => {
         writeFileSync(join(apps, 'qvn-fake-mail.desktop'), `[Desktop Entry]\nType=Application\nName=Fake mail\nExec=${bin} %u\nMimeType=x-scheme-handler/mailto;\n`);
         writeFileSync(join(folders.configHome, 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/mailto=qvn-fake-mail.desktop\n');
       }
-      // Only our own folder of applications: the system's handlers stay out of the test.
-      return { folders, log, env: { XDG_DATA_DIRS: share } };
+      // Our own folder of applications first; this system registers no mail program of its own.
+      return { folders, log, env: { XDG_DATA_DIRS: `${share}:/usr/share` } };
     }
 
     async function openFeedback(app: RunningApp): Promise<void> {

@@ -24,12 +24,11 @@ import { emptyFixtureRow, fixtureColumns, fixtureDuplicateRule, fixtureTiles } f
 import { LockedShowDialog } from './LockedShowDialog';
 import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumns, presetDuplicateRule, presetTiles } from './presetGroupColumns';
 import { ShowTab } from './ShowTabStandin';
+import { FeedbackDialog, HelpDialog } from '../start';
 import {
   ConsoleImportDialog,
   ExportDialog,
   exportSheetHtml,
-  FeedbackDialog,
-  HelpDialog,
   printPackage,
   reviewPropsFor,
   startDocumentMerge,

@@ -102,14 +102,6 @@ export function ExportDialog({ aim, onClose }: { pkg: ShowPackage; aim: ExportAi
   return <StandinPopup title={aim === 'html' ? 'EXPORT HTML' : 'PRINT'} onClose={onClose} />;
 }
 
-export function FeedbackDialog({ onClose }: { onClose: () => void }) {
-  return <StandinPopup title="FEEDBACK" onClose={onClose} />;
-}
-
-export function HelpDialog({ onClose }: { onClose: () => void; section?: string }) {
-  return <StandinPopup title="HELP" onClose={onClose} />;
-}
-
 export async function exportSheetHtml(_pkg: ShowPackage, _options: unknown): Promise<void> {}
 export async function printPackage(_pkg: ShowPackage, _options: unknown): Promise<void> {}
 
