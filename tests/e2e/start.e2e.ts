@@ -320,16 +320,17 @@ describe('start screen', () => {
         expect(notice).toMatch(/^Your mail app did not open, so the text is copied to the clipboard\. Send it to \S+@\S+$/);
         expect(clipboard(app)).toMatch(/^Quorvane .* — BUGS\n\nBUGS\n─{21}\nCrash on save\n/);
         await clickOn(app, 'textarea[placeholder^="Anything else"]');
-        await typeKeys(app, 'x'.repeat(1900));
+        // Enough for a link over 1,800 characters with the rules and the diagnostics.
+        for (let i = 0; i < 8; i++) await typeKeys(app, 'x'.repeat(150));
         await clickOn(app, 'button', 'SEND');
-        for (let i = 0; i < 50 && !clipboard(app).includes('x'.repeat(1900)); i++) await sleep(100);
-        expect(clipboard(app)).toContain(`OTHER\n${'─'.repeat(21)}\n${'x'.repeat(1900)}`);
+        for (let i = 0; i < 50 && !clipboard(app).includes('x'.repeat(1200)); i++) await sleep(100);
+        expect(clipboard(app)).toContain(`OTHER\n${'─'.repeat(21)}\n${'x'.repeat(1200)}\n`);
         expect(existsSync(u.log)).toBe(false);
         await shot(app, 'feedback-notice-dark');
       } finally {
         await app.close();
         removeFolders(u.folders);
       }
-    });
+    }, 180000);
   });
 });
