@@ -25,15 +25,8 @@ import { LockedShowDialog } from './LockedShowDialog';
 import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumns, presetDuplicateRule, presetTiles } from './presetGroupColumns';
 import { ShowTab } from './ShowTabStandin';
 import { FeedbackDialog, HelpDialog } from '../start';
-import {
-  ConsoleImportDialog,
-  ExportDialog,
-  exportSheetHtml,
-  printPackage,
-  reviewPropsFor,
-  startDocumentMerge,
-  type ExportAim,
-} from './standins';
+import { ExportDialog, exportSheetHtml, printPackage, type ExportAim } from '../print';
+import { ConsoleImportDialog, reviewPropsFor, startDocumentMerge } from './standins';
 import {
   cueSearchFields,
   cueSortFields,
