@@ -87,7 +87,7 @@ async function oneFixtureShow(title: string): Promise<Uint8Array> {
 
 const openFixturePanel = async (app: RunningApp) => {
   await app.waitFor(() => document.querySelector('.qvn-top-bar'), { timeoutMs: 30000 });
-  await app.run(() => (Array.from(document.querySelectorAll('.qvn-editor-tab, .qvn-top-bar button')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
+  await app.run(() => (Array.from(document.querySelectorAll('[data-qvn-tab="fixtures"]')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
   await clickOn(app, '[data-qvn-entity="FIXTURE"] [data-qvn-tile="0"] .qvn-photo-cell');
   await app.waitFor(() => document.querySelector('.qvn-frames-panel'));
   // Hints and the demonstration are not part of these paths.
