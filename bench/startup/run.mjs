@@ -20,7 +20,7 @@ const arg = (name, fallback) => {
 const runs = Number(arg('--runs', '9'));
 const build = resolve(arg('--build', process.env.QVN_BUILD_DIR ?? join(root, 'build')));
 const targets = [
-  { name: 'quorvane-desktop', binary: join(build, 'quorvane-desktop') },
+  { name: 'quorvane-desktop', binary: join(build, 'quorvane-desktop'), startScreen: true },
   { name: 'bare WebKitGTK window', binary: join(build, 'qvn_bench_bare_window') },
 ];
 for (const t of targets) if (!existsSync(t.binary)) throw new Error(`${t.binary} not found: build first (scripts/build.sh)`);
@@ -36,6 +36,32 @@ const PAINT = `const done = arguments[arguments.length - 1];
   if (fcp()) finish(fcp());
   else new PerformanceObserver((l) => { const e = l.getEntriesByName('first-contentful-paint')[0]; if (e) finish(e); }).observe({ type: 'paint', buffered: true });`;
 
+// The start screen counts as painted once its word mark is fitted and shown:
+// the frame after the one in which the mark became visible.
+const MARK = `const done = arguments[arguments.length - 1];
+  const ready = () => document.querySelector('.qvn-logo[data-qvn-measured="true"]');
+  const finish = () => requestAnimationFrame((t) => done({ mark: performance.timeOrigin + t }));
+  if (ready()) finish();
+  else new MutationObserver((_, o) => { if (ready()) { o.disconnect(); finish(); } }).observe(document, { subtree: true, childList: true, attributes: true });`;
+
+// Frame intervals from the first paint through the end of the reveal (3.2 s),
+// then as long again at rest; the longest of the first against the median of the second.
+const FRAMES = `const done = arguments[arguments.length - 1];
+  const start = performance.getEntriesByName('first-contentful-paint')[0]?.startTime ?? performance.now();
+  const times = [];
+  const tick = (t) => {
+    times.push(t);
+    if (t - start < 3200 + 2000) requestAnimationFrame(tick);
+    else {
+      const gaps = [];
+      for (let i = 1; i < times.length; i++) gaps.push({ at: times[i], gap: times[i] - times[i - 1] });
+      const reveal = gaps.filter((g) => g.at <= start + 3200).map((g) => g.gap);
+      const rest = gaps.filter((g) => g.at > start + 3200).map((g) => g.gap).sort((a, b) => a - b);
+      done({ longest: Math.max(...reveal), restMedian: rest[Math.floor(rest.length / 2)] });
+    }
+  };
+  requestAnimationFrame(tick);`;
+
 async function once(target, display) {
   const { home, env } = freshHome('qvn-bench-', display);
   const { base, driver } = await startDriver(env);
@@ -45,8 +71,14 @@ async function once(target, display) {
     const session = now() - t0;
     await wd(base, 'POST', `/session/${s.sessionId}/timeouts`, { script: 30000 });
     const r = await wd(base, 'POST', `/session/${s.sessionId}/execute/async`, { script: PAINT, args: [] });
+    let mark = r.paint;
+    let frames = null;
+    if (target.startScreen) {
+      mark = (await wd(base, 'POST', `/session/${s.sessionId}/execute/async`, { script: MARK, args: [] })).mark;
+      frames = await wd(base, 'POST', `/session/${s.sessionId}/execute/async`, { script: FRAMES, args: [] });
+    }
     await wd(base, 'DELETE', `/session/${s.sessionId}`).catch(() => undefined);
-    return { paint: r.paint - t0, navigation: r.origin - t0, response: r.response, dcl: r.dcl, session };
+    return { paint: r.paint - t0, mark: mark - t0, frames, navigation: r.origin - t0, response: r.response, dcl: r.dcl, session };
   } finally {
     driver.kill('SIGTERM');
     await sleep(200);
@@ -74,6 +106,14 @@ try {
   }
   const ratio = med[targets[0].name] / med[targets[1].name];
   console.log(`ratio ${ratio.toFixed(2)} (goal: at most 1.30)`);
+  const app = results.get(targets[0].name);
+  const markMedian = median(app.map((r) => r.mark));
+  console.log(`start screen with the fitted word mark: median ${markMedian.toFixed(1)} ms; ratio ${(markMedian / med[targets[1].name]).toFixed(2)} (goal: at most 1.30)`);
+  const longest = median(app.map((r) => r.frames.longest));
+  const rest = median(app.map((r) => r.frames.restMedian));
+  console.log(
+    `entrance: longest frame interval ${longest.toFixed(1)} ms against ${rest.toFixed(1)} ms at rest; ratio ${(longest / rest).toFixed(2)} (goal: at most 1.50)`,
+  );
 } finally {
   x.p.kill('SIGTERM');
 }

@@ -104,6 +104,27 @@ describe('cueTimeKeypad', () => {
     expect(cueTimeKeypad(down, '/')).toBe(down);
   });
 
+  it.each([
+    ['', ['1', ':', '3', '0'], '1:30'],
+    ['', ['1', ':', '3', '0', ':', '1', '5'], '1:30:15'],
+    ['', ['1', ':', '3', ':', '4', ':', '5'], '1:3:45'],
+    ['', [':'], ''],
+    ['', ['1', ':'], '1'],
+    ['', ['1', '.', '5', ':'], '1.5'],
+    ['', ['1', ':', ':', '2'], '1:2'],
+    ['', ['delay', '1', ':', '3', '0'], 'd1:30'],
+    ['', ['1', '/', '2', ':', '0', '5'], '1/2:05'],
+    ['5', ['follow', '1', ':', '3', '0'], '5 Follow 1:30'],
+  ])('minutes colon: from %j, keys %j give %j', (time, keys, want) => {
+    expect(typed(press(start(time), ...keys))).toBe(want);
+  });
+
+  it('keeps m:ss through the TIME column and drops an open colon', () => {
+    expect(normalizeCueTime(typed(press(start(''), '1', ':', '3', '0')))).toBe('1:30');
+    expect(formToCueTime(form({ up: '1:', delay: '2:' }))).toBe('1 d2');
+    expect(press(start(''), ':')).toMatchObject({ fresh: false, form: { up: '' } });
+  });
+
   it('gives a time that the TIME column stores canonically', () => {
     expect(normalizeCueTime(typed(press(start(''), '0', '5', 'delay', '2', '.')))).toBe('5 d2');
   });

@@ -37,8 +37,9 @@ export function cueTimeToForm(value: unknown): CueTimeForm {
   };
 }
 
+// A number still being typed may end in a point, a slash or a minutes colon.
 function dropOpenEnd(text: string): string {
-  return text.replace(/[/.]+$/, '');
+  return text.replace(/[/.:]+$/, '');
 }
 
 /** The time text of a keypad form; numbers are rewritten later, when the TIME column stores it. */
@@ -92,10 +93,16 @@ export function cueTimeKeypad(state: CueTimeKeypadState, key: string): CueTimeKe
     if (field === 'follow' && current === '') return { form: { ...form, other: '' }, field, fresh: false };
     return { form: { ...form, [field]: current.slice(0, -1) }, field, fresh: false };
   }
-  if (key !== '.' && !DIGIT.test(key)) return state;
+  if (key !== '.' && key !== ':' && !DIGIT.test(key)) return state;
 
   const base = fresh ? '' : form[field];
   const last = base.slice(base.lastIndexOf('/') + 1);
+  if (key === ':') {
+    // m:ss and h:mm:ss, as the model keeps them: only after digits, never after a point.
+    const colons = last.split(':').length - 1;
+    if (!/[0-9]$/.test(last) || last.includes('.') || colons >= 2) return { form, field, fresh: false };
+    return { form: setField(form, field, base + ':'), field, fresh: false };
+  }
   if (key === '.') {
     if (last.includes('.')) return { form, field, fresh: false };
     return { form: setField(form, field, base + (last === '' ? '0.' : '.')), field, fresh: false };

@@ -1,18 +1,23 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { writeAutosave } from '../frame/files/autosave';
 import { documentStore } from '../frame/store/documentStore';
 import { makeShow } from '../frame/testing/fixtures';
 import { freshPage, settingsOf, settle, SNAPSHOT } from '../frame/testing/setup';
 import type { FakeHost } from '../host/testing/fakeHost';
-import { StartScreen } from './StartScreen';
+import { BUILD_COMMIT } from '../document';
+import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
+import { resetStartRevealForTests, StartScreen } from './StartScreen';
 
 let host: FakeHost;
 beforeEach(() => {
   ({ host } = freshPage());
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
 
 async function show(dropActive = false) {
   const view = render(<StartScreen dropActive={dropActive} />);
@@ -20,7 +25,7 @@ async function show(dropActive = false) {
   return view;
 }
 
-describe('stand-in start screen', () => {
+describe('start screen', () => {
   it('shows the drop zone in the accent colours while files are dragged over the window', async () => {
     const view = await show();
     const zone = () => view.container.querySelector('.qvn-drop-zone') as HTMLElement;
@@ -58,7 +63,8 @@ describe('stand-in start screen', () => {
     await act(() => settle());
     expect(documentStore.getState()).toMatchObject({ dirty: true });
     expect(documentStore.getState().pkg!.show.title).toBe('Put aside');
-    expect(host.files.has(SNAPSHOT)).toBe(false);
+    // The restored work stays put aside until it is saved.
+    expect(JSON.parse(host.text(SNAPSHOT)!).pkg.show.title).toBe('Put aside');
 
     cleanup();
     documentStore.getState().closeDocument();
@@ -68,5 +74,79 @@ describe('stand-in start screen', () => {
     await act(() => settle());
     expect(view.container.querySelector('.qvn-restore-strip')).toBeNull();
     expect(host.files.has(SNAPSHOT)).toBe(false);
+  });
+});
+
+describe('start screen: zoom, reveal and dialogs', () => {
+  beforeEach(() => {
+    resetStartRevealForTests();
+    Object.defineProperty(window, 'innerWidth', { configurable: true, value: 900 });
+    Object.defineProperty(window, 'innerHeight', { configurable: true, value: 600 });
+    uiPrefsStore.getState().setOpenZoom(null);
+  });
+
+  const column = (v: { container: HTMLElement }) => v.container.querySelector<HTMLElement>('.qvn-start-column')!;
+
+  it('follows the window at 900 × 600; A+ starts from the automatic factor; the label goes back to AUTO', async () => {
+    const view = await show();
+    expect(Number(column(view).style.zoom)).toBeCloseTo(0.8333, 3);
+    expect(view.getByTitle('Size follows the window').textContent).toBe('AUTO');
+    fireEvent.click(view.getByTitle('Larger'));
+    expect(view.getByTitle('Back to window size').textContent).toBe('93%');
+    expect(localStorage.getItem('qvn-open-zoom')).toBe('0.93');
+    fireEvent.click(view.getByTitle('Back to window size'));
+    expect(view.getByTitle('Size follows the window').textContent).toBe('AUTO');
+    Object.defineProperty(window, 'innerWidth', { configurable: true, value: 1300 });
+    Object.defineProperty(window, 'innerHeight', { configurable: true, value: 900 });
+    act(() => void window.dispatchEvent(new Event('resize')));
+    expect(Number(column(view).style.zoom)).toBeCloseTo(1.25, 6);
+    fireEvent.click(view.getByTitle('Smaller'));
+    expect(view.getByTitle('Back to window size').textContent).toBe('115%');
+  });
+
+  it.each([
+    [0.5, 'Smaller', '50%'],
+    [2.5, 'Larger', '250%'],
+  ])('at %f, %s stays at %s', async (zoom, key, label) => {
+    uiPrefsStore.getState().setOpenZoom(zoom);
+    const view = await show();
+    fireEvent.click(view.getByTitle(key));
+    expect(view.getByTitle('Back to window size').textContent).toBe(label);
+  });
+
+  it('plays the reveal on the first showing of the page only', async () => {
+    vi.spyOn(HTMLElement.prototype, 'offsetWidth', 'get').mockReturnValue(400);
+    const first = await show();
+    const rising = (v: { container: HTMLElement }) =>
+      [...v.container.querySelectorAll<HTMLElement>('.qvn-intro')].map((e) => e.style.animationDelay);
+    expect(rising(first)).toEqual(['2300ms', '2450ms', '2560ms', '2650ms']);
+    expect(first.container.querySelector('.qvn-logo')!.className).toContain('vq-play');
+    cleanup();
+    const again = await show();
+    expect(rising(again)).toEqual([]);
+    expect(again.container.querySelector('.qvn-logo')!.className).not.toContain('vq-play');
+  });
+
+  it('? opens the help at its first topic, the version line at ABOUT; closing forgets the topic', async () => {
+    const view = await show();
+    fireEvent.click(view.getByTitle('Help — what the app can do'));
+    expect(view.getByRole('dialog', { name: 'HELP' }).querySelector('h2')!.textContent).toBe('WHAT THIS IS');
+    fireEvent.click(view.getByText('KEYBOARD'));
+    expect(view.getByRole('dialog').querySelectorAll('tr')).toHaveLength(8);
+    fireEvent.click(view.getByTitle('Close'));
+    expect(view.queryByRole('dialog')).toBeNull();
+    fireEvent.click(view.getByTitle('About, privacy policy and support'));
+    expect(view.getAllByRole('dialog')).toHaveLength(1);
+    expect(view.getByRole('dialog').querySelector('h2')!.textContent).toBe('ABOUT');
+    expect(view.getByRole('dialog').textContent).toContain(BUILD_COMMIT);
+  });
+
+  it('IMPORT opens its popup and changes nothing', async () => {
+    const view = await show();
+    fireEvent.click(view.getByText('IMPORT'));
+    expect(view.getByRole('dialog', { name: 'IMPORT FROM A CONSOLE' })).toBeTruthy();
+    fireEvent.click(view.getByTitle('Close'));
+    expect(view.queryByRole('dialog')).toBeNull();
+    expect(documentStore.getState().pkg).toBeNull();
   });
 });

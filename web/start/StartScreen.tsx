@@ -1,9 +1,7 @@
-// Stand-in start screen until subsystem 12 is built: the drop zone, OPEN and
-// NEW SHOW, the demo key, the recent files and the restore of unsaved work,
-// with the theme key and the start-screen zoom. No word mark animation, no
-// automatic scale, no help and no console import.
+// What the window shows with no document open: the word mark, the way back
+// to unsaved work and recent shows, the demo, import and the help.
 import { useEffect, useState, type CSSProperties } from 'react';
-import { APP_VERSION, BUILD_COMMIT } from '../document';
+import { APP_VERSION, BUILD_COMMIT, type ShowPackage } from '../document';
 import { clearAutosave, peekAutosave, type AutosavePeek } from '../frame/files/autosave';
 import { demoShowName, hasDemoShow, openDemoShow } from '../frame/files/demoDocument';
 import { newDocument, openDocument, openDocumentViaDialog } from '../frame/files/documentCommands';
@@ -11,12 +9,27 @@ import { baseName } from '../frame/files/paths';
 import { useTheme } from '../frame/prefs/theme';
 import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
 import { listRecentFiles, removeRecentFile } from '../frame/settings/recentFiles';
+import { documentStore } from '../frame/store/documentStore';
 import { styleTokens as t } from '../styles/tokens';
+import { useAutoScale } from './autoScale';
+import { ConsoleImportDialog } from './ConsoleImportStandin';
+import { HelpDialog } from './HelpDialog';
+import { LogoLockup } from './LogoLockup';
 import { restoreHead, restoreSubLine, restoreUnsavedWork } from './restoreStrip';
-import { startScreenStyles as s } from './startScreenStyles';
+import { START_COLUMN_WIDTH, startScreenStyles as s } from './startScreenStyles';
 
 export const DROP_IDLE_TEXT = 'DRAG .TESSARY / .PALLOMIR HERE';
 export const DROP_ACTIVE_TEXT = 'DROP THE FILE TO OPEN';
+
+/** Delay in ms before each block rises in, from the moment it is shown. */
+export const REVEAL_DELAYS = { head: 2300, drop: 2450, keys: 2560, demo: 2650, recent: 2740 } as const;
+type RevealBlock = keyof typeof REVEAL_DELAYS;
+
+/** Set by the first start screen of the page's life: the reveal plays once. */
+export let startRevealShown = false;
+export function resetStartRevealForTests(): void {
+  startRevealShown = false;
+}
 
 export function dropZoneStyle(dropActive: boolean): CSSProperties {
   return {
@@ -26,10 +39,9 @@ export function dropZoneStyle(dropActive: boolean): CSSProperties {
   };
 }
 
-function ZoomKeys() {
+function ZoomKeys({ inUse }: { inUse: number }) {
   const openZoom = uiPrefsStore((st) => st.openZoom);
   const setOpenZoom = uiPrefsStore((st) => st.setOpenZoom);
-  const inUse = openZoom ?? 1;
   return (
     <>
       <button type="button" className="qvn-press" style={s.cornerKey} title="Smaller" onClick={() => setOpenZoom(inUse - 0.1)}>
@@ -54,8 +66,18 @@ function ZoomKeys() {
 export function StartScreen({ dropActive }: { dropActive: boolean }) {
   const { theme, toggleTheme } = useTheme();
   const openZoom = uiPrefsStore((st) => st.openZoom);
+  const autoScale = useAutoScale();
+  const factor = openZoom ?? autoScale;
   const [recent, setRecent] = useState<string[]>([]);
   const [peek, setPeek] = useState<AutosavePeek | null>(null);
+  const [importOpen, setImportOpen] = useState(false);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const [helpSection, setHelpSection] = useState<string | null>(null);
+  const [reveal] = useState(() => {
+    if (startRevealShown) return false;
+    startRevealShown = true;
+    return true;
+  });
 
   useEffect(() => {
     let shown = true;
@@ -66,17 +88,35 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
     };
   }, []);
 
+  const rise = (block: RevealBlock): { className?: string; style?: CSSProperties } =>
+    reveal ? { className: 'qvn-intro', style: { animationDelay: `${REVEAL_DELAYS[block]}ms` } } : {};
+  const withRise = (block: RevealBlock, className: string, style: CSSProperties) => {
+    const r = rise(block);
+    return { className: r.className ? `${className} ${r.className}` : className, style: { ...style, ...r.style } };
+  };
+
   const remove = (path: string) => {
     removeRecentFile(path).then(setRecent, () => undefined);
   };
   const discard = () => {
     void clearAutosave().then(() => setPeek(null));
   };
+  const closeHelp = () => {
+    setHelpOpen(false);
+    setHelpSection(null);
+  };
+  // An import from here is a new show with no file behind it: unchanged until edited.
+  const applyImport = (pkg: ShowPackage) => {
+    documentStore.getState().setDocument(pkg, null);
+  };
 
   return (
     <div className="qvn-start" style={s.screen}>
       <div style={s.corner}>
-        <ZoomKeys />
+        <ZoomKeys inUse={factor} />
+        <button type="button" className="qvn-press" style={s.cornerKey} title="Help — what the app can do" onClick={() => setHelpOpen(true)}>
+          ?
+        </button>
         <button
           type="button"
           className="qvn-press qvn-theme-key"
@@ -87,9 +127,18 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
           {theme === 'dark' ? '☀' : '☾'}
         </button>
       </div>
-      <div style={{ ...s.column, zoom: openZoom ?? 1 }}>
-        <h1 style={s.mark}>QUORVANE</h1>
-        <span style={s.version}>{`${APP_VERSION} · ${BUILD_COMMIT}`}</span>
+      <div className="qvn-start-column" style={{ ...s.column, zoom: factor }}>
+        <div style={s.head}>
+          <LogoLockup animate={reveal} width={Math.round(START_COLUMN_WIDTH * 0.7)} />
+          <button
+            type="button"
+            title="About, privacy policy and support"
+            onClick={() => setHelpSection('about')}
+            {...withRise('head', 'qvn-press qvn-version', s.version)}
+          >
+            {`${APP_VERSION} · ${BUILD_COMMIT}`}
+          </button>
+        </div>
         {peek && (
           <div className="qvn-restore-strip" style={s.strip}>
             <div style={s.stripText}>
@@ -104,34 +153,31 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
             </button>
           </div>
         )}
-        <div className="qvn-drop-zone" data-active={dropActive ? 'true' : 'false'} style={dropZoneStyle(dropActive)}>
+        <div data-active={dropActive ? 'true' : 'false'} {...withRise('drop', 'qvn-drop-zone', dropZoneStyle(dropActive))}>
           {dropActive ? DROP_ACTIVE_TEXT : DROP_IDLE_TEXT}
         </div>
-        <div style={s.row}>
+        <div {...withRise('keys', 'qvn-start-row', s.row)}>
           <button type="button" className="qvn-press" style={s.rowKey} onClick={() => void openDocumentViaDialog()}>
             OPEN
           </button>
           <button type="button" className="qvn-press" style={s.rowKey} onClick={() => void newDocument()}>
             NEW SHOW
           </button>
+          <button type="button" className="qvn-press" style={s.rowKey} onClick={() => setImportOpen(true)}>
+            IMPORT
+          </button>
         </div>
         {hasDemoShow && (
-          <button
-            type="button"
-            className="qvn-press qvn-demo-key"
-            style={s.demo}
-            title="Open the show bundled with the app"
-            onClick={() => void openDemoShow()}
-          >
+          <button type="button" title="Open the show bundled with the app" onClick={() => void openDemoShow()} {...withRise('demo', 'qvn-press qvn-demo-key', s.demo)}>
             <span>DEMO SHOW</span>
             <span style={s.demoName}>{demoShowName.toUpperCase()}</span>
           </button>
         )}
         {recent.length > 0 && (
-          <div className="qvn-recent" style={s.recent}>
+          <div {...withRise('recent', 'qvn-recent', s.recent)}>
             <div style={s.recentTitle}>RECENT</div>
             {recent.map((path) => (
-              <div key={path} style={s.recentRow}>
+              <div key={path} className="qvn-recent-row" style={s.recentRow}>
                 <button type="button" className="qvn-press qvn-recent-entry" style={s.recentEntry} title={path} onClick={() => void openDocument(path)}>
                   <span style={s.recentName}>{baseName(path)}</span>
                   <span style={s.recentPath}>{path}</span>
@@ -144,6 +190,8 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
           </div>
         )}
       </div>
+      {(helpOpen || helpSection !== null) && <HelpDialog section={helpSection} onClose={closeHelp} />}
+      {importOpen && <ConsoleImportDialog pkg={null} onApply={applyImport} onClose={() => setImportOpen(false)} />}
     </div>
   );
 }

@@ -29,13 +29,14 @@ describe('restore strip wording', () => {
 });
 
 describe('restoring unsaved work', () => {
-  it('opens the snapshot marked changed and deletes it', async () => {
+  it('opens the snapshot marked changed and keeps it as the snapshot until a save', async () => {
     const pkg = makeShow();
     await writeAutosave(setTitle('put aside')(pkg), null);
     await restoreUnsavedWork();
     expect(st().pkg!.show.title).toBe('put aside');
     expect(st()).toMatchObject({ dirty: true, filePath: null });
-    expect(host.files.has(SNAPSHOT)).toBe(false);
+    // A crash right after RESTORE must still find the work.
+    expect(JSON.parse(host.text(SNAPSHOT)!)).toMatchObject({ filePath: null, title: 'put aside' });
   });
 
   it('a snapshot of a newer format is refused into the error line and stays on disk', async () => {

@@ -1,4 +1,4 @@
-import { clearAutosave, restoreAutosave, type AutosavePeek } from '../frame/files/autosave';
+import { restoreAutosave, writeAutosave, type AutosavePeek } from '../frame/files/autosave';
 import { failureText } from '../frame/files/documentTexts';
 import { baseName } from '../frame/files/paths';
 import { documentStore } from '../frame/store/documentStore';
@@ -24,14 +24,19 @@ export function restoreSubLine(peek: AutosavePeek): string {
   return `${name.toUpperCase()}${suffix}`;
 }
 
-/** RESTORE: the snapshot becomes the open document, marked changed, and the snapshot file goes. */
+/**
+ * RESTORE: the snapshot becomes the open document, marked changed. The
+ * snapshot is written again from the restored document rather than deleted:
+ * until the first save it is the only copy of that work, and a crash in the
+ * next autosave interval must still offer it.
+ */
 export async function restoreUnsavedWork(): Promise<void> {
   try {
     const restored = await restoreAutosave();
     if (!restored) return;
     documentStore.getState().setDocument(restored.pkg, restored.filePath);
     documentStore.setState({ dirty: true });
-    await clearAutosave();
+    await writeAutosave(restored.pkg, restored.filePath);
   } catch (e) {
     documentStore.getState().setError(failureText(e));
   }

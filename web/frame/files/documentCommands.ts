@@ -9,6 +9,7 @@ import {
 } from '../deps/model';
 import { documentGeneration, documentStore } from '../store/documentStore';
 import { unsavedPromptStore } from '../store/unsavedPromptStore';
+import { commitOpenEdits } from '../store/openEdit';
 import { resolveRecentPath } from '../settings/recentFiles';
 import { writeAutosave } from './autosave';
 import { pickDocumentSavePath, pickDocumentToOpen, readDocumentFile, writeDocumentFile } from './documentFiles';
@@ -80,13 +81,19 @@ async function confirm(insideFileOperation: boolean): Promise<boolean> {
 }
 
 export function confirmDiscard(): Promise<boolean> {
+  commitOpenEdits();
   return confirm(false);
 }
 
 /** For the other document commands of this subsystem (the demo), inside their own file operation. */
-export const confirmDiscardInsideFileOperation = (): Promise<boolean> => confirm(true);
+export const confirmDiscardInsideFileOperation = (): Promise<boolean> => {
+  commitOpenEdits();
+  return confirm(true);
+};
 
+// Each command stores an open cell edit at once, before it waits for a running operation.
 export function newDocument(): Promise<void> {
+  commitOpenEdits();
   return exclusive(async () => {
     if (!(await confirm(true))) return;
     store().setDocument(createNewDocument(), null);
@@ -123,10 +130,12 @@ async function open(path: string): Promise<void> {
 }
 
 export function openDocument(path: string): Promise<void> {
+  commitOpenEdits();
   return exclusive(() => open(path));
 }
 
 export function openDocumentViaDialog(): Promise<void> {
+  commitOpenEdits();
   return exclusive(async () => {
     let path: string | null;
     try {
@@ -139,5 +148,6 @@ export function openDocumentViaDialog(): Promise<void> {
 }
 
 export function saveDocument(saveAs = false): Promise<void> {
+  commitOpenEdits();
   return exclusive(() => save(saveAs));
 }

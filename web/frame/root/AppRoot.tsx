@@ -1,11 +1,17 @@
-import { useEffect, useState } from 'react';
+import { lazy, Suspense, useEffect, useState } from 'react';
 import { windowSetTitle } from '../../host';
-import { EditorScreen } from '../../editor';
 import { StartScreen } from '../../start';
 import { RootOverlays } from '../dialogs/RootOverlays';
 import { documentStore } from '../store/documentStore';
 import { startRootLifecycle } from './rootLifecycle';
 import { windowTitleFor } from './windowTitle';
+
+// The editor, its tables, pickers and catalogues load apart from the start
+// screen, so the first paint waits for none of them; they are fetched a
+// moment after start-up, well before a show is opened by hand.
+const loadEditor = () => import('../../editor');
+const EditorScreen = lazy(() => loadEditor().then((m) => ({ default: m.EditorScreen })));
+const EDITOR_PREFETCH_MS = 300;
 
 const frameStyle = { height: '100%', minHeight: '100vh', position: 'relative' } as const;
 
@@ -19,6 +25,10 @@ export function AppRoot() {
   const [dropActive, setDropActive] = useState(false);
 
   useEffect(() => startRootLifecycle({ setDropActive }), []);
+  useEffect(() => {
+    const t = setTimeout(() => void loadEditor().catch(() => undefined), EDITOR_PREFETCH_MS);
+    return () => clearTimeout(t);
+  }, []);
 
   useEffect(() => {
     windowSetTitle(windowTitleFor(documentStore.getState())).catch(() => undefined);
@@ -26,7 +36,13 @@ export function AppRoot() {
 
   return (
     <div className="qvn-app" data-qvn-root="ready" style={frameStyle}>
-      {hasDocument ? <EditorScreen /> : <StartScreen dropActive={dropActive} />}
+      {hasDocument ? (
+        <Suspense fallback={null}>
+          <EditorScreen />
+        </Suspense>
+      ) : (
+        <StartScreen dropActive={dropActive} />
+      )}
       <RootOverlays />
     </div>
   );

@@ -9,6 +9,7 @@ import { applyTheme, readTheme } from '../prefs/theme';
 import { uiPrefsStore } from '../prefs/uiPrefsStore';
 import { loadIdentity } from '../settings/identity';
 import { documentStore } from '../store/documentStore';
+import { commitOpenEdits } from '../store/openEdit';
 import { AUTOSAVE_BLUR_SPACING_MS, focusLossAutosave, startAutosaveTimer } from './autosaveTriggers';
 import { handleCloseRequest } from './closeGuard';
 import { handleFileDrag } from './dropRouting';
@@ -78,6 +79,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
   const stopCloseGuard = hostListener(
     onCloseRequested(() => {
       void handleCloseRequest({
+        commitOpenEdits,
         isDirty: () => documentStore.getState().dirty,
         confirmDiscard,
         destroyWindow: () => windowDestroy(),

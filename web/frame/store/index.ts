@@ -11,3 +11,4 @@ export {
 } from './documentStore';
 export { unsavedPromptStore, type UnsavedAnswer, type UnsavedPromptState } from './unsavedPromptStore';
 export type { BusyStatus, LockedEditChoice, Notice } from './types';
+export { commitOpenEdits, registerOpenEdit } from './openEdit';

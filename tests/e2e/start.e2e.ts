@@ -1,0 +1,236 @@
+// The start screen, the help and the feedback mail on the real program, with
+// real clicks and keys.
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import { makeFolders, removeFolders, REPO_ROOT, sleep, startApp, type AppFolders, type PageWindow, type RunningApp } from './harness';
+import { clickOn } from './input';
+
+const DEMO = join(REPO_ROOT, 'assets', 'demo', 'Waiting_For_The_Focus_Call.tessary');
+const SHOTS = process.env.QVN_SCREENSHOT_DIR;
+
+async function shot(app: RunningApp, name: string, settleMs = 500): Promise<void> {
+  if (!SHOTS) return;
+  await app.run((ms: number) => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, ms)))), settleMs);
+  writeFileSync(join(SHOTS, `${name}.png`), Buffer.from(await app.session.screenshot(), 'base64'));
+}
+
+async function start(folders: AppFolders, extra: { env?: Record<string, string>; windowManager?: boolean } = {}, rest = true): Promise<RunningApp> {
+  const app = await startApp({ folders, readySelector: '.qvn-start', screen: { width: 1280, height: 800 }, ...extra });
+  if (rest) await atRest(app);
+  return app;
+}
+
+const appDataOf = (app: RunningApp) =>
+  app.run(() => (window as unknown as PageWindow).__QVN__.invoke('plugin:path|folder_path', { kind: 'appData' }) as Promise<string>);
+
+/** The main window's title as the X server has it, once `ok` accepts it. */
+async function windowTitle(app: RunningApp, ok: (title: string) => boolean): Promise<string> {
+  const xdo = (...args: string[]) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 10000 }).toString().trim();
+  let last = '';
+  for (let i = 0; i < 200; i++) {
+    try {
+      for (const win of xdo('search', '--onlyvisible', '--pid', String(app.programPid())).split('\n')) {
+        last = xdo('getwindowname', win);
+        if (ok(last)) return last;
+      }
+    } catch {
+      // not mapped yet
+    }
+    await sleep(100);
+  }
+  return last;
+}
+
+/** The reveal has played out: every block is where a user can press it. */
+const atRest = (app: RunningApp) =>
+  app.waitFor(
+    () =>
+      document.querySelector('.qvn-logo[data-qvn-measured="true"]') !== null &&
+      document.getAnimations().every((a) => a.playState === 'finished' || a.playState === 'idle') &&
+      [...document.querySelectorAll('.qvn-intro')].every((e) => getComputedStyle(e).opacity === '1'),
+    { timeoutMs: 20000 },
+  );
+
+const editorShown = (app: RunningApp) => app.waitFor(() => document.querySelector('.qvn-start') === null, { timeoutMs: 30000 });
+const text = (app: RunningApp, selector: string) => app.run((s: string) => document.querySelector(s)?.textContent ?? null, selector);
+
+describe('start screen', () => {
+  it('opens a recent show, and × takes it off the list but leaves the file', async () => {
+    const folders = makeFolders();
+    const docs = join(folders.home, 'Documents');
+    mkdirSync(docs, { recursive: true });
+    const show = join(docs, 'Recent show.tessary');
+    copyFileSync(DEMO, show);
+    let app = await start(folders);
+    try {
+      const dir = await appDataOf(app);
+      await app.close();
+      writeFileSync(join(dir, 'settings.json'), JSON.stringify({ recentFiles: [show, join(docs, 'Gone.tessary')] }));
+      app = await start(folders);
+      await app.waitFor(() => document.querySelector('.qvn-recent'));
+      expect(await app.run(() => [...document.querySelectorAll('.qvn-recent-entry')].map((e) => e.firstChild?.textContent))).toEqual([
+        'Recent show.tessary',
+        'Gone.tessary',
+      ]);
+      await shot(app, 'start-recent-dark');
+      await clickOn(app, '.qvn-recent-row:nth-child(3) button[title="Remove from list"]');
+      await app.waitFor(() => document.querySelectorAll('.qvn-recent-entry').length === 1);
+      expect(existsSync(show)).toBe(true);
+      await clickOn(app, '.qvn-recent-entry', 'Recent show.tessary' + show);
+      await editorShown(app);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('first showing plays the reveal, a later one does not; the manual zoom outlives the page', async () => {
+    const folders = makeFolders();
+    let app = await start(folders, {}, false);
+    try {
+      expect(await app.waitFor(() => document.querySelector('.qvn-logo')?.classList.contains('vq-play') ?? null)).toBe(true);
+      await shot(app, 'start-reveal-mid', 1000);
+      await atRest(app);
+      // At rest the word mark fills exactly its 294 px, and every block has risen in.
+      const rest = await app.run(() => ({
+        width: (document.querySelector('.qvn-logo') as HTMLElement).offsetWidth,
+        hidden: [...document.querySelectorAll('.qvn-intro')].filter((e) => getComputedStyle(e).opacity !== '1').length,
+      }));
+      expect(rest).toEqual({ width: 294, hidden: 0 });
+      await shot(app, 'start-dark');
+      await clickOn(app, 'button', 'A+');
+      const label = await text(app, '.qvn-start-zoom');
+      expect(label).toMatch(/^\d+%$/);
+      // Back from a document in the same page life: everything at once.
+      await clickOn(app, 'button', 'NEW SHOW');
+      await editorShown(app);
+      await clickOn(app, 'button', 'HOME');
+      await app.waitFor(() => document.querySelector('.qvn-start'));
+      expect(await app.run(() => ({ play: document.querySelector('.vq-play') !== null, rising: document.querySelectorAll('.qvn-intro').length }))).toEqual({
+        play: false,
+        rising: 0,
+      });
+      await sleep(1500); // local storage reaches the disk a moment after the change
+      await app.close();
+      app = await start(folders);
+      expect(await text(app, '.qvn-start-zoom')).toBe(label);
+      expect(await app.run(() => document.querySelector('.qvn-logo')?.classList.contains('vq-play'))).toBe(true);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('never plays the reveal when the desktop turns animations off', async () => {
+    const folders = makeFolders();
+    mkdirSync(join(folders.configHome, 'gtk-3.0'), { recursive: true });
+    writeFileSync(join(folders.configHome, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-enable-animations=false\n');
+    const app = await start(folders);
+    try {
+      const seen = await app.run(() => ({
+        reduced: matchMedia('(prefers-reduced-motion: reduce)').matches,
+        animations: [...document.querySelectorAll('.qvn-intro, .vq-play .vq-ray')].map((e) => getComputedStyle(e).animationName),
+      }));
+      expect(seen.reduced).toBe(true);
+      expect(seen.animations.every((n) => n === 'none')).toBe(true);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('DEMO SHOW opens the bundled show; NEW SHOW a blank one', async () => {
+    const folders = makeFolders();
+    const app = await start(folders, { windowManager: true });
+    try {
+      await clickOn(app, '.qvn-demo-key');
+      await editorShown(app);
+      expect(await windowTitle(app, (t) => t !== 'QUORVANE')).toBe('Waiting For The Focus Call — QUORVANE');
+      await clickOn(app, 'button', 'HOME');
+      await app.waitFor(() => document.querySelector('.qvn-start'));
+      await clickOn(app, 'button', 'NEW SHOW');
+      await editorShown(app);
+      expect(await windowTitle(app, (t) => t.startsWith('untitled'))).toBe('untitled — QUORVANE');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('after a crash the strip offers the unsaved work; RESTORE opens it changed, and a second crash still leaves it', async () => {
+    const folders = makeFolders();
+    let app = await start(folders);
+    try {
+      const dir = await appDataOf(app);
+      await app.close();
+      mkdirSync(dir, { recursive: true });
+      const snapshot = join(dir, 'autosave.json');
+      const pkg = { version: 11, show: { title: 'Put aside at the focus' }, fixtures: [], presets: [], cues: [], groups: [] };
+      writeFileSync(snapshot, JSON.stringify({ at: '2026-03-07T21:40:00', filePath: null, title: pkg.show.title, pkg }));
+      app = await start(folders, { windowManager: true });
+      await app.waitFor(() => document.querySelector('.qvn-restore-strip'));
+      expect(await text(app, '.qvn-restore-strip')).toContain('UNSAVED WORK FROM 07.03 21:40');
+      await shot(app, 'start-restore-dark');
+      await clickOn(app, 'button', 'RESTORE');
+      await editorShown(app);
+      expect(await windowTitle(app, (t) => t.startsWith('● '))).toBe('● Put aside at the focus — QUORVANE');
+      process.kill(app.programPid()!, 'SIGKILL');
+      await app.close();
+      expect(existsSync(snapshot)).toBe(true);
+      expect(JSON.parse(readFileSync(snapshot, 'utf8')).title).toBe('Put aside at the focus');
+      app = await start(folders);
+      await app.waitFor(() => document.querySelector('.qvn-restore-strip'));
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('help: ? opens WHAT THIS IS, KEYBOARD has eight rows, the version line opens ABOUT and its links reach the system', async () => {
+    const folders = makeFolders();
+    // A handler of our own for web and mail addresses records what it is given.
+    const log = join(folders.home, 'opened.txt');
+    const bin = join(folders.home, 'bin');
+    const apps = join(folders.dataHome, 'applications');
+    mkdirSync(bin, { recursive: true });
+    mkdirSync(apps, { recursive: true });
+    writeFileSync(join(bin, 'qvn-fake-open'), `#!/bin/sh\necho "$1" >> '${log}'\n`, { mode: 0o755 });
+    writeFileSync(
+      join(apps, 'qvn-fake-open.desktop'),
+      `[Desktop Entry]\nType=Application\nName=Fake opener\nExec=${join(bin, 'qvn-fake-open')} %u\nMimeType=x-scheme-handler/https;x-scheme-handler/mailto;\n`,
+    );
+    writeFileSync(
+      join(folders.configHome, 'mimeapps.list'),
+      '[Default Applications]\nx-scheme-handler/https=qvn-fake-open.desktop\nx-scheme-handler/mailto=qvn-fake-open.desktop\n',
+    );
+    const app = await start(folders, { env: { XDG_DATA_DIRS: `${folders.dataHome}:/usr/share` } });
+    try {
+      await clickOn(app, 'button', '?');
+      expect(await app.waitFor(() => document.querySelector('.qvn-help-page h2')?.textContent)).toBe('WHAT THIS IS');
+      await shot(app, 'help-what-dark');
+      await clickOn(app, 'button', 'KEYBOARD');
+      expect(await app.run(() => document.querySelectorAll('.qvn-shortcuts tr').length)).toBe(8);
+      await shot(app, 'help-keys-dark');
+      await clickOn(app, 'button', 'THE WINDOW');
+      await shot(app, 'help-window-dark');
+      await clickOn(app, '.qvn-popup-card button[title="Close"]');
+      await clickOn(app, '.qvn-version');
+      expect(await app.waitFor(() => document.querySelector('.qvn-help-page h2')?.textContent)).toBe('ABOUT');
+      const links = await app.run(() => [...document.querySelectorAll<HTMLElement>('.qvn-help-link')].map((l) => l.title));
+      await clickOn(app, '.qvn-help-link');
+      await clickOn(app, '.qvn-help-link:last-of-type');
+      for (let i = 0; i < 50 && !(existsSync(log) && readFileSync(log, 'utf8').trim().split('\n').length >= 2); i++) await sleep(100);
+      expect(readFileSync(log, 'utf8').trim().split('\n')).toEqual([links[0], links[2]]);
+      // The dialog stays as it was.
+      expect(await text(app, '.qvn-help-page h2')).toBe('ABOUT');
+      await app.run(() => document.documentElement.setAttribute('data-theme', 'light'));
+      await shot(app, 'help-about-light');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+});
+

@@ -1,0 +1,74 @@
+import { styleTokens as t } from '../../styles/tokens';
+import type { EntityLabel, SortField, SortSpec } from '../types';
+import { BAR_INSET, KEY_HEIGHT } from './barConstants';
+import { barStyle } from './barStyles';
+import { KeyButton } from './KeyButton';
+import { SortMenu } from './SortMenu';
+
+export interface SearchBarProps {
+  photoWidth: number;
+  accent: string;
+  entity: EntityLabel;
+  query: string;
+  onQuery: (query: string) => void;
+  shown: number;
+  total: number;
+  sortFields: SortField[];
+  sort: SortSpec | null;
+  onSort: (sort: SortSpec | null) => void;
+  onAdd: () => void;
+  onDelete: () => void;
+  deleteCount: number;
+  canMove: boolean;
+  onMove: (step: -1 | 1) => void;
+}
+
+export function SearchBar(p: SearchBarProps) {
+  const half = (p.photoWidth - 5) / 2;
+  return (
+    <div className="qvn-search-bar" style={{ ...barStyle('top'), paddingLeft: BAR_INSET }}>
+      <div style={{ position: 'relative', flex: '1 1 auto', display: 'flex', minWidth: 120 }}>
+        <input
+          className="qvn-search"
+          value={p.query}
+          placeholder="SEARCH…"
+          onChange={(e) => p.onQuery(e.target.value)}
+          style={{
+            flex: '1 1 auto',
+            height: KEY_HEIGHT,
+            background: t.bg2,
+            color: t.tx,
+            border: `1px solid ${t.line2}`,
+            boxShadow: '0 1px 3px rgba(0,0,0,0.55)',
+            borderRadius: 4,
+            padding: '0 10px',
+            fontSize: 12,
+            letterSpacing: '0.1em',
+            outline: 'none',
+            fontFamily: 'inherit',
+            minWidth: 0,
+            boxSizing: 'border-box',
+          }}
+        />
+        {p.query !== '' && (
+          <span style={{ position: 'absolute', right: 10, top: '50%', transform: 'translateY(-50%)', fontSize: 10.5, color: t.tm, pointerEvents: 'none' }}>
+            {`${p.shown} / ${p.total}`}
+          </span>
+        )}
+      </div>
+      <SortMenu width={p.photoWidth} fields={p.sortFields} sort={p.sort} onSort={p.onSort} />
+      <KeyButton width={p.photoWidth} color={p.accent} title={`Add a ${p.entity.toLowerCase()} and start editing it`} onClick={p.onAdd}>
+        {`+ ADD ${p.entity}`}
+      </KeyButton>
+      <KeyButton width={p.photoWidth} tone="danger" disabled={p.deleteCount === 0} onClick={p.onDelete}>
+        {p.deleteCount > 0 ? `✕ DELETE (${p.deleteCount})` : '✕ DELETE'}
+      </KeyButton>
+      <KeyButton width={half} title="Move up" disabled={!p.canMove} onClick={() => p.onMove(-1)}>
+        UP
+      </KeyButton>
+      <KeyButton width={half} title="Move down" disabled={!p.canMove} onClick={() => p.onMove(1)}>
+        DOWN
+      </KeyButton>
+    </div>
+  );
+}

@@ -1,0 +1,137 @@
+import { metaTextStyle, styleTokens as t } from '../../styles/tokens';
+import { formatStamp, revisionLabel, UPDATE_WORD } from '../texts';
+import type { ChromeTab, EditorChrome, EditorTab } from '../types';
+import { BAR_INSET, barFontSizes, KEY_HEIGHT } from './barConstants';
+import { barStyle } from './barStyles';
+import { KeyButton, KeyStack } from './KeyButton';
+
+export interface TopBarProps extends EditorChrome {
+  photoWidth: number;
+  /** Track list of the fixture tiles; the head spans the first four. */
+  tracks: string[];
+}
+
+/** The hours and minutes of a stamp, or "—". */
+export const stampTime = (stamp: string) => {
+  const text = formatStamp(stamp);
+  return text.includes(' · ') ? text.split(' · ')[1] : text;
+};
+
+function Tab({ tab, shown, onTab }: { tab: ChromeTab; shown: boolean; onTab: (key: EditorTab) => void }) {
+  return (
+    <button
+      type="button"
+      data-qvn-tab={tab.key}
+      onClick={() => onTab(tab.key)}
+      style={{
+        minWidth: 0,
+        height: KEY_HEIGHT,
+        padding: '0 4px',
+        border: `1px solid ${t.line2}`,
+        borderBottom: `2px solid ${shown ? tab.accent : 'transparent'}`,
+        borderRadius: 4,
+        boxShadow: '0 1px 3px rgba(0,0,0,0.55)',
+        fontSize: barFontSizes.tab,
+        fontWeight: 300,
+        letterSpacing: '0.06em',
+        whiteSpace: 'nowrap',
+        overflow: 'hidden',
+        color: shown ? tab.accent : t.tm,
+        background: shown ? t.bg0 : t.bg2,
+        fontFamily: 'inherit',
+        cursor: 'pointer',
+        display: 'flex',
+        alignItems: 'baseline',
+        justifyContent: 'center',
+        paddingTop: 6,
+      }}
+    >
+      {tab.label}
+      {tab.count !== '' && <span style={{ marginLeft: 6, fontSize: barFontSizes.meta, color: shown ? tab.accent : t.tl }}>{tab.count}</span>}
+    </button>
+  );
+}
+
+export function TopBar(p: TopBarProps) {
+  const title = p.title === '' ? 'UNTITLED' : p.title;
+  const revision = p.meta.revision > 0 ? revisionLabel(p.meta.revision) : `NO ${UPDATE_WORD}`;
+  const head = p.tracks.slice(0, 4);
+  return (
+    <div className="qvn-top-bar" style={{ ...barStyle('top'), display: 'grid', gridTemplateColumns: [...head, 'minmax(min-content, 1fr)'].join(' ') }}>
+      <div
+        style={{
+          gridColumn: `1 / span ${Math.max(1, head.length)}`,
+          height: 88,
+          background: t.bg2,
+          border: `1px solid ${t.line2}`,
+          borderRadius: 5,
+          boxShadow: '0 1px 4px rgba(0,0,0,0.55)',
+          overflow: 'hidden',
+          display: 'flex',
+          flexDirection: 'column',
+          minWidth: 0,
+          boxSizing: 'border-box',
+        }}
+      >
+        <div
+          className="qvn-show-title"
+          title={title}
+          style={{
+            fontSize: barFontSizes.title,
+            fontWeight: 300,
+            letterSpacing: '0.02em',
+            color: t.tx,
+            textTransform: 'uppercase',
+            margin: `6px ${BAR_INSET}px 0`,
+            whiteSpace: 'nowrap',
+            overflow: 'hidden',
+            textOverflow: 'ellipsis',
+          }}
+        >
+          {title}
+        </div>
+        <div style={{ display: 'flex', alignItems: 'baseline', gap: 8, margin: `0 ${BAR_INSET}px`, minWidth: 0 }}>
+          <span className="qvn-stamp" style={{ ...metaTextStyle, color: t.tl, whiteSpace: 'pre', overflow: 'hidden', textOverflow: 'ellipsis' }}>
+            {`${formatStamp(p.meta.modified)}  ·  ${revision}`}
+          </span>
+          {p.dirty ? (
+            <span style={{ background: t.cancelBg, color: t.cancelTx, borderRadius: 3, padding: '1px 6px', fontSize: 10, letterSpacing: '0.12em' }}>UNSAVED</span>
+          ) : p.savedAt ? (
+            <span style={{ color: t.tm, fontSize: 10, letterSpacing: '0.12em' }}>{`SAVED · ${stampTime(p.savedAt)}`}</span>
+          ) : null}
+        </div>
+        <div
+          style={{
+            marginTop: 'auto',
+            display: 'grid',
+            gridTemplateColumns: `repeat(${p.tabs.length}, minmax(0, 1fr))`,
+            gap: 5,
+            margin: `auto ${BAR_INSET}px 5px`,
+          }}
+        >
+          {p.tabs.map((tab) => (
+            <Tab key={tab.key} tab={tab} shown={tab.key === p.tab} onTab={p.onTab} />
+          ))}
+        </div>
+      </div>
+      <div style={{ display: 'flex', gap: 5, justifyContent: 'flex-end', alignItems: 'flex-end' }}>
+        <KeyStack width={p.photoWidth}>
+          <KeyButton title="Start a new blank show" onClick={p.onNew}>NEW</KeyButton>
+          <KeyButton title="Open a .tessary / .pallomir" onClick={p.onOpen}>OPEN</KeyButton>
+        </KeyStack>
+        <KeyStack width={p.photoWidth}>
+          <KeyButton title="Merge another .tessary into this one" onClick={p.onMerge}>MERGE</KeyButton>
+          <KeyButton title="Import a patch or cue list from a console" onClick={p.onImport}>IMPORT</KeyButton>
+        </KeyStack>
+        <KeyStack width={p.photoWidth}>
+          <KeyButton title="Choose what goes on paper → save a standalone .html" onClick={p.onHtml}>EXPORT HTML</KeyButton>
+          <KeyButton title="Choose what goes on paper → print dialog (Save as PDF lives there)" onClick={p.onPrint}>PRINT</KeyButton>
+        </KeyStack>
+        <KeyStack width={p.photoWidth}>
+          <KeyButton title="Save .tessary (Cmd/Ctrl+S)" onClick={p.onSave}>SAVE</KeyButton>
+          <KeyButton title="Save under a new name" onClick={p.onSaveAs}>SAVE AS</KeyButton>
+        </KeyStack>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,242 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import type { EditorChrome, SortField, SortSpec } from '../types';
+import { BottomBar } from './BottomBar';
+import { MergeBar } from './MergeBar';
+import { SearchBar } from './SearchBar';
+import { TopBar } from './TopBar';
+import { BAR_INSET } from './barConstants';
+
+afterEach(cleanup);
+
+// TZ is Europe/Moscow (UTC+3).
+function chrome(over: Partial<EditorChrome> = {}): EditorChrome {
+  const noop = () => {};
+  return {
+    title: 'Hamlet',
+    dirty: false,
+    savedAt: null,
+    meta: { modified: '2025-03-10T05:07:00.000Z', revision: 0 } as EditorChrome['meta'],
+    tabs: [
+      { key: 'show', label: 'SHOW INFO', accent: 'var(--tx)', count: '' },
+      { key: 'cues', label: 'CUES', accent: 'var(--cue-tx)', count: '0' },
+      { key: 'fixtures', label: 'FIXTURES', accent: 'var(--edit-tx)', count: '12' },
+    ],
+    tab: 'fixtures',
+    onTab: noop,
+    onNew: noop,
+    onOpen: noop,
+    onMerge: noop,
+    onImport: noop,
+    onHtml: noop,
+    onPrint: noop,
+    onSave: noop,
+    onSaveAs: noop,
+    canUndo: false,
+    canRedo: true,
+    onUndo: noop,
+    onRedo: noop,
+    theme: 'dark',
+    onToggleTheme: noop,
+    onHelp: noop,
+    signature: 'Ana',
+    onWho: noop,
+    onHistory: noop,
+    onFeedback: noop,
+    onClose: noop,
+    ...over,
+  };
+}
+const tracks = ['26px', '84px', 'minmax(170px, 250px)', 'minmax(170px, 1fr)', '160px'];
+
+describe('TopBar', () => {
+  it('shows UNTITLED for an empty title, capitals on screen and the typed case in the tooltip', () => {
+    const { rerender, container } = render(<TopBar {...chrome({ title: '' })} photoWidth={110} tracks={tracks} />);
+    expect(container.querySelector('.qvn-show-title')!.textContent).toBe('UNTITLED');
+    expect(container.querySelector('.qvn-show-title')!.getAttribute('title')).toBe('UNTITLED');
+    rerender(<TopBar {...chrome({ title: 'hamlet' })} photoWidth={110} tracks={tracks} />);
+    const title = container.querySelector<HTMLElement>('.qvn-show-title')!;
+    expect(title.getAttribute('title')).toBe('hamlet');
+    expect(title.style.textTransform).toBe('uppercase');
+  });
+
+  it.each([
+    [0, '10.03 · 08:07  ·  NO UPDATE'],
+    [2, '10.03 · 08:07  ·  UPDATE 2'],
+  ])('revision %i reads %j', (revision, stamp) => {
+    const { container } = render(<TopBar {...chrome({ meta: { ...chrome().meta, revision } })} photoWidth={110} tracks={tracks} />);
+    expect(container.querySelector('.qvn-stamp')!.textContent).toBe(stamp);
+  });
+
+  it('shows no save state after opening, SAVED · time after a save, UNSAVED after an edit', () => {
+    const { rerender } = render(<TopBar {...chrome()} photoWidth={110} tracks={tracks} />);
+    expect(screen.queryByText(/SAVED/)).toBeNull();
+    rerender(<TopBar {...chrome({ savedAt: '2025-03-10T18:45:00.000Z' })} photoWidth={110} tracks={tracks} />);
+    expect(screen.getByText('SAVED · 21:45')).toBeTruthy();
+    rerender(<TopBar {...chrome({ savedAt: '2025-03-10T18:45:00.000Z', dirty: true })} photoWidth={110} tracks={tracks} />);
+    expect(screen.getByText('UNSAVED')).toBeTruthy();
+    expect(screen.queryByText(/SAVED ·/)).toBeNull();
+  });
+
+  it('shows counts but not for SHOW INFO, calls onTab, lays out on the first four tracks', () => {
+    const onTab = vi.fn();
+    const { container } = render(<TopBar {...chrome({ onTab })} photoWidth={110} tracks={tracks} />);
+    const tabs = [...container.querySelectorAll('[data-qvn-tab]')].map((b) => b.textContent);
+    expect(tabs).toEqual(['SHOW INFO', 'CUES0', 'FIXTURES12']);
+    fireEvent.click(container.querySelector('[data-qvn-tab="cues"]')!);
+    expect(onTab).toHaveBeenCalledWith('cues');
+    expect(container.querySelector<HTMLElement>('.qvn-top-bar')!.style.gridTemplateColumns).toBe(
+      '26px 84px minmax(170px, 250px) minmax(170px, 1fr) minmax(min-content, 1fr)',
+    );
+  });
+
+  it('calls each of its eight keys', () => {
+    const calls: string[] = [];
+    const names = ['onNew', 'onOpen', 'onMerge', 'onImport', 'onHtml', 'onPrint', 'onSave', 'onSaveAs'] as const;
+    const handlers = Object.fromEntries(names.map((n) => [n, () => calls.push(n)]));
+    render(<TopBar {...chrome(handlers)} photoWidth={110} tracks={tracks} />);
+    for (const k of ['NEW', 'OPEN', 'MERGE', 'IMPORT', 'EXPORT HTML', 'PRINT', 'SAVE', 'SAVE AS']) fireEvent.click(screen.getByText(k));
+    expect(calls).toEqual([...names]);
+    expect(screen.getByText('SAVE').getAttribute('title')).toBe('Save .tessary (Cmd/Ctrl+S)');
+  });
+});
+
+describe('BottomBar', () => {
+  it('disables undo and redo by the stacks, shows the zoom and the signature in capitals', () => {
+    const onUndo = vi.fn();
+    render(<BottomBar {...chrome({ onUndo })} photoWidth={110} zoom={1.254} onZoomIn={() => {}} onZoomOut={() => {}} onZoomReset={() => {}} />);
+    expect((screen.getByText('UNDO') as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByText('UNDO'));
+    expect(onUndo).not.toHaveBeenCalled();
+    expect((screen.getByText('REDO') as HTMLButtonElement).disabled).toBe(false);
+    expect(screen.getByText('125%').getAttribute('title')).toBe('Reset zoom (Cmd/Ctrl 0)');
+    expect(screen.getByText('ANA')).toBeTruthy();
+    expect(screen.getByText('☀').getAttribute('title')).toBe('Switch to light');
+  });
+
+  it('a light theme shows the moon; HOME closes', () => {
+    const onClose = vi.fn();
+    render(<BottomBar {...chrome({ theme: 'light', onClose })} photoWidth={110} zoom={1} onZoomIn={() => {}} onZoomOut={() => {}} onZoomReset={() => {}} />);
+    expect(screen.getByText('☾').getAttribute('title')).toBe('Switch to dark');
+    fireEvent.click(screen.getByText('HOME'));
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+});
+
+describe('SearchBar and SortMenu', () => {
+  const fields: SortField[] = [
+    { key: 'number', label: 'NUMBER', get: () => '' },
+    { key: 'name', label: 'NAME', get: () => '' },
+  ];
+  function Bar(over: { query?: string; deleteCount?: number; canMove?: boolean; onMove?: (s: -1 | 1) => void }) {
+    const [sort, setSort] = useState<SortSpec | null>(null);
+    return (
+      <SearchBar
+        photoWidth={110}
+        accent="var(--preset-tx)"
+        entity="PRESET"
+        query={over.query ?? ''}
+        onQuery={() => {}}
+        shown={2}
+        total={9}
+        sortFields={fields}
+        sort={sort}
+        onSort={setSort}
+        onAdd={() => {}}
+        onDelete={() => {}}
+        deleteCount={over.deleteCount ?? 0}
+        canMove={over.canMove ?? false}
+        onMove={over.onMove ?? (() => {})}
+      />
+    );
+  }
+
+  it('shows the counts while searching, the delete count, and the add key for the entity', () => {
+    const { rerender } = render(<Bar />);
+    expect(screen.queryByText('2 / 9')).toBeNull();
+    expect((screen.getByText('✕ DELETE') as HTMLButtonElement).disabled).toBe(true);
+    rerender(<Bar query="a" deleteCount={3} />);
+    expect(screen.getByText('2 / 9')).toBeTruthy();
+    expect(screen.getByText('✕ DELETE (3)')).toBeTruthy();
+    expect(screen.getByText('+ ADD PRESET').getAttribute('title')).toBe('Add a preset and start editing it');
+  });
+
+  it('moves only when allowed', () => {
+    const onMove = vi.fn();
+    const { rerender } = render(<Bar onMove={onMove} />);
+    fireEvent.click(screen.getByText('UP'));
+    expect(onMove).not.toHaveBeenCalled();
+    rerender(<Bar onMove={onMove} canMove />);
+    fireEvent.click(screen.getByText('UP'));
+    fireEvent.click(screen.getByText('DOWN'));
+    expect(onMove.mock.calls).toEqual([[-1], [1]]);
+  });
+
+  it('cycles the sort: a field ascending, again descending, another ascending, IN ORDER back to SORT', () => {
+    render(<Bar />);
+    const pick = (item: string) => {
+      fireEvent.click(screen.getByTitle('Sort the view — the document order is not changed'));
+      fireEvent.click(screen.getAllByRole('menuitem').find((m) => m.textContent!.startsWith(item))!);
+    };
+    expect(screen.getByText('SORT')).toBeTruthy();
+    pick('NAME');
+    expect(screen.getByText('NAME ↑')).toBeTruthy();
+    pick('NAME');
+    expect(screen.getByText('NAME ↓')).toBeTruthy();
+    pick('NUMBER');
+    expect(screen.getByText('NUMBER ↑')).toBeTruthy();
+    expect(screen.queryByRole('menu')).toBeNull();
+    pick('IN ORDER');
+    expect(screen.getByText('SORT')).toBeTruthy();
+  });
+
+  it('a press outside closes the menu and chooses nothing', () => {
+    const { container } = render(<Bar />);
+    fireEvent.click(screen.getByText('SORT'));
+    fireEvent.mouseDown(container.querySelector('.qvn-sort-catcher')!);
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(screen.getByText('SORT')).toBeTruthy();
+  });
+});
+
+describe('MergeBar', () => {
+  const base = {
+    photoWidth: 110,
+    accent: 'var(--edit-tx)',
+    fileName: 'other show',
+    entity: 'FIXTURE' as const,
+    freshCount: 4,
+    theirsCount: 0,
+    onSection: () => {},
+    onApply: () => {},
+    onCancel: () => {},
+  };
+  it('without pairs shows only the new rows and disables both ALL keys', () => {
+    const onAll = vi.fn();
+    render(<MergeBar {...base} dupCount={0} fromConsole={false} onAll={onAll} />);
+    expect(screen.getByText('MERGING FROM')).toBeTruthy();
+    expect(screen.getByText('+4')).toBeTruthy();
+    expect(screen.getByText('NEW FIXTURES WILL BE ADDED')).toBeTruthy();
+    expect(screen.queryByText('DUPLICATES')).toBeNull();
+    expect((screen.getByText('ALL MINE') as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByText('ALL THEIRS') as HTMLButtonElement).disabled).toBe(true);
+    expect((screen.getByText('APPLY') as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it('from a console names the console', () => {
+    const onAll = vi.fn();
+    render(<MergeBar {...base} dupCount={2} theirsCount={1} fromConsole onAll={onAll} />);
+    expect(screen.getByText('IMPORTING FROM')).toBeTruthy();
+    expect(screen.getByText('CHANGED BY THE CONSOLE')).toBeTruthy();
+    expect(screen.getByText('TAKEN FROM CONSOLE')).toBeTruthy();
+    fireEvent.click(screen.getByText('ALL CONSOLE'));
+    fireEvent.click(screen.getByText('ALL MINE'));
+    expect(onAll.mock.calls).toEqual([[true], [false]]);
+  });
+
+  it('indents by the number column and one gap', () => {
+    expect(BAR_INSET).toBe(31);
+  });
+});

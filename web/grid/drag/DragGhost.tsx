@@ -1,0 +1,48 @@
+import type { ReactNode } from 'react';
+import { createPortal } from 'react-dom';
+import { styleTokens as t } from '../../styles/tokens';
+import { LAYERS } from '../layers';
+import type { DragState } from '../types';
+
+export interface DragGhostProps {
+  drag: DragState<unknown, unknown>;
+  label?: string | null;
+  /** A colour of `styleTokens`. */
+  tint: string;
+  children?: ReactNode;
+}
+
+/** The floating copy of a dragged element, on the page's top level at the size seen on screen. */
+export function DragGhost({ drag, label, tint, children }: DragGhostProps) {
+  const ghost = (
+    <div
+      className="qvn-drag-ghost"
+      style={{ position: 'fixed', left: drag.x - drag.dx, top: drag.y - drag.dy, zIndex: LAYERS.dragGhost, pointerEvents: 'none' }}
+    >
+      <div style={{ width: drag.w * drag.scale, height: drag.h * drag.scale }}>
+        <div style={{ width: drag.w, height: drag.h, transform: `scale(${drag.scale})`, transformOrigin: '0 0' }}>{children}</div>
+      </div>
+      {label != null && label !== '' && (
+        <div
+          className="qvn-drag-label"
+          style={{
+            position: 'absolute',
+            top: 0,
+            left: `calc(100% + 8px)`,
+            padding: '2px 7px',
+            background: t.bg1,
+            border: `1px solid ${tint}`,
+            color: tint,
+            borderRadius: 4,
+            fontSize: 11,
+            letterSpacing: '0.14em',
+            whiteSpace: 'nowrap',
+          }}
+        >
+          {label}
+        </div>
+      )}
+    </div>
+  );
+  return createPortal(ghost, document.body);
+}

@@ -1,0 +1,15 @@
+/** Stacking order of the floating layers, bottom to top. */
+export const LAYERS = {
+  stickyBar: 2,
+  sortCatcher: 40,
+  sortMenu: 41,
+  pickerPopup: 80,
+  framesPanel: 90,
+  popupFrame: 95,
+  busy: 100,
+  notice: 101,
+  choice: 120,
+  sectionChooser: 300,
+  dragDemo: 390,
+  dragGhost: 400,
+} as const;

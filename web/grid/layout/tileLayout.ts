@@ -1,0 +1,104 @@
+import type { CSSProperties } from 'react';
+import {
+  monoFontStack,
+  styleTokens as t,
+  tileColors,
+  TILE_GAP,
+  TILE_HEIGHT,
+  TILE_MARGIN,
+  TILE_PADDING,
+} from '../../styles/tokens';
+import type { CellVariant, TileCell } from '../types';
+
+/** The row-number column, px. */
+export const ROW_NUMBER_WIDTH = 26;
+const DEFAULT_CELL_WIDTH = 160;
+
+const px = (n: number) => `${n}px`;
+
+/** The column widths of a row: the number column, then one track per cell. */
+export function tileGridTracks(cells: readonly Pick<TileCell, 'grow' | 'span' | 'width'>[]): string[] {
+  return [
+    px(ROW_NUMBER_WIDTH),
+    ...cells.map((c) => {
+      if (c.grow) return `minmax(${px(c.grow[0])}, ${c.grow[1]}fr)`;
+      if (c.span) return `minmax(${px(c.span[0])}, ${px(c.span[1])})`;
+      return px(c.width ?? DEFAULT_CELL_WIDTH);
+    }),
+  ];
+}
+
+export function tileGridTemplate(cells: readonly Pick<TileCell, 'grow' | 'span' | 'width'>[]): string {
+  return tileGridTracks(cells).join(' ');
+}
+
+const VARIANTS: Record<CellVariant, (colour: string) => CSSProperties> = {
+  ch: (colour) => ({ fontSize: 30, fontWeight: 300, lineHeight: 0.95, color: colour, minHeight: 30 }),
+  addr: (colour) => ({ fontSize: 13, fontWeight: 300, color: colour, letterSpacing: '0.03em', marginTop: 3, whiteSpace: 'nowrap' }),
+  time: () => ({ fontSize: 30, fontWeight: 300, lineHeight: 0.95, color: t.tx, minHeight: 30 }),
+  big: () => ({ fontSize: 15, fontWeight: 400, lineHeight: 1.15, color: t.tx, minHeight: 17 }),
+  sub: () => ({ fontSize: 12, fontWeight: 300, lineHeight: 1.15, color: tileColors.mut, marginTop: 2, minHeight: 14 }),
+  val: () => ({ fontSize: 14, fontWeight: 300, lineHeight: 1.2, color: t.tx, minHeight: 17 }),
+};
+
+/** A variant outside the list reads as `val`. */
+export function cellVariant(variant: string | undefined | null): CellVariant {
+  return variant != null && Object.prototype.hasOwnProperty.call(VARIANTS, variant) ? (variant as CellVariant) : 'val';
+}
+
+/** The text style of a value; the colour is used by `ch` and `addr` only. */
+export function tileTextStyle(variant: string | undefined | null, colour: string): CSSProperties {
+  return VARIANTS[cellVariant(variant)](colour);
+}
+
+/** The four styles of a tile row; the row's template is added by the caller. */
+export const tileRowStyles = {
+  tile: {
+    display: 'grid',
+    gap: TILE_GAP,
+    alignItems: 'stretch',
+    background: tileColors.bg,
+    borderRadius: 7,
+    padding: TILE_PADDING,
+    marginBottom: TILE_MARGIN,
+    height: TILE_HEIGHT,
+    boxSizing: 'border-box',
+  },
+  idx: {
+    display: 'flex',
+    alignItems: 'center',
+    justifyContent: 'center',
+    fontFamily: monoFontStack,
+    fontSize: 11,
+    cursor: 'pointer',
+    userSelect: 'none',
+  },
+  cell: {
+    position: 'relative',
+    background: tileColors.cell,
+    border: `1px solid ${tileColors.hair}`,
+    boxShadow: '0 1px 3px rgba(0,0,0,0.55)',
+    borderRadius: 5,
+    padding: '12px 7px 4px',
+    display: 'flex',
+    flexDirection: 'column',
+    justifyContent: 'center',
+    minWidth: 0,
+    overflow: 'hidden',
+    boxSizing: 'border-box',
+  },
+  lbl: {
+    position: 'absolute',
+    top: 3,
+    right: 7,
+    fontSize: 9,
+    fontWeight: 400,
+    letterSpacing: '0.22em',
+    color: t.tm,
+    textTransform: 'uppercase',
+    whiteSpace: 'nowrap',
+    maxWidth: '100%',
+    overflow: 'hidden',
+    pointerEvents: 'none',
+  },
+} satisfies Record<string, CSSProperties>;

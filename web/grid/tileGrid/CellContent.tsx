@@ -1,0 +1,83 @@
+import type { CSSProperties, ReactNode } from 'react';
+import { ghostTextStyle, monoFontStack } from '../../styles/tokens';
+import { tileRowStyles, tileTextStyle } from '../layout/tileLayout';
+import type { ColumnDef, GridRow, TileCell, TileField } from '../types';
+import { columnOf } from './gridLogic';
+
+export interface FieldView<R extends GridRow> {
+  field: TileField;
+  col: ColumnDef<R>;
+}
+
+/** The drawn value of a field that is not being edited. */
+export function FieldValue<R extends GridRow>({
+  col,
+  field,
+  row,
+  index,
+  accent,
+  onClick,
+}: FieldView<R> & { row: R; index: number; accent: string; onClick?: (e: React.MouseEvent) => void }) {
+  const value = String(col.get(row) ?? '');
+  let content: ReactNode;
+  if (col.renderView) content = col.renderView(row, index);
+  else if (value !== '') content = value;
+  else content = <span style={ghostTextStyle}>{col.hint ?? col.label}</span>;
+  const style: CSSProperties = {
+    ...tileTextStyle(field.variant, accent),
+    cursor: col.set ? 'text' : 'default',
+    overflow: 'hidden',
+    overflowWrap: 'anywhere',
+  };
+  if (col.mono) style.fontFamily = monoFontStack;
+  if (col.uppercase) style.textTransform = 'uppercase';
+  return (
+    <div className="qvn-field" data-qvn-col={col.key} title={col.label} style={style} onClick={onClick}>
+      {content}
+    </div>
+  );
+}
+
+/** The inner style of a cell: the shared cell look with the cell's own flags. */
+export function cellStyle(cell: TileCell): CSSProperties {
+  const style: CSSProperties = { ...tileRowStyles.cell };
+  if (cell.noPad) {
+    style.padding = 0;
+    style.background = 'transparent';
+    style.border = 'none';
+    style.boxShadow = 'none';
+  }
+  if (cell.center) {
+    style.alignItems = 'center';
+    style.textAlign = 'center';
+  }
+  if (cell.onClick) style.cursor = 'pointer';
+  return style;
+}
+
+/** A cell's content for the ghost: its label and its fields or its own drawing. */
+export function StaticCellContent<R extends GridRow>({
+  cell,
+  columns,
+  row,
+  index,
+  accent,
+}: {
+  cell: TileCell<R>;
+  columns: ColumnDef<R>[];
+  row: R;
+  index: number;
+  accent: string;
+}) {
+  return (
+    <>
+      {cell.label && <span style={tileRowStyles.lbl}>{cell.label}</span>}
+      {cell.render
+        ? cell.render(row, index)
+        : (cell.fields ?? []).map((f, i) => {
+            const col = columnOf(columns, f.col);
+            return col ? <FieldValue key={`${f.col}:${i}`} col={col} field={f} row={row} index={index} accent={accent} /> : null;
+          })}
+    </>
+  );
+}

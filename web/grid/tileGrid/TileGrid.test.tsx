@@ -1,0 +1,497 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { useEffect, useState } from 'react';
+import { EMPTY_FAVORITES } from '../../document';
+import { uiPrefsStore } from '../../frame/prefs';
+import { commitOpenEdits } from '../../frame/store';
+import type { ColumnDef, DuplicateRule, PickerProps, TileCell } from '../types';
+import { TileGrid } from './TileGrid';
+
+interface Row {
+  id: string;
+  num: string;
+  name: string;
+  note: string;
+}
+
+const row = (id: string, num: string, name = '', note = ''): Row => ({ id, num, name, note });
+
+// Numbers are stored with four digits; names in capitals.
+const pad = (s: string) => (s.trim() === '' ? '' : s.trim().padStart(4, '0'));
+
+function TextPicker({ draft, commitValue, applyRow, cancel, preview, rowWith }: PickerProps<Row>) {
+  const [own, setOwn] = useState('');
+  useEffect(() => () => preview(null), [preview]);
+  return (
+    <div>
+      <span data-testid="picker-draft">{draft}</span>
+      <input aria-label="picker field" value={own} onChange={(e) => setOwn(e.target.value)} />
+      <button onClick={() => preview(rowWith('ZZ'))}>PREVIEW ZZ</button>
+      <button onClick={() => commitValue(own)}>APPLY</button>
+      <button onClick={() => applyRow((r) => ({ ...r }))}>APPLY SAME ROW</button>
+      <button onClick={() => applyRow((r) => ({ ...r, num: '0001' }))}>APPLY ONE</button>
+      <button onClick={cancel}>CANCEL</button>
+    </div>
+  );
+}
+
+const columns: ColumnDef<Row>[] = [
+  { key: 'num', label: 'NUMBER', get: (r) => r.num, set: (r, v) => ({ ...r, num: v }), normalize: pad },
+  { key: 'name', label: 'NAME', get: (r) => r.name, set: (r, v) => ({ ...r, name: v.toUpperCase() }) },
+  { key: 'note', label: 'NOTE', get: (r) => r.note, set: (r, v) => ({ ...r, note: v }), multiline: true, picker: TextPicker },
+  { key: 'view', label: 'VIEW', get: (r) => r.id },
+];
+
+const layout: TileCell<Row>[] = [
+  { key: 'numCell', fields: [{ col: 'num', variant: 'ch' }], noDrag: true, width: 84 },
+  { key: 'text', label: 'TEXT', fields: [{ col: 'name', variant: 'big' }, { col: 'note', variant: 'sub' }], grow: [170, 1] },
+  { key: 'viewCell', fields: [{ col: 'view' }] },
+];
+
+const dupRule: DuplicateRule<Row> = {
+  find: (others, r) => others.find((o) => o.num !== '' && o.num === r.num) ?? null,
+  title: 'NUMBER TAKEN',
+  rule: 'Two rows may not share a number.',
+  label: (r) => `${r.num} ${r.name}`,
+};
+
+interface HarnessProps {
+  initial: Row[];
+  visible?: number[];
+  dup?: DuplicateRule<Row>;
+  focusRow?: number | null;
+  focusCol?: string;
+}
+
+let changes: Row[][];
+let selections: number[][];
+let editEnds: string[];
+let setRowsOutside: (rows: Row[]) => void;
+
+function Harness({ initial, visible, dup, focusRow: initialFocus = null, focusCol }: HarnessProps) {
+  const [rows, setRows] = useState(initial);
+  const [selected, setSelected] = useState<Set<number>>(new Set());
+  const [focusRow, setFocusRow] = useState<number | null>(initialFocus);
+  setRowsOutside = setRows;
+  return (
+    <TileGrid<Row>
+      rows={rows}
+      columns={columns}
+      layout={layout}
+      visibleIndices={visible ?? rows.map((_, i) => i)}
+      onRowsChange={(next) => {
+        changes.push(next);
+        setRows(next);
+      }}
+      selected={selected}
+      onSelectedChange={(s) => {
+        selections.push([...s]);
+        setSelected(s);
+      }}
+      accent="var(--edit-tx)"
+      favorites={EMPTY_FAVORITES}
+      updateFavorites={() => {}}
+      dup={dup}
+      focusRow={focusRow}
+      focusCol={focusCol}
+      onFocusRowHandled={() => setFocusRow(null)}
+      onEditEnd={(i, c) => editEnds.push(`${i}:${c}`)}
+    />
+  );
+}
+
+const editor = () => document.querySelector<HTMLInputElement & HTMLTextAreaElement>('.qvn-cell-editor');
+const field = (rowIndex: number, col: string) =>
+  document.querySelector<HTMLElement>(`.qvn-tile[data-qvn-tile="${rowIndex}"] .qvn-field[data-qvn-col="${col}"]`)!;
+const numberOf = (rowIndex: number) => document.querySelector<HTMLElement>(`.qvn-row-number[data-qvn-row="${rowIndex}"]`)!;
+
+function openField(rowIndex: number, col: string) {
+  fireEvent.click(field(rowIndex, col));
+}
+function type(text: string) {
+  fireEvent.change(editor()!, { target: { value: text } });
+}
+function key(k: string, init: Partial<KeyboardEventInit> = {}) {
+  fireEvent.keyDown(editor()!, { key: k, ...init });
+}
+const flush = () => act(() => vi.runOnlyPendingTimers());
+const editing = () => {
+  const e = editor();
+  if (!e) return null;
+  const tile = e.closest('.qvn-tile')!;
+  return `${tile.getAttribute('data-qvn-tile')}:${e.getAttribute('data-qvn-col')}`;
+};
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  changes = [];
+  selections = [];
+  editEnds = [];
+  uiPrefsStore.setState({ popupOpen: false, popupCount: 0 });
+});
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe('rows on screen', () => {
+  it('shows EMPTY, or NO MATCHES when every row is filtered out, and no tile', () => {
+    const { unmount } = render(<Harness initial={[]} />);
+    expect(screen.getByText('EMPTY')).toBeTruthy();
+    unmount();
+    render(<Harness initial={[row('a', '0001')]} visible={[]} />);
+    expect(screen.getByText('NO MATCHES')).toBeTruthy();
+    expect(document.querySelector('.qvn-tile')).toBeNull();
+  });
+
+  it('numbers rows by their index in display order and marks cells', () => {
+    render(<Harness initial={[row('a', '0001'), row('b', '0002'), row('c', '0003')]} visible={[2, 0]} />);
+    const numbers = [...document.querySelectorAll('.qvn-row-number')].map((n) => n.textContent);
+    expect(numbers).toEqual(['3', '1']);
+    const cells = [...document.querySelectorAll('.qvn-tile[data-qvn-tile="2"] .qvn-cell')];
+    expect(cells.map((c) => c.getAttribute('data-qvn-row'))).toEqual(['2', '2', '2']);
+    // The number cell is noDrag: no cell key.
+    expect(cells.map((c) => c.getAttribute('data-qvn-cell'))).toEqual([null, 'text', 'viewCell']);
+  });
+
+  it('draws the ghost word for an empty value and spaces as they are', () => {
+    render(<Harness initial={[row('a', '0001', '  ')]} />);
+    expect(field(0, 'note').textContent).toBe('NOTE');
+    expect(field(0, 'name').textContent).toBe('  ');
+  });
+});
+
+describe('selection by the row number', () => {
+  const rows = ['a', 'b', 'c', 'd', 'e'].map((id, i) => row(id, String(i + 1).padStart(4, '0')));
+
+  it('plain, Ctrl toggle and Shift range over rows on screen, in display order', () => {
+    render(<Harness initial={rows} visible={[4, 0, 2, 3]} />);
+    fireEvent.click(numberOf(0));
+    fireEvent.click(numberOf(3), { shiftKey: true });
+    expect(selections.at(-1)!.sort()).toEqual([0, 2, 3]);
+    fireEvent.click(numberOf(2), { ctrlKey: true });
+    expect(selections.at(-1)!.sort()).toEqual([0, 3]);
+    // The anchor is now row 2: Shift to row 4 adds 4, 0 and 2, removes nothing.
+    fireEvent.click(numberOf(4), { shiftKey: true });
+    expect(selections.at(-1)!.sort()).toEqual([0, 2, 3, 4]);
+    fireEvent.click(numberOf(3), { metaKey: true });
+    expect(selections.at(-1)!.sort()).toEqual([0, 2, 4]);
+  });
+
+  it('adds nothing with Shift when the anchor is filtered out', () => {
+    const { rerender } = render(<Harness initial={rows} visible={[0, 1, 2, 3, 4]} />);
+    fireEvent.click(numberOf(1));
+    rerender(<Harness initial={rows} visible={[0, 2, 3, 4]} />);
+    fireEvent.click(numberOf(4), { shiftKey: true });
+    expect(selections.at(-1)).toEqual([1]);
+  });
+
+  it('clicking a cell does not select its row', () => {
+    render(<Harness initial={rows} />);
+    fireEvent.click(field(1, 'view'));
+    expect(selections).toEqual([]);
+  });
+});
+
+describe('in-cell editing', () => {
+  it('"5" over "0005" stores nothing and Enter still moves', () => {
+    render(<Harness initial={[row('a', '0005'), row('b', '0006')]} />);
+    openField(0, 'num');
+    expect(editor()!.value).toBe('0005');
+    type('5');
+    key('Enter');
+    expect(changes).toEqual([]);
+    expect(editing()).toBeNull();
+    flush();
+    expect(editing()).toBe('1:num');
+    expect(editor()!.value).toBe('0006');
+    expect(editEnds).toEqual(['0:num']);
+  });
+
+  it('compares before set: "abc" over "ABC" is stored (upper-cased by set)', () => {
+    render(<Harness initial={[row('a', '0001', 'ABC')]} />);
+    openField(0, 'name');
+    type('abc');
+    key('Enter');
+    expect(changes).toHaveLength(1);
+    expect(changes[0][0].name).toBe('ABC');
+    expect(changes[0][0]).not.toBe(row('a', '0001', 'ABC'));
+  });
+
+  it('Enter follows the screen order and closes after the last row on screen', () => {
+    render(<Harness initial={[row('a', '0001'), row('b', '0002'), row('c', '0003')]} visible={[2, 0, 1]} />);
+    openField(2, 'name');
+    key('Enter');
+    flush();
+    expect(editing()).toBe('0:name');
+    key('Enter');
+    flush();
+    expect(editing()).toBe('1:name');
+    key('Enter');
+    flush();
+    expect(editing()).toBeNull();
+  });
+
+  it('Shift+Enter commits and moves in a one-line field', () => {
+    render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
+    openField(0, 'name');
+    type('x');
+    key('Enter', { shiftKey: true });
+    flush();
+    expect(changes[0][0].name).toBe('X');
+    expect(editing()).toBe('1:name');
+  });
+
+  it('Tab and Shift+Tab move through settable fields and end at the row ends; nothing wraps', () => {
+    render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
+    openField(0, 'num');
+    key('Tab');
+    flush();
+    expect(editing()).toBe('0:name');
+    key('Tab');
+    flush();
+    expect(editing()).toBe('0:note');
+    key('Tab');
+    flush();
+    expect(editing()).toBeNull();
+    openField(0, 'num');
+    key('Tab', { shiftKey: true });
+    flush();
+    expect(editing()).toBeNull();
+  });
+
+  it('Escape drops the draft', () => {
+    render(<Harness initial={[row('a', '0001', 'A')]} />);
+    openField(0, 'name');
+    type('changed');
+    key('Escape');
+    expect(editing()).toBeNull();
+    expect(changes).toEqual([]);
+    expect(editEnds).toEqual(['0:name']);
+  });
+
+  it('a blur outside commits, as does an open-edit commit from the document commands', () => {
+    render(<Harness initial={[row('a', '0001', 'A')]} />);
+    openField(0, 'name');
+    type('b');
+    fireEvent.blur(editor()!, { relatedTarget: null });
+    expect(changes.at(-1)![0].name).toBe('B');
+    expect(editing()).toBeNull();
+    openField(0, 'name');
+    type('c');
+    act(() => commitOpenEdits());
+    expect(changes.at(-1)![0].name).toBe('C');
+    expect(editing()).toBeNull();
+  });
+
+  it('a list that shrinks under the edit closes it unstored', () => {
+    render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
+    openField(1, 'name');
+    type('lost');
+    act(() => setRowsOutside([row('a', '0001')]));
+    expect(editing()).toBeNull();
+    expect(changes).toEqual([]);
+    expect(editEnds).toEqual(['1:name']);
+  });
+
+  it('a move opens on the latest rows after the caller applied the change', () => {
+    render(<Harness initial={[row('a', '0001', 'A'), row('b', '0002', 'B')]} />);
+    openField(0, 'name');
+    type('x');
+    key('Enter');
+    act(() => setRowsOutside([changes[0][0], row('b', '0002', 'NEWER')]));
+    flush();
+    expect(editor()!.value).toBe('NEWER');
+  });
+
+  it('focusRow opens the first settable field, or focusCol, and reports it handled', () => {
+    const { unmount } = render(<Harness initial={[row('a', '0001')]} focusRow={0} />);
+    expect(editing()).toBe('0:num');
+    unmount();
+    render(<Harness initial={[row('a', '0001')]} focusRow={0} focusCol="name" />);
+    expect(editing()).toBe('0:name');
+  });
+
+  it('ignores a focusRow beyond the rows', () => {
+    render(<Harness initial={[row('a', '0001')]} focusRow={3} />);
+    expect(editing()).toBeNull();
+  });
+});
+
+describe('duplicate question', () => {
+  const rows = () => [row('a', '0001', 'A'), row('b', '0002', 'B'), row('c', '0003', 'C')];
+
+  it('EDIT NUMBER reopens with the refused text; closing the dialog does the same', () => {
+    render(<Harness initial={rows()} dup={dupRule} />);
+    openField(2, 'num');
+    type('1');
+    key('Enter');
+    flush();
+    expect(changes).toEqual([]);
+    expect(editing()).toBeNull();
+    expect(screen.getByText('NUMBER TAKEN')).toBeTruthy();
+    expect(screen.getByText(/MINE: 0001 C/)).toBeTruthy();
+    expect(screen.getByText(/IN THE SHOW: 0001 A/)).toBeTruthy();
+    expect(screen.getByText(/Two rows may not share a number\. KEEP MINE puts your row/)).toBeTruthy();
+    fireEvent.click(screen.getByText('EDIT NUMBER'));
+    expect(editing()).toBe('2:num');
+    expect(editor()!.value).toBe('0001');
+    key('Enter');
+    fireEvent.mouseDown(document.querySelector('.qvn-popup-backdrop')!);
+    expect(editing()).toBe('2:num');
+  });
+
+  it('KEEP IN SHOW selects the row in the show and stores nothing', () => {
+    render(<Harness initial={rows()} dup={dupRule} />);
+    openField(2, 'num');
+    type('2');
+    key('Enter');
+    fireEvent.click(screen.getByText('KEEP IN SHOW'));
+    expect(selections).toEqual([[1]]);
+    expect(changes).toEqual([]);
+    expect(editing()).toBeNull();
+  });
+
+  it('KEEP MINE with the other row above: one row shorter, order kept', () => {
+    render(<Harness initial={rows()} dup={dupRule} />);
+    openField(2, 'num');
+    type('1');
+    key('Enter');
+    fireEvent.click(screen.getByText('KEEP MINE'));
+    expect(changes).toHaveLength(1);
+    expect(changes[0].map((r) => `${r.id}${r.num}`)).toEqual(['b0002', 'c0001']);
+  });
+
+  it('KEEP MINE goes through keepMine when the rule has one', () => {
+    const keepMine = vi.fn();
+    render(<Harness initial={rows()} dup={{ ...dupRule, keepMine }} />);
+    openField(0, 'num');
+    type('3');
+    key('Enter');
+    fireEvent.click(screen.getByText('KEEP MINE'));
+    expect(changes).toEqual([]);
+    const [list, removed, kept] = keepMine.mock.calls[0];
+    expect(list.map((r: Row) => r.id)).toEqual(['a', 'b']);
+    expect(removed.id).toBe('c');
+    expect(kept).toMatchObject({ id: 'a', num: '0003' });
+  });
+
+  it('a duplicate found through a picker reopens the picker with the refused text', () => {
+    render(<Harness initial={rows()} dup={dupRule} />);
+    openField(2, 'note');
+    fireEvent.click(screen.getByText('APPLY ONE'));
+    expect(document.querySelector('.qvn-picker-card')).toBeNull();
+    fireEvent.click(screen.getByText('EDIT NUMBER'));
+    expect(document.querySelector('.qvn-picker-card')).not.toBeNull();
+    expect(editing()).toBe('2:note');
+  });
+});
+
+describe('picker popup', () => {
+  it('applyRow stores an equal row, commitValue an unchanged value does not', () => {
+    render(<Harness initial={[row('a', '0001', 'A', 'n')]} />);
+    openField(0, 'note');
+    fireEvent.change(screen.getByLabelText('picker field'), { target: { value: 'n' } });
+    fireEvent.click(screen.getByText('APPLY'));
+    expect(changes).toEqual([]);
+    expect(editing()).toBeNull();
+    openField(0, 'note');
+    fireEvent.click(screen.getByText('APPLY SAME ROW'));
+    expect(changes).toHaveLength(1);
+  });
+
+  it('hands the typed draft to the picker and shows the preview row', () => {
+    render(<Harness initial={[row('a', '0001', 'A', 'old')]} />);
+    openField(0, 'note');
+    type('typed');
+    expect(screen.getByTestId('picker-draft').textContent).toBe('typed');
+    const strip = document.querySelector('.qvn-picker-preview')!;
+    expect(strip.textContent).toBe('old');
+    fireEvent.click(screen.getByText('PREVIEW ZZ'));
+    expect(strip.textContent).toBe('ZZ');
+  });
+
+  it('keeps the popup count paired: close, field to field, and unmount', () => {
+    const { unmount } = render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
+    openField(0, 'note');
+    expect(uiPrefsStore.getState().popupCount).toBe(1);
+    fireEvent.click(screen.getByTitle('Cancel (Esc)'));
+    expect(uiPrefsStore.getState().popupCount).toBe(0);
+    openField(0, 'note');
+    key('Enter');
+    flush();
+    flush();
+    expect(editing()).toBe('1:note');
+    expect(uiPrefsStore.getState().popupCount).toBe(1);
+    unmount();
+    expect(uiPrefsStore.getState()).toMatchObject({ popupCount: 0, popupOpen: false });
+  });
+
+  it('Escape anywhere and a press on the backdrop close it without writing', () => {
+    render(<Harness initial={[row('a', '0001')]} />);
+    openField(0, 'note');
+    type('x');
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    expect(editing()).toBeNull();
+    openField(0, 'note');
+    type('x');
+    fireEvent.mouseDown(document.querySelector('.qvn-picker-backdrop')!);
+    expect(editing()).toBeNull();
+    expect(changes).toEqual([]);
+  });
+
+  it('a blur into the card keeps the edit, a blur elsewhere commits the draft', () => {
+    render(<Harness initial={[row('a', '0001')]} />);
+    openField(0, 'note');
+    type('kept');
+    const inCard = screen.getByLabelText('picker field');
+    fireEvent.blur(editor()!, { relatedTarget: inCard });
+    expect(editing()).toBe('0:note');
+    fireEvent.blur(editor()!, { relatedTarget: document.body });
+    expect(changes.at(-1)![0].note).toBe('kept');
+    expect(document.querySelector('.qvn-picker-card')).toBeNull();
+  });
+
+  it('Enter stores the value keyed in a picker that takes window keys, then moves', () => {
+    function WindowKeyPicker({ commitValue }: PickerProps<Row>) {
+      useEffect(() => {
+        const onKey = (e: KeyboardEvent) => e.key === 'Enter' && commitValue('from picker');
+        window.addEventListener('keydown', onKey);
+        return () => window.removeEventListener('keydown', onKey);
+      }, [commitValue]);
+      return null;
+    }
+    const original = columns[2].picker;
+    columns[2].picker = WindowKeyPicker;
+    try {
+      render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
+      openField(0, 'note');
+      type('typed in cell');
+      key('Enter');
+      flush();
+      flush();
+      expect(changes).toHaveLength(1);
+      expect(changes[0][0].note).toBe('from picker');
+      expect(editing()).toBe('1:note');
+    } finally {
+      columns[2].picker = original;
+    }
+  });
+
+  it('a moved card shows ⊹ and opens in its place for the next field', () => {
+    render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
+    openField(0, 'note');
+    expect(screen.queryByTitle('Recenter')).toBeNull();
+    const head = screen.getByTitle('Drag to move');
+    fireEvent.pointerDown(head, { button: 0, clientX: 10, clientY: 10 });
+    fireEvent.pointerMove(window, { clientX: 40, clientY: 30 });
+    fireEvent.pointerUp(window, {});
+    expect(screen.getByTitle('Recenter')).toBeTruthy();
+    key('Enter');
+    flush();
+    flush();
+    expect(editing()).toBe('1:note');
+    expect(screen.queryByTitle('Recenter')).toBeNull();
+  });
+});

@@ -1,0 +1,415 @@
+import { useEffect, useMemo, useRef, useState, type FocusEvent, type KeyboardEvent, type MouseEvent, type PointerEvent } from 'react';
+import { registerOpenEdit } from '../../frame/store';
+import { styleTokens as t, tileColors } from '../../styles/tokens';
+import { DuplicateNumberDialog } from '../dialogs/DuplicateNumberDialog';
+import { DragGhost } from '../drag/DragGhost';
+import { usePressDrag } from '../drag/usePressDrag';
+import { tileGridTemplate } from '../layout/tileLayout';
+import type { DuplicateAnswer, GridDragSource, GridRow, PendingDuplicate, TileCell, TileGridProps } from '../types';
+import { cellStyle, StaticCellContent } from './CellContent';
+import { createDraftStore } from './draftStore';
+import {
+  changedValue,
+  clickRowNumber,
+  columnOf,
+  copyCell,
+  fieldBeside,
+  gridDropTarget,
+  isCellBlank,
+  keepMineRows,
+  rowBelow,
+  rowWithValue,
+  settableFields,
+  withRow,
+} from './gridLogic';
+import { PickerPopup } from './PickerPopup';
+import { TileRow, type RowHandlers } from './TileRow';
+
+type Direction = 'none' | 'down' | 'right' | 'left';
+
+interface OpenEdit {
+  row: number;
+  col: string;
+  /** Counts every opening, so deferred steps can tell whether their edit is still the open one. */
+  gen: number;
+}
+
+type CloseReason = 'escape' | 'commit' | 'held' | 'move' | 'picker' | 'cancel' | 'gone';
+
+const emptyStyle = { color: t.tm, letterSpacing: 2, textAlign: 'center', marginTop: 60 } as const;
+
+/** The editing surface of every list: tiles, selection, in-cell editing, picker popup and drag to copy. */
+export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
+  const { rows, columns, layout, visibleIndices, accent } = props;
+  const latest = useRef(props);
+  latest.current = props;
+
+  const [edit, setEdit] = useState<OpenEdit | null>(null);
+  const editRef = useRef<OpenEdit | null>(null);
+  const genRef = useRef(0);
+  const lastClose = useRef<(OpenEdit & { reason: CloseReason }) | null>(null);
+  const [pending, setPending] = useState<PendingDuplicate<R> | null>(null);
+  const pendingRef = useRef<PendingDuplicate<R> | null>(null);
+  const anchor = useRef<number | null>(null);
+  const draft = useMemo(createDraftStore, []);
+  const editorEl = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+  const cardRef = useRef<HTMLDivElement>(null);
+  const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
+
+  const later = (fn: () => void) => {
+    const id = setTimeout(() => {
+      timers.current.delete(id);
+      fn();
+    }, 0);
+    timers.current.add(id);
+  };
+
+  const openEdit = (row: number, col: string, text: string) => {
+    const next = { row, col, gen: ++genRef.current };
+    editRef.current = next;
+    draft.set(text);
+    setEdit(next);
+  };
+
+  const closeEdit = (reason: CloseReason) => {
+    const cur = editRef.current;
+    if (!cur) return;
+    editRef.current = null;
+    lastClose.current = { ...cur, reason };
+    setEdit(null);
+    latest.current.onEditEnd?.(cur.row, cur.col);
+  };
+
+  const setPendingDup = (p: PendingDuplicate<R> | null) => {
+    pendingRef.current = p;
+    setPending(p);
+  };
+
+  /** Stores a row through the duplicate rule; false when it was held back for the question. */
+  const storeRow = (index: number, row: R, col: string): boolean => {
+    const { rows: all, dup, onRowsChange } = latest.current;
+    if (dup) {
+      const other = dup.find(
+        all.filter((_, i) => i !== index),
+        row,
+      );
+      if (other) {
+        setPendingDup({ index, row, other, col });
+        return false;
+      }
+    }
+    onRowsChange(withRow(all, index, row));
+    return true;
+  };
+
+  /** Closes the edit now and opens the next field once the caller has applied any change. */
+  const moveEdit = (row: number, col: string) => {
+    closeEdit('move');
+    later(() => {
+      const { rows: all, columns: cols } = latest.current;
+      const c = columnOf(cols, col);
+      if (row >= all.length || !c || editRef.current || pendingRef.current) return;
+      openEdit(row, col, String(c.get(all[row]) ?? ''));
+    });
+  };
+
+  const moveFrom = (from: { row: number; col: string }, dir: Direction) => {
+    const { visibleIndices: visible, layout: lay, columns: cols } = latest.current;
+    if (dir === 'down') {
+      const next = rowBelow(visible, from.row);
+      if (next == null) closeEdit('commit');
+      else moveEdit(next, from.col);
+    } else if (dir === 'right' || dir === 'left') {
+      const next = fieldBeside(settableFields(lay, cols), from.col, dir === 'right' ? 1 : -1);
+      if (next == null) closeEdit('commit');
+      else moveEdit(from.row, next);
+    } else closeEdit('commit');
+  };
+
+  const commitEdit = (dir: Direction) => {
+    const cur = editRef.current;
+    if (!cur) return;
+    const { rows: all, columns: cols } = latest.current;
+    const col = columnOf(cols, cur.col);
+    const row = all[cur.row];
+    if (!col || row === undefined) {
+      closeEdit('gone');
+      return;
+    }
+    const value = changedValue(col, row, draft.get());
+    if (value !== null && col.set && !storeRow(cur.row, col.set(row, value), cur.col)) {
+      closeEdit('held');
+      return;
+    }
+    moveFrom(cur, dir);
+  };
+
+  const startEdit = (row: number, col: string) => {
+    if (pendingRef.current) return;
+    if (editRef.current) {
+      if (editRef.current.row === row && editRef.current.col === col) return;
+      commitEdit('none');
+      if (pendingRef.current) return;
+    }
+    const c = columnOf(latest.current.columns, col);
+    const r = latest.current.rows[row];
+    if (!c || r === undefined) return;
+    openEdit(row, col, String(c.get(r) ?? ''));
+  };
+
+  // The picker's ways out.
+  const pickerCommit = (text: string) => {
+    const cur = editRef.current;
+    if (!cur) return;
+    const col = columnOf(latest.current.columns, cur.col);
+    const row = latest.current.rows[cur.row];
+    if (col && row !== undefined) {
+      const value = changedValue(col, row, text);
+      if (value !== null && col.set) storeRow(cur.row, col.set(row, value), cur.col);
+    }
+    closeEdit(pendingRef.current ? 'held' : 'picker');
+  };
+  const pickerApply = (build: (row: R) => R) => {
+    const cur = editRef.current;
+    if (!cur) return;
+    const row = latest.current.rows[cur.row];
+    if (row !== undefined) storeRow(cur.row, build(row), cur.col);
+    closeEdit(pendingRef.current ? 'held' : 'picker');
+  };
+  const pickerRowWith = (text: string): R => {
+    const cur = editRef.current;
+    const { rows: all, columns: cols } = latest.current;
+    const row = cur ? all[cur.row] : undefined;
+    const col = cur ? columnOf(cols, cur.col) : undefined;
+    return row === undefined || !col ? (row as R) : rowWithValue(col, row, text);
+  };
+
+  const answerDuplicate = (answer: DuplicateAnswer) => {
+    const p = pendingRef.current;
+    if (!p) return;
+    setPendingDup(null);
+    const { rows: all, columns: cols, dup, onRowsChange, onSelectedChange } = latest.current;
+    if (answer === 'edit') {
+      const col = columnOf(cols, p.col);
+      if (col && p.index < all.length) openEdit(p.index, p.col, String(col.get(p.row) ?? ''));
+    } else if (answer === 'show') {
+      const at = all.indexOf(p.other);
+      if (at >= 0) onSelectedChange(new Set([at]));
+    } else {
+      const next = keepMineRows(all, p.index, p.row, p.other);
+      if (dup?.keepMine) dup.keepMine(next, p.other, p.row);
+      else onRowsChange(next);
+    }
+  };
+
+  // Drag to copy.
+  const press = usePressDrag<GridDragSource, number>({
+    resolveTarget: (el, source) => gridDropTarget(el, source),
+    onDrop: (source, target) => {
+      const { rows: all, layout: lay, columns: cols, onRowsChange } = latest.current;
+      const next = copyCell(all, lay, cols, source.row, target, source.cellKey);
+      if (next) onRowsChange(next);
+    },
+  });
+  const pressRef = useRef(press);
+  pressRef.current = press;
+
+  // Handlers for the rows: one object, so unchanged rows are not drawn again.
+  const actions = useRef({ commitEdit, startEdit, closeEdit });
+  actions.current = { commitEdit, startEdit, closeEdit };
+  const handlers = useMemo<RowHandlers<R>>(
+    () => ({
+      draft,
+      editorRef: editorEl,
+      numberClick(index: number, e: MouseEvent) {
+        const { selected, visibleIndices: visible, onSelectedChange } = latest.current;
+        const next = clickRowNumber(selected, anchor.current, visible, index, { shift: e.shiftKey, toggle: e.ctrlKey || e.metaKey });
+        anchor.current = next.anchor;
+        onSelectedChange(next.selected);
+      },
+      fieldClick(index: number, col: string) {
+        if (pressRef.current.eatClick()) return;
+        actions.current.startEdit(index, col);
+      },
+      cellClick(index: number, cell: TileCell<R>) {
+        if (pressRef.current.eatClick()) return;
+        const row = latest.current.rows[index];
+        if (row !== undefined) cell.onClick?.(row, index);
+      },
+      cellPress(e: PointerEvent, index: number, cellKey: string) {
+        if (editRef.current || pendingRef.current) return;
+        pressRef.current.beginPress(e, { row: index, cellKey }, e.currentTarget);
+      },
+      editorKey(e: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>) {
+        const cur = editRef.current;
+        if (!cur) return;
+        const col = columnOf(latest.current.columns, cur.col);
+        if (e.key === 'Escape') {
+          e.preventDefault();
+          e.stopPropagation();
+          actions.current.closeEdit('escape');
+        } else if (e.key === 'Tab') {
+          e.preventDefault();
+          actions.current.commitEdit(e.shiftKey ? 'left' : 'right');
+        } else if (e.key === 'Enter' && !(e.shiftKey && col?.multiline)) {
+          e.preventDefault();
+          if (!col?.picker) {
+            actions.current.commitEdit('down');
+            return;
+          }
+          // A picker may take this Enter too and store its own value; let it act first.
+          const gen = cur.gen;
+          later(() => {
+            if (editRef.current?.gen === gen) actions.current.commitEdit('down');
+            else {
+              const closed = lastClose.current;
+              if (closed?.gen === gen && closed.reason === 'picker' && !pendingRef.current && !editRef.current) moveFrom(closed, 'down');
+            }
+          });
+        }
+      },
+      editorBlur(e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>) {
+        if (!editRef.current) return;
+        const to = e.relatedTarget;
+        if (to instanceof Node && cardRef.current?.contains(to)) return;
+        actions.current.commitEdit('none');
+      },
+    }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [],
+  );
+
+  // The editor takes the focus after everything of the new field is shown, pickers included.
+  useEffect(() => {
+    if (!edit) return;
+    const el = editorEl.current;
+    if (!el) return;
+    el.focus();
+    if (el instanceof HTMLInputElement) el.select();
+  }, [edit]);
+
+  // A list that shrank under the edited row closes the edit unstored.
+  useEffect(() => {
+    if (editRef.current && editRef.current.row >= rows.length) closeEdit('gone');
+  });
+
+  // Opens the requested row's field once the row is there.
+  const { focusRow, focusCol } = props;
+  useEffect(() => {
+    if (focusRow == null || focusRow < 0 || focusRow >= rows.length) return;
+    const col = focusCol && columnOf(columns, focusCol) ? focusCol : settableFields(layout, columns)[0];
+    if (col) {
+      const c = columnOf(columns, col)!;
+      if (editRef.current) commitEdit('none');
+      if (!pendingRef.current) openEdit(focusRow, col, String(c.get(rows[focusRow]) ?? ''));
+    }
+    latest.current.onFocusRowHandled?.();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [focusRow, focusCol, rows.length]);
+
+  // Document commands store an open edit before they read the unsaved flag.
+  useEffect(
+    () =>
+      registerOpenEdit(() => {
+        if (editRef.current) actions.current.commitEdit('none');
+      }),
+    [],
+  );
+
+  useEffect(() => {
+    const pending = timers.current;
+    return () => {
+      for (const id of pending) clearTimeout(id);
+      pending.clear();
+    };
+  }, []);
+
+  const template = useMemo(() => tileGridTemplate(layout), [layout]);
+
+  const drag = press.drag;
+  const dragCell = drag ? layout.find((c) => c.key === drag.source.cellKey) : undefined;
+  const dragBlank = !!(drag && dragCell && rows[drag.source.row] !== undefined && isCellBlank(dragCell, columns, rows[drag.source.row]));
+  const tint = dragBlank ? t.cancelTx : accent;
+
+  const editCol = edit ? columnOf(columns, edit.col) : undefined;
+  const editRow = edit ? rows[edit.row] : undefined;
+
+  let body;
+  if (visibleIndices.length === 0) {
+    body = <div style={emptyStyle}>{rows.length === 0 ? 'EMPTY' : 'NO MATCHES'}</div>;
+  } else {
+    body = visibleIndices.map((index) => {
+      const row = rows[index];
+      if (row === undefined) return null;
+      return (
+        <TileRow<R>
+          key={index}
+          row={row}
+          index={index}
+          layout={layout}
+          columns={columns}
+          template={template}
+          accent={accent}
+          selected={props.selected.has(index)}
+          editCol={edit && edit.row === index ? edit.col : null}
+          dragKey={drag ? drag.source.cellKey : null}
+          dragSource={!!drag && drag.source.row === index}
+          dragOver={!!drag && drag.over === index}
+          dragTint={tint}
+          dragClears={dragBlank}
+          handlers={handlers}
+        />
+      );
+    });
+  }
+
+  return (
+    <div className="qvn-tile-grid">
+      {body}
+      {edit && editCol?.picker && editRow !== undefined && (
+        <PickerPopup<R>
+          key={edit.gen}
+          col={editCol}
+          layout={layout}
+          columns={columns}
+          row={editRow}
+          index={edit.row}
+          draft={draft}
+          favorites={props.favorites}
+          updateFavorites={props.updateFavorites}
+          cardRef={cardRef}
+          commitValue={pickerCommit}
+          applyRow={pickerApply}
+          cancel={() => closeEdit('cancel')}
+          rowWith={pickerRowWith}
+        />
+      )}
+      {pending && props.dup && (
+        <DuplicateNumberDialog
+          title={props.dup.title}
+          rule={props.dup.rule}
+          mine={props.dup.label(pending.row)}
+          theirs={props.dup.label(pending.other)}
+          onAnswer={answerDuplicate}
+        />
+      )}
+      {drag && dragCell && rows[drag.source.row] !== undefined && (
+        <DragGhost drag={drag} tint={tint} label={drag.over != null ? `${dragBlank ? 'CLEAR ' : '→ '}${drag.over + 1}` : null}>
+          <div
+            style={{
+              ...cellStyle(dragCell),
+              width: drag.w,
+              height: drag.h,
+              opacity: 0.92,
+              boxShadow: '0 10px 26px rgba(0,0,0,0.6)',
+              background: tileColors.cell,
+              border: `1px solid ${drag.over != null ? tint : t.line}`,
+            }}
+          >
+            <StaticCellContent cell={dragCell} columns={columns} row={rows[drag.source.row]} index={drag.source.row} accent={accent} />
+          </div>
+        </DragGhost>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,130 @@
+import { memo, type CSSProperties, type FocusEvent, type KeyboardEvent, type MouseEvent, type PointerEvent, type Ref } from 'react';
+import { styleTokens as t, tileColors } from '../../styles/tokens';
+import { tileRowStyles } from '../layout/tileLayout';
+import type { ColumnDef, GridRow, TileCell } from '../types';
+import { CellEditor } from './CellEditor';
+import { cellStyle, FieldValue } from './CellContent';
+import type { DraftStore } from './draftStore';
+import { columnOf, isCellDraggable } from './gridLogic';
+
+export const ROW_NUMBER_TITLE = 'Click — select row · Ctrl — add · Shift — range';
+
+/** What a row hands back to the grid; one object for the grid's life. */
+export interface RowHandlers<R extends GridRow> {
+  numberClick(index: number, e: MouseEvent): void;
+  fieldClick(index: number, col: string): void;
+  cellClick(index: number, cell: TileCell<R>): void;
+  cellPress(e: PointerEvent, index: number, cellKey: string): void;
+  editorKey(e: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>): void;
+  editorBlur(e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>): void;
+  editorRef: Ref<HTMLInputElement & HTMLTextAreaElement>;
+  draft: DraftStore;
+}
+
+export interface TileRowProps<R extends GridRow> {
+  row: R;
+  index: number;
+  layout: TileCell<R>[];
+  columns: ColumnDef<R>[];
+  template: string;
+  accent: string;
+  selected: boolean;
+  /** The column being edited in this row. */
+  editCol: string | null;
+  /** The cell key of a grid drag under way. */
+  dragKey: string | null;
+  dragSource: boolean;
+  dragOver: boolean;
+  dragTint: string;
+  dragClears: boolean;
+  handlers: RowHandlers<R>;
+}
+
+function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
+  const { row, index, layout, columns, accent, handlers: h } = p;
+  const tile: CSSProperties = {
+    ...tileRowStyles.tile,
+    gridTemplateColumns: p.template,
+    background: p.selected ? 'var(--row-sel)' : tileColors.bg,
+    outline: p.selected ? `1px solid ${accent}` : 'none',
+  };
+  return (
+    <div className="qvn-tile" data-qvn-tile={index} style={tile}>
+      <div
+        className="qvn-row-number"
+        data-qvn-row={index}
+        title={ROW_NUMBER_TITLE}
+        style={{ ...tileRowStyles.idx, color: p.selected ? accent : t.tm }}
+        onClick={(e) => h.numberClick(index, e)}
+      >
+        {index + 1}
+      </div>
+      {layout.map((cell) => {
+        const draggable = isCellDraggable(cell);
+        const style = cellStyle(cell);
+        if (p.dragKey != null) {
+          if (cell.key !== p.dragKey) style.opacity = 0.28;
+          else if (p.dragSource) style.opacity = 0.4;
+          else if (p.dragOver) {
+            style.border = `1px solid ${p.dragTint}`;
+            style.background = p.dragClears ? t.cancelBg : t.accDim;
+          }
+        }
+        return (
+          <div
+            key={cell.key}
+            className="qvn-cell"
+            data-qvn-row={index}
+            data-qvn-cell={draggable ? cell.key : undefined}
+            style={style}
+            onPointerDown={draggable ? (e) => h.cellPress(e, index, cell.key) : undefined}
+            onClick={cell.onClick ? () => h.cellClick(index, cell) : undefined}
+          >
+            {cell.label && <span style={tileRowStyles.lbl}>{cell.label}</span>}
+            {cell.render
+              ? cell.render(row, index)
+              : (cell.fields ?? []).map((f, i) => {
+                  const col = columnOf(columns, f.col);
+                  if (!col) return null;
+                  if (p.editCol === col.key) {
+                    return (
+                      <CellEditor
+                        key={`${f.col}:${i}`}
+                        col={col}
+                        variant={f.variant}
+                        accent={accent}
+                        draft={h.draft}
+                        inputRef={h.editorRef}
+                        onKeyDown={h.editorKey}
+                        onBlur={h.editorBlur}
+                      />
+                    );
+                  }
+                  const opens = !!(col.set || col.picker);
+                  return (
+                    <FieldValue
+                      key={`${f.col}:${i}`}
+                      col={col}
+                      field={f}
+                      row={row}
+                      index={index}
+                      accent={accent}
+                      onClick={
+                        opens
+                          ? (e) => {
+                              e.stopPropagation();
+                              h.fieldClick(index, col.key);
+                            }
+                          : undefined
+                      }
+                    />
+                  );
+                })}
+          </div>
+        );
+      })}
+    </div>
+  );
+}
+
+export const TileRow = memo(TileRowView) as typeof TileRowView;

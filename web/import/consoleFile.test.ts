@@ -1,0 +1,136 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { resetHostBridge } from '../host';
+import { installFakeHost, type FakeHost } from '../host/testing/fakeHost';
+import { decodeExportBytes, pickConsoleExportFile, readConsoleExportFile } from './consoleFile';
+import { fixtureBytes, generateEosExport, levelsForMegabytes } from './readers/testing';
+
+afterEach(() => resetHostBridge());
+
+const HOME = '/home/tester';
+
+function hostWith(name: string, bytes: Uint8Array | string): { host: FakeHost; path: string } {
+  const host = installFakeHost({ folders: { home: HOME } });
+  const path = `${HOME}/${name}`;
+  host.putFile(path, bytes);
+  return { host, path };
+}
+
+describe('pickConsoleExportFile', () => {
+  it.each([
+    ['csv', { name: 'ETC Eos export (CSV)', extensions: ['csv'] }],
+    ['xml', { name: 'grandMA2 / MA3 export (XML)', extensions: ['xml'] }],
+    [undefined, { name: 'grandMA2 / MA3 export (XML)', extensions: ['xml'] }],
+  ] as const)('kind %s asks with one filter', async (kind, filter) => {
+    const host = installFakeHost();
+    host.openDialogAnswers.push('/media/stick/show.csv');
+    expect(await pickConsoleExportFile(kind)).toBe('/media/stick/show.csv');
+    const call = host.calls.find((c) => c.cmd === 'plugin:dialog|dialog_open_file')!;
+    expect(call.args).toMatchObject({ multiple: false, filters: [filter] });
+  });
+
+  it('answers null when the user cancels', async () => {
+    installFakeHost();
+    expect(await pickConsoleExportFile('csv')).toBeNull();
+  });
+});
+
+describe('readConsoleExportFile', () => {
+  it('awaits each phase before the next step and passes progress on', async () => {
+    const { host, path } = hostWith('show.csv', fixtureBytes('eos-show.csv'));
+    const steps: string[] = [];
+    const release = host.hold('plugin:fs|file_read');
+    const phases = vi.fn(async (phase: string) => {
+      steps.push(`phase ${phase}`);
+      await new Promise((r) => setTimeout(r, 5));
+      steps.push(`after ${phase}`);
+    });
+    const progress = vi.fn();
+    const reading = readConsoleExportFile(path, progress, phases);
+    await new Promise((r) => setTimeout(r, 20));
+    expect(steps).toEqual(['phase read', 'after read']);
+    release();
+    const imp = await reading;
+    expect(steps).toEqual(['phase read', 'after read', 'phase parse', 'after parse']);
+    expect(imp.kind).toBe('eos');
+    expect(progress).toHaveBeenLastCalledWith(1);
+  });
+
+  it.each([
+    ['eos-show.csv', 'eos'],
+    ['eos-bom.csv', 'eos'],
+    ['eos-cr.csv', 'eos'],
+    ['eos-utf16.csv', 'eos'],
+    ['eos-utf16be.csv', 'eos'],
+    ['ma2-patch.xml', 'patch'],
+    ['ma2-sequence.xml', 'cue'],
+    ['ma2-groups.xml', 'groups'],
+  ])('%s reads as %s', async (name, kind) => {
+    const { path } = hostWith(name, fixtureBytes(name));
+    const imp = await readConsoleExportFile(path);
+    expect(imp.kind).toBe(kind);
+    expect(imp).not.toHaveProperty('undecodable');
+  });
+
+  it('a UTF-16 file keeps its letters', async () => {
+    const { path } = hostWith('utf16.csv', fixtureBytes('eos-utf16.csv'));
+    expect((await readConsoleExportFile(path)).sourceTitle).toBe('Гамлет');
+  });
+
+  it('Windows-1251 bytes become U+FFFD, counted with the line of the first', async () => {
+    const { path } = hostWith('cp1251.csv', fixtureBytes('eos-cp1251.csv'));
+    const imp = await readConsoleExportFile(path);
+    expect(imp.undecodable).toEqual({ count: 10, line: 3 });
+    expect(imp.fixtures![0]!.name).toBe('\uFFFD'.repeat(6) + ' ' + '\uFFFD'.repeat(4));
+  });
+
+  it.each([
+    ['eos-semicolon.csv', 'eos-semicolon.csv, line 1: The cells are separated by semicolons, not commas'],
+    ['eos-tab.csv', 'eos-tab.csv, line 2: The cells are separated by tabs, not commas'],
+    ['eos-cut-quote.csv', 'eos-cut-quote.csv, line 4: A quoted cell that starts here is never closed'],
+    ['eos-cut-section.csv', 'eos-cut-section.csv, line 5: The CHANNELS section that starts here has no END_CHANNELS line'],
+    ['ma2-cut.xml', 'ma2-cut.xml, line 7: The XML is not well-formed here'],
+    ['ma2-doctype.xml', 'ma2-doctype.xml, line 2: The file declares a document type or entities'],
+    ['ma3-patch.xml', 'ma3-patch.xml: Unknown export. Expected a grandMA XML (patch, sequence or groups) or an ETC Eos CSV.'],
+    ['show.show.gz', 'show.show.gz: Unknown export.'],
+    ['ma2-groups-empty.xml', 'ma2-groups-empty.xml: All groups in this file are empty on the console.'],
+  ])('%s is refused naming the file', async (name, message) => {
+    const { path } = hostWith(name, fixtureBytes(name));
+    const failure = await readConsoleExportFile(path).then(
+      () => null,
+      (e: Error) => e.message,
+    );
+    expect(failure?.startsWith(message)).toBe(true);
+  });
+
+  it('a failed host read names the file with the shell text', async () => {
+    const { host, path } = hostWith('gone.csv', 'x');
+    host.fail('plugin:fs|file_read', 'Permission denied');
+    await expect(readConsoleExportFile(path)).rejects.toThrowError('gone.csv: Permission denied');
+  });
+
+  it('a generated 50 MB export keeps no LEVELS rows', async () => {
+    const text = generateEosExport({ channels: 2000, cues: 300, presets: 100, groups: 50, levels: levelsForMegabytes(50) });
+    expect(text.length).toBeGreaterThan(50 * 1024 * 1024);
+    const { path } = hostWith('big.csv', new Uint8Array(Buffer.from(text, 'utf8')));
+    const fractions: number[] = [];
+    const imp = await readConsoleExportFile(path, (f) => fractions.push(f));
+    expect(Object.keys(imp.eos!.csv.sections).sort()).toEqual(['CHANNELS', 'TARGETS']);
+    expect(imp.fixtures).toHaveLength(2000);
+    expect(imp.found).toBe('2000 fixtures · 300 cues · 100 presets · 50 groups');
+    expect(fractions.length).toBeGreaterThan(40);
+  }, 240_000);
+});
+
+describe('decodeExportBytes', () => {
+  it('a U+FFFD written in the file itself is no loss', () => {
+    const bytes = new TextEncoder().encode('a\uFFFDb');
+    expect(decodeExportBytes(bytes)).toEqual({ text: 'a\uFFFDb' });
+    const mixed = new Uint8Array([...bytes, 0x0a, 0xff]);
+    expect(decodeExportBytes(mixed).undecodable).toEqual({ count: 1, line: 1 });
+  });
+
+  it('drops a UTF-8 byte-order mark', () => {
+    expect(decodeExportBytes(new Uint8Array([0xef, 0xbb, 0xbf, 0x41])).text).toBe('A');
+  });
+});

@@ -1,0 +1,142 @@
+// @vitest-environment jsdom
+import { describe, expect, it, vi } from 'vitest';
+import {
+  ALL_GROUPS_EMPTY_TEXT,
+  FAST_FOCUS_TEXT,
+  UNKNOWN_EXPORT_TEXT,
+  importGroupsOnly,
+  importSectionOnly,
+  isEosExport,
+  isFastFocusPiece,
+  narrowImport,
+  parseConsoleExport,
+  remapEosColumns,
+} from './consoleExport';
+import { fixtureText } from './testing';
+
+const MA = (body: string) => `<?xml version="1.0"?>\n<MA xmlns="http://schemas.malighting.de/grandma2/xml/MA">\n${body}\n</MA>\n`;
+
+describe('detection', () => {
+  it.each([
+    ['START_LEVELS\nA\nEND_LEVELS\n', true],
+    ['x\nSTART_CHANNELS,\n', true],
+    ['START_TARGETS', true],
+    ['START_CHANNELSX\n', false],
+    [' START_CHANNELS\n', false],
+  ])('isEosExport %j is %s', (text, yes) => expect(isEosExport(text)).toBe(yes));
+
+  it.each([
+    ['1,2,3,4,5,6\n2,2,3,4,5,6\n3,2,3,4,5,6\n', true],
+    ['1,2,3,4,5,6\n\n  \n2,2,3,4,5,6\n', true],
+    ['1,2,3,4,5,6\n2,2,3,4,5,6\n<\n', false],
+    ['1,2,3,4,5,6\n', false],
+    ['1,2,3,4,5,6\n1,2,3\n3,2,3,4,5,6\n', false],
+    ['START_X\n1,2,3,4,5,6\n2,2,3,4,5,6\n', false],
+  ])('isFastFocusPiece %j is %s', (text, yes) => expect(isFastFocusPiece(text)).toBe(yes));
+
+  it.each([
+    ['a Fast Focus piece', fixtureText('fastfocus.csv'), FAST_FOCUS_TEXT],
+    ['a Fast Focus piece with a <', '1,2,3,4,5,6\n2,2,3,4,5,6\n3,2,3,4,5,<\n', UNKNOWN_EXPORT_TEXT],
+    ['an MA3 export', fixtureText('ma3-patch.xml'), UNKNOWN_EXPORT_TEXT],
+    ['a compressed show file', new TextDecoder().decode(new Uint8Array([0x1f, 0x8b, 8, 0, 0xff, 0xfe])), UNKNOWN_EXPORT_TEXT],
+    ['CuePart alone', MA('<CuePart name="x"/>'), UNKNOWN_EXPORT_TEXT],
+    ['groups all empty', fixtureText('ma2-groups-empty.xml'), ALL_GROUPS_EMPTY_TEXT],
+    ['a Layer without MA', '<Show><Layer name="L"/></Show>', 'Not a grandMA2 patch XML (no <MA>/<Layer> found).'],
+  ])('refuses %s with its text', async (_name, text, message) => {
+    await expect(parseConsoleExport(text)).rejects.toThrowError(message);
+  });
+
+  it('a file with Layer and Cue is a sequence', async () => {
+    const r = await parseConsoleExport(MA('<Layer name="L"/><Sequ name="S"><Cue><Number number="1"/></Cue></Sequ>'));
+    expect(r.kind).toBe('cue');
+    expect(r.found).toBe('1 cues · 0 presets · 1 cue list');
+    expect(r.sourceTitle).toBe('S');
+  });
+
+  it('a sequence without title or name is called GMA Cues', async () => {
+    const r = await parseConsoleExport(MA('<Sequ><Cue><Number number="1"/></Cue></Sequ>'));
+    expect(r.sourceTitle).toBe('GMA Cues');
+    expect(r.cues).toHaveLength(1);
+    expect(r.presets).toEqual([]);
+  });
+});
+
+describe('imports by kind', () => {
+  it('patch: fixtures and the plural summary, progress after the read', async () => {
+    const progress = vi.fn();
+    const r = await parseConsoleExport(fixtureText('ma2-patch.xml'), progress);
+    expect(r).toMatchObject({ kind: 'patch', sourceTitle: 'GMA2 Import' });
+    expect(r.found).toBe('5 fixtures · 3 layers · 2 without address · 1 without channel');
+    expect(progress).toHaveBeenLastCalledWith(1);
+    const one = await parseConsoleExport(MA('<Layer name="L"><Fixture fixture_id="1"><Address>1</Address></Fixture></Layer>'));
+    expect(one.found).toBe('1 fixtures · 1 layers');
+    const none = await parseConsoleExport(MA('<Layer name="L"/>'));
+    expect(none.fixtures).toEqual([]);
+  });
+
+  it('sequence: cues, presets and the lists left out', async () => {
+    const r = await parseConsoleExport(fixtureText('ma2-sequence.xml'));
+    expect(r).toMatchObject({ kind: 'cue', sourceTitle: 'hamlet_2024' });
+    expect(r.found).toBe('3 cues · 4 presets · 2 cue lists — only “Main & only” imported, left out: Second (1)');
+  });
+
+  it('groups: by console fixture id, empty ones listed', async () => {
+    const r = await parseConsoleExport(fixtureText('ma2-groups.xml'));
+    expect(r).toMatchObject({ kind: 'groups', sourceTitle: '', groupRefs: 'fixtureId' });
+    expect(r.found).toBe('2 groups · 2 empty on the console');
+    expect(r.groupsEmpty).toHaveLength(2);
+    const one = await parseConsoleExport(MA('<Group index="0" name="A"><Subfixture fix_id="1"/></Group>'));
+    expect(one.found).toBe('1 groups');
+    expect(one).not.toHaveProperty('groupsEmpty');
+  });
+
+  it('a dimmer rig whose groups name channels only is no empty file', async () => {
+    const r = await parseConsoleExport(MA('<Group index="0" name="Dims"><Subfixture cha_id="12"/></Group>'));
+    expect(r.groups).toEqual([{ number: '1', name: 'Dims', refs: [], channelRefs: ['12'] }]);
+  });
+
+  it('eos: fractions while reading, then 1', async () => {
+    const progress = vi.fn();
+    const r = await parseConsoleExport(fixtureText('eos-show.csv'), progress);
+    expect(r.kind).toBe('eos');
+    expect(progress).toHaveBeenLastCalledWith(1);
+  });
+});
+
+describe('operations on an import', () => {
+  const load = () => parseConsoleExport(fixtureText('eos-show.csv'));
+
+  it('remapping rebuilds rows and summary but keeps the first count of lost labels', async () => {
+    const imp = await load();
+    const next = remapEosColumns(imp, { name: 'TEXT1', brand: 'TEXT4' });
+    expect(next.fixtures!.map((f) => f.name)).toEqual(['Profile', 'PAR', 'Fresnel', 'Wash', '']);
+    expect(next.fixtures!.map((f) => f.brand)).toEqual(['', '', '', '', '']);
+    expect(next.eos!.mapping).toEqual({ name: 'TEXT1', brand: 'TEXT4' });
+    expect(next.eos!.mangledLabels).toBe(imp.eos!.mangledLabels);
+    expect(next.eos!.csv).toBe(imp.eos!.csv);
+    expect(imp.fixtures![0]!.name).toBe('FOH L');
+  });
+
+  it('remapping any other import changes nothing', async () => {
+    const patch = await parseConsoleExport(fixtureText('ma2-patch.xml'));
+    expect(remapEosColumns(patch, {})).toBe(patch);
+  });
+
+  it('one section never carries groups; groups only keep their reference kind', async () => {
+    const imp = await load();
+    const fixtures = importSectionOnly(imp, 'fixtures');
+    expect(fixtures.fixtures).toBe(imp.fixtures);
+    expect(fixtures).not.toHaveProperty('groups');
+    expect(fixtures).not.toHaveProperty('cues');
+    expect(fixtures.eos).toBe(imp.eos);
+    const cues = importSectionOnly(imp, 'cues');
+    expect(Object.keys(cues).sort()).toEqual(['cues', 'eos', 'found', 'groupRefs', 'kind', 'sourceTitle']);
+    const groups = importGroupsOnly(imp);
+    expect(groups.groups).toBe(imp.groups);
+    expect(groups.groupRefs).toBe('channel');
+    expect(groups).not.toHaveProperty('fixtures');
+    expect(groups).not.toHaveProperty('presets');
+    expect(narrowImport(imp, ['fixtures', 'presets']).groups).toBe(imp.groups);
+    expect(narrowImport(imp, ['presets'])).not.toHaveProperty('groups');
+  });
+});

@@ -1,0 +1,109 @@
+import { buildEosImport, cueListsLine, defaultEosMapping } from './eos';
+import { readEosSectionsChunked } from './eosSections';
+import { ConsoleReadError } from './errors';
+import { isMa2GroupExport, parseMa2Groups, parseMa2Patch, parseMa2Sequence } from './ma2';
+import type { EosMapping, ParsedImport, ProgressCallback } from './types';
+
+const EOS_START = /^(?:START_CHANNELS|START_TARGETS|START_LEVELS)(?![\p{L}\p{N}_])/mu;
+const LAYER_TAG = /<Layer(?![\p{L}\p{N}_])/u;
+const CUE_TAG = /<Cue(?![\p{L}\p{N}_])/u;
+
+export const FAST_FOCUS_TEXT =
+  'This is one piece of a Fast Focus Pro export — those files have no column names, so nothing can read them. On the console use Browser → File → Export → CSV instead: it writes a single file with the whole show.';
+export const UNKNOWN_EXPORT_TEXT =
+  'Unknown export. Expected a grandMA XML (patch, sequence or groups) or an ETC Eos CSV.';
+export const ALL_GROUPS_EMPTY_TEXT = 'All groups in this file are empty on the console.';
+
+/** Some line begins with START_CHANNELS, START_TARGETS or START_LEVELS as a whole word. */
+export function isEosExport(text: string): boolean {
+  return EOS_START.test(text);
+}
+
+/** One file of a Fast Focus Pro export: lines of numbered comma fields and no names. */
+export function isFastFocusPiece(text: string): boolean {
+  const head = text.slice(0, 4000);
+  if (head.includes('<') || /^START_/m.test(head)) return false;
+  const lines = head.split('\n').filter((l) => l.trim() !== '');
+  if (lines.length < 2) return false;
+  return lines.slice(0, 3).every((l) => /^\d+,/.test(l) && l.split(',').length >= 6);
+}
+
+/** Decides by content which console wrote the export and reads it whole. */
+export async function parseConsoleExport(text: string, onProgress?: ProgressCallback): Promise<ParsedImport> {
+  if (isEosExport(text)) {
+    // The read yields between chunks, reporting the fraction read, so the page keeps painting.
+    const csv = await readEosSectionsChunked(text, onProgress);
+    onProgress?.(1);
+    return buildEosImport(csv, defaultEosMapping(csv));
+  }
+  const hasCue = CUE_TAG.test(text);
+  if (LAYER_TAG.test(text) && !hasCue) {
+    const r = parseMa2Patch(text);
+    onProgress?.(1);
+    let found = `${r.stats.fixtures} fixtures · ${r.stats.layers} layers`;
+    if (r.stats.withoutAddress > 0) found += ` · ${r.stats.withoutAddress} without address`;
+    if (r.stats.withoutChannel > 0) found += ` · ${r.stats.withoutChannel} without channel`;
+    return { kind: 'patch', sourceTitle: r.title, fixtures: r.fixtures, found };
+  }
+  if (hasCue) {
+    const r = await parseMa2Sequence(text, onProgress);
+    return {
+      kind: 'cue',
+      sourceTitle: r.showTitle || r.sequences[0]?.name || 'GMA Cues',
+      cues: r.cues,
+      presets: r.presets,
+      found: `${r.stats.cues} cues · ${r.stats.presets} presets · ${cueListsLine(r.sequences)}`,
+    };
+  }
+  if (isMa2GroupExport(text)) {
+    const r = parseMa2Groups(text);
+    onProgress?.(1);
+    if (r.groups.length === 0) throw new ConsoleReadError(ALL_GROUPS_EMPTY_TEXT);
+    let found = `${r.groups.length} groups`;
+    if (r.empty.length > 0) found += ` · ${r.empty.length} empty on the console`;
+    const result: ParsedImport = { kind: 'groups', sourceTitle: '', groups: r.groups, groupRefs: 'fixtureId', found };
+    if (r.empty.length > 0) result.groupsEmpty = r.empty;
+    return result;
+  }
+  if (isFastFocusPiece(text)) throw new ConsoleReadError(FAST_FOCUS_TEXT);
+  throw new ConsoleReadError(UNKNOWN_EXPORT_TEXT);
+}
+
+/** The Eos import built again from its kept sections with another mapping. */
+export function remapEosColumns(imp: ParsedImport, mapping: EosMapping): ParsedImport {
+  if (!imp.eos) return imp;
+  const rebuilt = buildEosImport(imp.eos.csv, mapping);
+  const next: ParsedImport = { ...rebuilt, eos: { ...imp.eos, mapping } };
+  if (imp.undecodable) next.undecodable = imp.undecodable;
+  return next;
+}
+
+export type ImportSectionKey = 'fixtures' | 'presets' | 'cues';
+
+/** Keeps the named lists; groups travel only with fixtures. */
+export function narrowImport(imp: ParsedImport, keys: readonly ImportSectionKey[]): ParsedImport {
+  const { fixtures, cues, presets, groups, groupsEmpty, ...rest } = imp;
+  const next: ParsedImport = { ...rest };
+  if (fixtures && keys.includes('fixtures')) next.fixtures = fixtures;
+  if (cues && keys.includes('cues')) next.cues = cues;
+  if (presets && keys.includes('presets')) next.presets = presets;
+  if (keys.includes('fixtures')) {
+    if (groups) next.groups = groups;
+    if (groupsEmpty) next.groupsEmpty = groupsEmpty;
+  }
+  return next;
+}
+
+export function importSectionOnly(imp: ParsedImport, key: ImportSectionKey): ParsedImport {
+  const next = narrowImport(imp, [key]);
+  delete next.groups;
+  delete next.groupsEmpty;
+  return next;
+}
+
+export function importGroupsOnly(imp: ParsedImport): ParsedImport {
+  const next = narrowImport(imp, []);
+  if (imp.groups) next.groups = imp.groups;
+  if (imp.groupsEmpty) next.groupsEmpty = imp.groupsEmpty;
+  return next;
+}

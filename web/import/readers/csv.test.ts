@@ -1,0 +1,108 @@
+import fc from 'fast-check';
+import Papa from 'papaparse';
+import { describe, expect, it } from 'vitest';
+import { parseCsv, walkCsv, walkCsvChunked } from './csv';
+import { ConsoleReadError } from './errors';
+
+function rowsWithLines(text: string): [string[], number][] {
+  const out: [string[], number][] = [];
+  walkCsv(text, (cells, line) => out.push([cells, line]));
+  return out;
+}
+
+async function chunked(text: string, size: number): Promise<[string[], number][]> {
+  const out: [string[], number][] = [];
+  await walkCsvChunked(text, (cells, line) => out.push([cells, line]), undefined, size);
+  return out;
+}
+
+describe('parseCsv', () => {
+  it.each([
+    ['a,b\nc,d', [['a', 'b'], ['c', 'd']]],
+    ['a,b\n', [['a', 'b']]],
+    ['a\n\nb\n', [['a'], [''], ['b']]],
+    ['"x, y","He said ""hi"""\n', [['x, y', 'He said "hi"']]],
+    ['"two\nlines",z\n', [['two\nlines', 'z']]],
+    ['a,,\n', [['a', '', '']]],
+    ['', []],
+  ])('%j', (text, rows) => {
+    expect(parseCsv(text)).toEqual(rows);
+  });
+
+  it.each([
+    ['LF', 'a,b\nc\nd'],
+    ['CR LF', 'a,b\r\nc\r\nd'],
+    ['CR', 'a,b\rc\rd'],
+    ['mixed', 'a,b\rc\r\nd'],
+  ])('%s each end a row', (_name, text) => {
+    expect(rowsWithLines(text)).toEqual([
+      [['a', 'b'], 1],
+      [['c'], 2],
+      [['d'], 3],
+    ]);
+  });
+
+  it('keeps the breaks of a quoted cell as line feeds and counts their lines', () => {
+    expect(rowsWithLines('"one\r\ntwo\rthree",x\r\nnext\r\n')).toEqual([
+      [['one\ntwo\nthree', 'x'], 1],
+      [['next'], 4],
+      [[''], 5],
+    ]);
+  });
+
+  it('keeps a quote inside an unquoted cell as written', () => {
+    // An inch mark in a label must not swallow the rest of the file.
+    expect(parseCsv('12" Fresnel,x\nnext\n')).toEqual([['12" Fresnel', 'x'], ['next']]);
+  });
+
+  it('refuses a quote that is never closed with the line where it opened', () => {
+    const text = 'a,b\n"ok\nstill ok",c\nd,"never\nclosed\n';
+    expect(() => parseCsv(text)).toThrowError(ConsoleReadError);
+    try {
+      parseCsv(text);
+    } catch (e) {
+      expect((e as ConsoleReadError).line).toBe(4);
+    }
+  });
+});
+
+const cell = fc.oneof(
+  fc.stringMatching(/^[a-zA-Z0-9 _.?-]{0,6}$/),
+  fc.string({ unit: fc.constantFrom('a', ',', '"', '\n', '\r\n', ' ', 'Ж'), maxLength: 8 }).map(
+    (s) => `"${s.replace(/"/g, '""')}"`,
+  ),
+);
+const table = fc.array(fc.array(cell, { minLength: 1, maxLength: 5 }), { minLength: 1, maxLength: 12 });
+const breakChoice = fc.constantFrom('\n', '\r\n', '\r');
+
+describe('chunked reading', () => {
+  it('gives the same rows and lines for any chunk size, quoted text included', async () => {
+    await fc.assert(
+      fc.asyncProperty(table, breakChoice, fc.integer({ min: 1, max: 40 }), async (rows, br, size) => {
+        const text = rows.map((r) => r.join(',')).join(br) + br;
+        const whole = rowsWithLines(text);
+        expect(await chunked(text, size)).toEqual(whole);
+        // And the same cells as papaparse gives for the text with one kind of break.
+        const flat = text.replace(/\r\n?/g, '\n');
+        expect(whole.map(([c]) => c)).toEqual(Papa.parse<string[]>(flat, { delimiter: ',', newline: '\n' }).data);
+      }),
+      { numRuns: 100 },
+    );
+  });
+
+  it('refuses an unclosed quote in any chunking on the same line', async () => {
+    const text = 'a\nb\n"c\nd\ne';
+    for (const size of [1, 2, 3, 5, 100]) {
+      await expect(chunked(text, size)).rejects.toMatchObject({ line: 3 });
+    }
+  });
+
+  it('reports growing fractions and ends at 1', async () => {
+    const text = 'a,b\n'.repeat(1000);
+    const seen: number[] = [];
+    await walkCsvChunked(text, () => undefined, (f) => seen.push(f), 500);
+    expect(seen.length).toBeGreaterThan(5);
+    expect(seen).toEqual([...seen].sort((x, y) => x - y));
+    expect(seen[seen.length - 1]).toBe(1);
+  });
+});

@@ -1,0 +1,71 @@
+// Console export readers: pure, no React, no host. DOMParser and timers are their only platform objects.
+export { emptyPresetRow, emptyCueRow, type NewRow, type PresetRow, type CueRow } from './emptyRows';
+export type * from './types';
+export { EOS_MAPPED_FIELDS } from './types';
+export { ConsoleReadError, errorLine } from './errors';
+export { CHANNEL_LIST_WALK_LIMIT, expandChannelList } from './channelList';
+export { parseCsv, walkCsv, walkCsvChunked, CSV_CHUNK, CSV_ROW_LIMIT, type CsvRowSink } from './csv';
+export { readEosSections, readEosSectionsChunked, EOS_READ_SECTIONS } from './eosSections';
+export {
+  readEosExport,
+  readEosExportChunked,
+  eosCell,
+  eosColumnStats,
+  defaultEosMapping,
+  readEosRows,
+  buildEosImport,
+  eosShowTitle,
+  formatEosCueTime,
+  eosSeconds,
+  tidyEosText,
+  eosChannelText,
+  detectMangledText,
+  isFullyMangled,
+  mangledLabelsNotice,
+  cueListsLine,
+  type EosCueList,
+  type EosStats,
+  type EosRows,
+  type EosCueTimes,
+  type MangledKind,
+  type MangledLabelsNotice,
+} from './eos';
+export {
+  parseMa2Patch,
+  parseMa2Sequence,
+  isMa2GroupExport,
+  parseMa2Groups,
+  ma2CueNumber,
+  MA2_CUES_PER_TURN,
+  type Ma2PatchResult,
+  type Ma2SequenceResult,
+  type Ma2GroupsResult,
+} from './ma2';
+export { parseXmlText } from './xml';
+export {
+  isEosExport,
+  isFastFocusPiece,
+  parseConsoleExport,
+  remapEosColumns,
+  narrowImport,
+  importSectionOnly,
+  importGroupsOnly,
+  FAST_FOCUS_TEXT,
+  UNKNOWN_EXPORT_TEXT,
+  ALL_GROUPS_EMPTY_TEXT,
+  type ImportSectionKey,
+} from './consoleExport';
+export {
+  splitHighlights,
+  maMacroLines,
+  ma3ExportLines,
+  buildMaExportGuide,
+  buildEosExportGuide,
+  ENCODING_HINT_WORDS,
+  MA_EXPORT_FILES,
+  type ExportGuide,
+  type GuideLine,
+  type GuideLineKind,
+  type HighlightRun,
+  type MaGuidePart,
+} from './guides';

@@ -1,0 +1,186 @@
+// @vitest-environment jsdom
+import { describe, expect, it, vi } from 'vitest';
+import { ConsoleReadError } from './errors';
+import { isMa2GroupExport, ma2CueNumber, parseMa2Groups, parseMa2Patch, parseMa2Sequence } from './ma2';
+import { fixtureText, withoutPhotos } from './testing';
+
+const MA = (body: string) => `<?xml version="1.0" encoding="utf-8"?>\n<MA xmlns="http://schemas.malighting.de/grandma2/xml/MA" major_vers="3">\n${body}\n</MA>\n`;
+
+function refusal(fn: () => unknown): ConsoleReadError {
+  try {
+    fn();
+  } catch (e) {
+    if (e instanceof ConsoleReadError) return e;
+    throw e;
+  }
+  throw new Error('not refused');
+}
+
+describe('patch', () => {
+  const r = parseMa2Patch(fixtureText('ma2-patch.xml'));
+
+  it('reads channels, console ids, types, first plain addresses and layers', () => {
+    expect(
+      r.fixtures.map((f) => [f.channel, f.fixtureId, f.dmx, f.type, f.name, f.position]),
+    ).toEqual([
+      ['0105', '105', '1.001', 'Generic Dimmer', 'Dim 1', 'Dimmers & Pars'],
+      ['0007', '201', '2.001', 'Generic PAR', 'Par AB', 'Dimmers & Pars'],
+      ['', undefined, '', '', 'Nowhere', 'Dimmers & Pars'],
+      ['0008', undefined, '', '', 'Zero', 'Dimmers & Pars'],
+      ['0301', '301', '1.512', '', 'Spot', 'Prefixed'],
+    ]);
+    expect(r.stats).toEqual({ layers: 3, fixtures: 5, withoutAddress: 2, withoutChannel: 1 });
+    expect(r.fixtures[2]).not.toHaveProperty('fixtureId');
+    expect(r.fixtures[0]).toMatchObject({ brand: '', model: '', gel: '', gobo: '', notes: '', focus: '' });
+    expect(r.fixtures[0]).not.toHaveProperty('id');
+  });
+
+  it('takes the title from the first Info only', () => {
+    expect(r.title).toBe('GMA2 Import');
+    expect(parseMa2Patch(MA('<Info showfile="a &amp; b"/><Layer name="L"/>')).title).toBe('a & b');
+  });
+
+  it('a BOM reads like none', () => {
+    const text = fixtureText('ma2-patch.xml');
+    expect(parseMa2Patch('\uFEFF' + text)).toEqual(r);
+  });
+
+  it('a self-closing fixture does not swallow the next one', () => {
+    const p = parseMa2Patch(
+      MA('<Layer name="L"><Fixture name="A" fixture_id="1"/><Fixture name="B" fixture_id="2"><Subfixture><Patch><Address>3</Address></Patch></Subfixture></Fixture></Layer>'),
+    );
+    expect(p.fixtures.map((f) => [f.name, f.dmx])).toEqual([
+      ['A', ''],
+      ['B', '1.003'],
+    ]);
+  });
+
+  it.each([
+    ['no MA', '<Show><Layer name="L"/></Show>'],
+    ['no Layer', MA('<Info/>')],
+    ['only Layers', MA('<Layers/>')],
+  ])('refuses a file with %s', (_n, text) => {
+    expect(() => parseMa2Patch(text)).toThrowError('Not a grandMA2 patch XML (no <MA>/<Layer> found).');
+  });
+});
+
+describe('sequence', () => {
+  it('reads the first sequence with cues, its presets in number order, and lists the others', async () => {
+    const r = await parseMa2Sequence(fixtureText('ma2-sequence.xml'));
+    expect(withoutPhotos(r.cues)).toEqual([
+      { number: '1', action: 'Preshow / House to half', time: '3 d1 Follow 2.5', notes: '' },
+      { number: '1.5', action: 'Go+ Exec 1.2', time: '5', notes: '' },
+      { number: '2.05', action: 'Blackout', time: 'Follow', notes: '' },
+    ]);
+    expect(withoutPhotos(r.presets)).toEqual([
+      { number: '2.1', name: 'Green', description: '', notes: '' },
+      { number: '4.3', name: 'Red', description: '', notes: '' },
+      { number: '4.9', name: 'Amber', description: '', notes: '' },
+      { number: '4.10', name: 'Blue', description: '', notes: '' },
+    ]);
+    expect(r.sequenceName).toBe('Main & only');
+    expect(r.showTitle).toBe('hamlet_2024');
+    expect(r.sequences).toEqual([
+      { name: 'Main & only', cues: 4 },
+      { name: 'Second', cues: 1 },
+    ]);
+    expect(r.stats).toEqual({ cues: 3, presets: 4, sequences: 2 });
+  });
+
+  it('reads the whole file as one sequence when no sequence has a body', async () => {
+    const r = await parseMa2Sequence(MA('<Sequ name="x"/><Cue><Number number="3"/><CuePart name="A"/></Cue>'));
+    expect(r.cues.map((c) => c.number)).toEqual(['3']);
+    expect(r.sequences).toEqual([]);
+    expect(r.sequenceName).toBe('');
+  });
+
+  it.each([
+    ['Time', '', 'Follow'],
+    ['Time', '2.50', 'Follow 2.5'],
+    ['Time', 'soon', 'Follow soon'],
+    ['Go', '', ''],
+    ['', '', ''],
+    ['Timecode', '', 'Timecode'],
+  ])('trigger %j with data %j gives %j', async (type, data, time) => {
+    const r = await parseMa2Sequence(
+      MA(`<Sequ name="s"><Cue><Number number="1"/><Trigger type="${type}" data_f="${data}"/></Cue></Sequ>`),
+    );
+    expect(r.cues[0]!.time).toBe(time);
+  });
+
+  it('pauses after every 8 cues with the fraction read, ending at 1', async () => {
+    const cues = Array.from({ length: 20 }, (_, i) => `<Cue><Number number="${i + 1}"/></Cue>`).join('');
+    const progress = vi.fn();
+    const r = await parseMa2Sequence(MA(`<Sequ name="s">${cues}</Sequ>`), progress);
+    expect(r.cues).toHaveLength(20);
+    expect(progress.mock.calls.map(([f]) => f)).toEqual([8 / 20, 16 / 20, 1]);
+  });
+
+  it('refuses a file without a sequence', async () => {
+    await expect(parseMa2Sequence(MA('<Cue/>'))).rejects.toThrowError(
+      'Not a grandMA2 sequence XML (no <MA>/<Sequ> found).',
+    );
+  });
+
+  it.each([
+    ['1', '0', '1'],
+    ['1', '', '1'],
+    ['1', '500', '1.5'],
+    ['1', '50', '1.05'],
+    ['1', '5', '1.005'],
+    ['1', '250', '1.25'],
+    [' 7 ', ' +500x', ' 7 .5'],
+  ])('ma2CueNumber(%j, %j) is %j', (n, s, out) => expect(ma2CueNumber(n, s)).toBe(out));
+});
+
+describe('groups', () => {
+  it('reads members by console id and by channel, and lists the empty groups', () => {
+    const r = parseMa2Groups(fixtureText('ma2-groups.xml'));
+    expect(r.groups).toEqual([
+      { number: '1', name: 'Front & side', refs: ['105', '201'] },
+      { number: '5', name: 'Dimmer rig', refs: [], channelRefs: ['7', '8'] },
+    ]);
+    expect(r.empty).toEqual([
+      { number: '6', name: 'Nothing here' },
+      { number: '7', name: 'No ids' },
+    ]);
+  });
+
+  it('recognises a group export by an MA root and an indexed Group', () => {
+    expect(isMa2GroupExport(fixtureText('ma2-groups.xml'))).toBe(true);
+    expect(isMa2GroupExport(MA('<Groups index="1"/>'))).toBe(false);
+    expect(isMa2GroupExport('<MAX><Group index="1"/></MAX>')).toBe(false);
+    expect(isMa2GroupExport(MA('<Group sub_index="1"/>'))).toBe(false);
+  });
+
+  it('refuses a file without an indexed group', () => {
+    expect(() => parseMa2Groups(MA('<Group name="x"/>'))).toThrowError(
+      'Not a grandMA2 group XML (no <MA>/<Group> found).',
+    );
+  });
+});
+
+describe('files that are not well-formed are refused whole with their line', () => {
+  it.each([
+    ['ma2-cut.xml', 7],
+    ['ma2-broken-tag.xml', 5],
+    ['ma2-beyond-unicode.xml', 4],
+    ['ma2-capital-x.xml', 4],
+    ['ma2-unknown-entity.xml', 5],
+  ])('%s on line %i', (name, line) => {
+    const e = refusal(() => parseMa2Patch(fixtureText(name)));
+    expect(e.message).toMatch(/^The XML is not well-formed here/);
+    expect(e.line).toBe(line);
+  });
+
+  it('a document type is refused before any parser sees it', () => {
+    const parse = vi.spyOn(DOMParser.prototype, 'parseFromString');
+    const e = refusal(() => parseMa2Patch(fixtureText('ma2-doctype.xml')));
+    expect(e.line).toBe(2);
+    expect(e.message).toBe(
+      'The file declares a document type or entities, which console exports never do — it is not read.',
+    );
+    expect(parse).not.toHaveBeenCalled();
+    parse.mockRestore();
+  });
+});

@@ -1,0 +1,282 @@
+import { channelText, dmxFromAbsolute, emptyPhotoSlots } from '../../document';
+import { emptyCueRow, emptyPresetRow } from './emptyRows';
+import { ConsoleReadError, nextTurn } from './errors';
+import type { ConsoleGroup, ImportCue, ImportFixture, ImportPreset, ProgressCallback } from './types';
+import { attr, elements, firstElement, hasChildElements, parseXmlText } from './xml';
+
+export interface Ma2PatchResult {
+  title: string;
+  fixtures: ImportFixture[];
+  stats: { layers: number; fixtures: number; withoutAddress: number; withoutChannel: number };
+}
+
+export interface Ma2SequenceResult {
+  cues: ImportCue[];
+  presets: ImportPreset[];
+  sequenceName: string;
+  showTitle: string;
+  sequences: { name: string; cues: number }[];
+  stats: { cues: number; presets: number; sequences: number };
+}
+
+export interface Ma2GroupsResult {
+  groups: ConsoleGroup[];
+  empty: { number: string; name: string }[];
+}
+
+/** Cues read between two turns given back to the interface thread. */
+export const MA2_CUES_PER_TURN = 8;
+
+const WORD_CHAR = '[\\p{L}\\p{N}_]';
+const MA_TAG = /<MA[\s>]/u;
+const GROUP_WITH_INDEX = new RegExp(`<Group(?!${WORD_CHAR})[^>]*(?<!${WORD_CHAR})index="`, 'u');
+
+function hasMa(doc: Document): boolean {
+  return elements(doc, 'MA').length > 0;
+}
+
+function nearest(el: Element, name: string): Element | null {
+  for (let p = el.parentElement; p; p = p.parentElement) if (p.localName === name) return p;
+  return null;
+}
+
+const LEADING_INTEGER = /^\s*([+-]?\d+)/;
+
+function leadingInteger(text: string | undefined): number | undefined {
+  const m = LEADING_INTEGER.exec(text ?? '');
+  return m ? Number(m[1]) : undefined;
+}
+
+const FIXTURE_TYPE_NUMBER = /^\d+\s+/;
+const DIGITS_ONLY = /^\s*(\d+)\s*$/;
+
+function fixtureAddress(fixture: Element): string {
+  for (const a of elements(fixture, 'Address')) {
+    if (a.attributes.length > 0 || hasChildElements(a)) continue;
+    const m = DIGITS_ONLY.exec(a.textContent ?? '');
+    if (m) return dmxFromAbsolute(Number(m[1]));
+  }
+  return '';
+}
+
+export function parseMa2Patch(text: string): Ma2PatchResult {
+  const doc = parseXmlText(text);
+  const layers = elements(doc, 'Layer');
+  if (!hasMa(doc) || layers.length === 0) {
+    throw new ConsoleReadError('Not a grandMA2 patch XML (no <MA>/<Layer> found).');
+  }
+  const title = attr(firstElement(doc, 'Info'), 'showfile') || 'GMA2 Import';
+  const fixtures: ImportFixture[] = [];
+  let withoutAddress = 0;
+  let withoutChannel = 0;
+  for (const layer of layers) {
+    const position = attr(layer, 'name') ?? '';
+    for (const fx of elements(layer, 'Fixture')) {
+      if (nearest(fx, 'Layer') !== layer) continue;
+      const channelId = attr(fx, 'channel_id');
+      const fixtureIdRaw = attr(fx, 'fixture_id');
+      const source = channelId !== undefined && channelId.trim() !== '' ? channelId : fixtureIdRaw;
+      const channel = source === undefined ? '' : channelText(source);
+      if (channel === '') withoutChannel++;
+      const dmx = fixtureAddress(fx);
+      if (dmx === '') withoutAddress++;
+      const typeName = attr(firstElement(fx, 'FixtureType'), 'name') ?? '';
+      const row: ImportFixture = {
+        channel,
+        dmx,
+        type: typeName.replace(FIXTURE_TYPE_NUMBER, '').trim(),
+        name: attr(fx, 'name') ?? '',
+        brand: '',
+        family: '',
+        model: '',
+        variant: '',
+        typeNote: '',
+        position,
+        locationPlaceName: '',
+        gel: '',
+        gobo: '',
+        purpose: '',
+        focus: '',
+        notes: '',
+        photos: emptyPhotoSlots(),
+      };
+      const fixtureId = (fixtureIdRaw ?? '').trim();
+      if (fixtureId !== '') row.fixtureId = fixtureId;
+      fixtures.push(row);
+    }
+  }
+  return {
+    title,
+    fixtures,
+    stats: { layers: layers.length, fixtures: fixtures.length, withoutAddress, withoutChannel },
+  };
+}
+
+/** A cue's number with its sub-number in thousandths: 1 and 500 give 1.5. */
+export function ma2CueNumber(number: string, subNumber: string): string {
+  const sub = leadingInteger(subNumber);
+  if (sub === undefined || sub === 0) return number;
+  const digits = String(Math.abs(sub)).padStart(3, '0').replace(/0+$/, '');
+  return `${number}.${digits}`;
+}
+
+const NUMERIC = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\s*$/;
+
+function shortestDecimal(text: string): string {
+  if (!NUMERIC.test(text)) return text;
+  const n = Number(text);
+  return Number.isFinite(n) ? String(n) : text;
+}
+
+const INTEGER = /^\s*(-?\d+)\s*$/;
+
+/** The three numbers of a preset reference: the first three children, No elements holding integers. */
+function presetNumbers(preset: Element): string[] | null {
+  const numbers: string[] = [];
+  for (let node = preset.firstChild; node && numbers.length < 3; node = node.nextSibling) {
+    if (node.nodeType === 3 || node.nodeType === 4) {
+      if ((node.nodeValue ?? '').trim() !== '') return null;
+      continue;
+    }
+    if (node.nodeType !== 1) return null;
+    const el = node as Element;
+    if (el.localName !== 'No' || el.attributes.length > 0 || hasChildElements(el)) return null;
+    const m = INTEGER.exec(el.textContent ?? '');
+    if (!m) return null;
+    numbers.push(m[1]!);
+  }
+  return numbers.length === 3 ? numbers : null;
+}
+
+const TRAILING_PRESET_NUMBER = /\s+\d+\.\d+$/;
+
+function presetName(name: string): string {
+  const cut = name.replace(TRAILING_PRESET_NUMBER, '').trim();
+  return cut === '' ? name.trim() : cut;
+}
+
+function cueTime(cue: Element, part: Element | undefined): string {
+  let time = attr(part, 'basic_fade') ?? '';
+  const delay = attr(part, 'basic_delay');
+  if (delay) time += `${time === '' ? '' : ' '}d${delay}`;
+  const trigger = firstElement(cue, 'Trigger');
+  const type = attr(trigger, 'type');
+  let t = '';
+  if (type === 'Time') {
+    const data = attr(trigger, 'data_f');
+    t = data ? `Follow ${shortestDecimal(data)}` : 'Follow';
+  } else if (type && type !== 'Go') {
+    t = type;
+  }
+  if (t !== '') time += `${time === '' ? '' : ' '}${t}`;
+  return time;
+}
+
+function cueAction(cue: Element, part: Element | undefined): string {
+  const texts: string[] = [attr(part, 'name') ?? ''];
+  const items = firstElement(cue, 'InfoItems');
+  if (items) for (const info of elements(items, 'Info')) texts.push((info.textContent ?? '').trim());
+  texts.push((firstElement(cue, 'macro_text')?.textContent ?? '').trim());
+  return texts.filter((t) => t !== '').join(' / ');
+}
+
+export async function parseMa2Sequence(text: string, onProgress?: ProgressCallback): Promise<Ma2SequenceResult> {
+  const doc = parseXmlText(text);
+  const all = elements(doc, 'Sequ');
+  if (!hasMa(doc) || all.length === 0) {
+    throw new ConsoleReadError('Not a grandMA2 sequence XML (no <MA>/<Sequ> found).');
+  }
+  // A sequence without child elements is an empty one, as a self-closing tag is.
+  const spans = all.filter(hasChildElements);
+  const readCues = (root: Element | Document) => elements(root, 'Cue').filter(hasChildElements);
+  const sequences = spans.map((s) => ({ name: attr(s, 'name') ?? '', cues: readCues(s).length }));
+  const span = spans[0];
+  const cueElements = readCues(span ?? doc);
+
+  const cues: ImportCue[] = [];
+  const presetNames = new Map<string, { first: string; second: string; name: string }>();
+  for (let i = 0; i < cueElements.length; i++) {
+    const el = cueElements[i]!;
+    for (const preset of elements(el, 'Preset')) {
+      const name = attr(preset, 'name');
+      if (name === undefined) continue;
+      const nums = presetNumbers(preset);
+      if (!nums) continue;
+      const number = `${nums[1]}.${nums[2]}`;
+      if (!presetNames.has(number)) presetNames.set(number, { first: nums[1]!, second: nums[2]!, name: presetName(name) });
+    }
+    const numberEl = firstElement(el, 'Number');
+    if (numberEl) {
+      const part = firstElement(el, 'CuePart');
+      const cue = emptyCueRow();
+      cue.number = ma2CueNumber(attr(numberEl, 'number') ?? '', attr(numberEl, 'sub_number') ?? '0');
+      cue.action = cueAction(el, part);
+      cue.time = cueTime(el, part);
+      cues.push(cue);
+    }
+    if ((i + 1) % MA2_CUES_PER_TURN === 0) {
+      onProgress?.((i + 1) / cueElements.length);
+      await nextTurn();
+    }
+  }
+  onProgress?.(1);
+
+  const presets = [...presetNames.entries()]
+    .sort(([, a], [, b]) => Number(a.first) - Number(b.first) || Number(a.second) - Number(b.second))
+    .map(([number, p]) => {
+      const row = emptyPresetRow();
+      row.number = number;
+      row.name = p.name;
+      return row;
+    });
+  const titled = elements(doc, 'Info').find((info) => info.hasAttribute('showfile'));
+  return {
+    cues,
+    presets,
+    sequenceName: span ? (attr(span, 'name') ?? '') : '',
+    showTitle: attr(titled, 'showfile') ?? '',
+    sequences,
+    stats: { cues: cues.length, presets: presets.length, sequences: sequences.length },
+  };
+}
+
+/** A grandMA2 group export: an MA root and a Group tag with an index. */
+export function isMa2GroupExport(text: string): boolean {
+  return MA_TAG.test(text) && GROUP_WITH_INDEX.test(text);
+}
+
+export function parseMa2Groups(text: string): Ma2GroupsResult {
+  const doc = parseXmlText(text);
+  const all = elements(doc, 'Group');
+  if (!hasMa(doc) || !all.some((g) => g.hasAttribute('index'))) {
+    throw new ConsoleReadError('Not a grandMA2 group XML (no <MA>/<Group> found).');
+  }
+  const groups: ConsoleGroup[] = [];
+  const empty: { number: string; name: string }[] = [];
+  for (const el of all) {
+    const index = leadingInteger(attr(el, 'index'));
+    if (index === undefined) continue;
+    const number = String(index + 1);
+    const name = attr(el, 'name') ?? '';
+    const refs = new Set<string>();
+    const channelRefs = new Set<string>();
+    for (const sub of elements(el, 'Subfixture')) {
+      const fix = (attr(sub, 'fix_id') ?? '').trim();
+      if (fix !== '') {
+        refs.add(fix);
+        continue;
+      }
+      // A fixture patched by channel alone is named by its channel.
+      const cha = (attr(sub, 'cha_id') ?? '').trim();
+      if (cha !== '') channelRefs.add(cha);
+    }
+    if (refs.size === 0 && channelRefs.size === 0) {
+      empty.push({ number, name });
+      continue;
+    }
+    const group: ConsoleGroup = { number, name, refs: [...refs] };
+    if (channelRefs.size > 0) group.channelRefs = [...channelRefs];
+    groups.push(group);
+  }
+  return { groups, empty };
+}

@@ -1,0 +1,74 @@
+import { ConsoleReadError } from './errors';
+
+const BOM = '\uFEFF';
+
+/** Line (from 1) of a position in a text. */
+export function lineAt(text: string, index: number): number {
+  let line = 1;
+  for (let at = text.indexOf('\n'); at !== -1 && at < index; at = text.indexOf('\n', at + 1)) line++;
+  return line;
+}
+
+const DECLARATION = /<!(?:DOCTYPE|ENTITY)/;
+
+/** The line an engine's parse error names: saxes writes "3:8: …", WebKit "error on line 3 at column 8". */
+function errorLine(message: string): number | undefined {
+  const m = /^\s*(\d+):\d+:/.exec(message) ?? /line (\d+)/i.exec(message);
+  return m ? Number(m[1]) : undefined;
+}
+
+/**
+ * The page's own XML parser over an export, refusing what is not well-formed. A document type or
+ * entity declaration is refused before any parser sees it, so nothing is expanded or fetched.
+ */
+export function parseXmlText(text: string): Document {
+  const body = text.startsWith(BOM) ? text.slice(1) : text;
+  const declared = DECLARATION.exec(body);
+  if (declared) {
+    throw new ConsoleReadError(
+      'The file declares a document type or entities, which console exports never do — it is not read.',
+      lineAt(body, declared.index),
+    );
+  }
+  let doc: Document;
+  try {
+    doc = new DOMParser().parseFromString(body, 'application/xml');
+  } catch (e) {
+    if (e instanceof RangeError) throw new ConsoleReadError('The file is too large to read here.');
+    throw e;
+  }
+  // WebKit keeps the tree read up to the error and puts its report inside it, not only at the root.
+  const report = doc.getElementsByTagName('parsererror')[0];
+  if (report) {
+    throw new ConsoleReadError(
+      'The XML is not well-formed here (cut off, a broken tag or an unknown reference) — nothing of it is read. Export it from the console again.',
+      errorLine(report.textContent ?? ''),
+    );
+  }
+  return doc;
+}
+
+/** Every element of this local name, in document order, whatever its namespace. Names are case-sensitive. */
+export function elements(root: Document | Element, name: string): Element[] {
+  return Array.from(root.getElementsByTagNameNS('*', name));
+}
+
+/** The first element of this local name under root, in document order. */
+export function firstElement(root: Document | Element, name: string): Element | undefined {
+  return root.getElementsByTagNameNS('*', name)[0];
+}
+
+/** An attribute's value as the parser decoded it; undefined when missing. */
+export function attr(el: Element | undefined, name: string): string | undefined {
+  const v = el?.getAttribute(name);
+  return v == null ? undefined : v;
+}
+
+export function hasChildElements(el: Element): boolean {
+  return el.firstElementChild !== null;
+}
+
+/** The root is an element named MA, whatever its namespace. */
+export function isMaDocument(doc: Document): boolean {
+  return doc.documentElement?.localName === 'MA';
+}

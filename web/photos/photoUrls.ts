@@ -1,0 +1,83 @@
+// Addresses of photos for image elements, and a photo's base64 text for export.
+import type { PhotoRef } from '../document';
+
+// One address per byte object for the life of the page: a re-render never
+// hands an image a new address, and the map keeps no byte object alive.
+const objectUrlCache = new WeakMap<Blob, string>();
+
+type MaybePhoto = PhotoRef | null | undefined;
+
+function isBlob(value: unknown): value is Blob {
+  return typeof Blob !== 'undefined' && value instanceof Blob;
+}
+
+function hasText(value: unknown): value is string {
+  return typeof value === 'string' && value !== '';
+}
+
+export function photoBlob(photo: MaybePhoto): Blob | null {
+  return photo && isBlob(photo.blob) ? photo.blob : null;
+}
+
+export function blobObjectUrl(blob: Blob): string {
+  let url = objectUrlCache.get(blob);
+  if (url === undefined) {
+    url = URL.createObjectURL(blob);
+    objectUrlCache.set(blob, url);
+  }
+  return url;
+}
+
+const jpegData = (text: string) => `data:image/jpeg;base64,${text}`;
+
+type Source = 'thumb' | 'preview' | 'blob' | 'base64';
+
+function addressOf(photo: PhotoRef, order: readonly Source[]): string | null {
+  for (const source of order) {
+    if (source === 'blob') {
+      const blob = photoBlob(photo);
+      if (blob) return blobObjectUrl(blob);
+    } else if (source === 'base64') {
+      if (hasText(photo.base64)) return `data:${photo.mime};base64,${photo.base64}`;
+    } else {
+      const text = photo[source];
+      if (hasText(text)) return jpegData(text);
+    }
+  }
+  return null;
+}
+
+const THUMB_ORDER: readonly Source[] = ['thumb', 'preview', 'blob', 'base64'];
+const FULL_ORDER: readonly Source[] = ['blob', 'base64', 'preview', 'thumb'];
+
+/** Address for small views: the thumbnail first. */
+export function photoThumbUrl(photo: MaybePhoto): string | null {
+  return photo ? addressOf(photo, THUMB_ORDER) : null;
+}
+
+/** Address for the large view: the photo's own bytes first. */
+export function photoFullUrl(photo: MaybePhoto): string | null {
+  return photo ? addressOf(photo, FULL_ORDER) : null;
+}
+
+/** The text after the first comma of a data address. */
+export function readBlobBase64(blob: Blob): Promise<string> {
+  return new Promise((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => {
+      const text = typeof reader.result === 'string' ? reader.result : '';
+      const comma = text.indexOf(',');
+      resolve(comma < 0 ? '' : text.slice(comma + 1));
+    };
+    reader.onerror = () => reject(new Error('FileReader error'));
+    reader.readAsDataURL(blob);
+  });
+}
+
+export async function photoBase64(photo: MaybePhoto): Promise<string> {
+  if (!photo) return '';
+  if (hasText(photo.base64)) return photo.base64;
+  const blob = photoBlob(photo);
+  if (!blob) return '';
+  return readBlobBase64(blob);
+}

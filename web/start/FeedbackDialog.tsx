@@ -1,0 +1,158 @@
+import { useState, type CSSProperties } from 'react';
+import { APP_VERSION, BUILD_LABEL, FORMAT_VERSION } from '../document';
+import { currentIdentity } from '../frame/settings/identity';
+import { PopupFrame, usePopupZoom } from '../grid';
+import { primaryButtonStyle, styleTokens as t, uiFontStack } from '../styles/tokens';
+import {
+  buildFeedbackMail,
+  diagnosticsText,
+  FEEDBACK_SECTIONS,
+  feedbackPrompts,
+  feedbackSectionLabels,
+  guessOperatingSystem,
+  hasFeedbackText,
+  looksLikeEmail,
+  sendFeedbackMail,
+  type FeedbackDiagnostics,
+  type FeedbackSection,
+} from './feedbackMail';
+import { openUrl } from './openUrl';
+
+export function currentDiagnostics(): FeedbackDiagnostics {
+  const id = currentIdentity();
+  return {
+    appVersion: APP_VERSION,
+    build: BUILD_LABEL,
+    modelVersion: FORMAT_VERSION,
+    os: `${guessOperatingSystem()} · desktop`,
+    deviceName: id.device,
+    userName: id.recordName ? id.user : '',
+  };
+}
+
+function writeClipboard(text: string): Promise<void> {
+  if (typeof navigator === 'undefined' || !navigator.clipboard) return Promise.reject(new Error('no clipboard'));
+  return navigator.clipboard.writeText(text);
+}
+
+const label: CSSProperties = { fontSize: 12, letterSpacing: '0.18em', color: t.tm };
+const box: CSSProperties = {
+  background: t.bg2,
+  color: t.tx,
+  border: `1px solid ${t.line}`,
+  borderRadius: t.rBtn,
+  fontSize: 14,
+  fontFamily: uiFontStack,
+  outline: 'none',
+  boxSizing: 'border-box',
+  width: '100%',
+};
+const footerKey: CSSProperties = {
+  flex: 1,
+  height: 44,
+  background: t.bg0,
+  border: `1px solid ${t.line}`,
+  borderRadius: t.rBtn,
+  fontSize: 14,
+  letterSpacing: 1,
+  fontFamily: 'inherit',
+  cursor: 'pointer',
+};
+
+export function FeedbackDialog({ onClose }: { onClose: () => void }) {
+  const { zoom, tools } = usePopupZoom();
+  const [sections, setSections] = useState<Record<FeedbackSection, string>>({ ideas: '', bugs: '', other: '' });
+  const [replyTo, setReplyTo] = useState('');
+  const [withDiagnostics, setWithDiagnostics] = useState(true);
+  const [notice, setNotice] = useState<string | null>(null);
+  const diagnostics = currentDiagnostics();
+  const canSend = hasFeedbackText(sections);
+  const badReply = replyTo.trim() !== '' && !looksLikeEmail(replyTo);
+
+  const send = async () => {
+    const mail = buildFeedbackMail({ sections, replyTo, diagnostics: withDiagnostics ? diagnostics : null, appVersion: APP_VERSION });
+    const outcome = await sendFeedbackMail(mail, { openUrl, writeClipboard });
+    if (outcome.sent) onClose();
+    else setNotice(outcome.notice);
+  };
+
+  const footer = (
+    <div style={{ display: 'flex', gap: 8 }}>
+      <button type="button" className="qvn-key" style={{ ...footerKey, color: t.cancelTx }} onClick={onClose}>
+        CANCEL
+      </button>
+      <button
+        type="button"
+        className="qvn-key"
+        disabled={!canSend}
+        title={canSend ? 'Open your mail app' : 'Write something first'}
+        style={canSend ? { ...footerKey, color: t.keyTx, ...primaryButtonStyle } : { ...footerKey, color: t.tl, cursor: 'default' }}
+        onClick={() => void send()}
+      >
+        SEND
+      </button>
+    </div>
+  );
+
+  return (
+    <PopupFrame title="FEEDBACK" width={620} zoom={zoom} tools={tools} onClose={onClose} footer={footer}>
+      <p style={{ fontSize: 13, color: t.tx, lineHeight: 1.5, margin: 0 }}>
+        Tell what to fix and what to add. Fill any of the three — empty ones are left out of the mail.
+      </p>
+      {FEEDBACK_SECTIONS.map((s) => (
+        <label key={s} style={{ display: 'flex', flexDirection: 'column', gap: 5 }}>
+          <span style={label}>{feedbackSectionLabels[s]}</span>
+          <textarea
+            rows={3}
+            value={sections[s]}
+            placeholder={feedbackPrompts[s]}
+            onChange={(e) => {
+              const text = e.target.value;
+              setSections((prev) => ({ ...prev, [s]: text }));
+            }}
+            style={{ ...box, padding: '10px 12px', lineHeight: 1.45, resize: 'vertical' }}
+          />
+        </label>
+      ))}
+      <label style={{ display: 'flex', flexDirection: 'column', gap: 5 }}>
+        <span style={label}>YOUR EMAIL — IF YOU WANT AN ANSWER</span>
+        <input
+          type="text"
+          value={replyTo}
+          placeholder="lighting.lead@theatre.example"
+          onChange={(e) => setReplyTo(e.target.value)}
+          style={{ ...box, height: 44, padding: '0 12px', borderColor: badReply ? t.cancelTx : t.line }}
+        />
+        {badReply && <span style={{ fontSize: 12, color: t.cancelTx }}>This does not look like an email address.</span>}
+      </label>
+      <label style={{ display: 'flex', alignItems: 'center', gap: 9, fontSize: 14, color: t.tx, cursor: 'pointer' }}>
+        <input type="checkbox" checked={withDiagnostics} onChange={(e) => setWithDiagnostics(e.target.checked)} />
+        Attach diagnostics
+      </label>
+      {withDiagnostics && (
+        <pre
+          className="qvn-feedback-diagnostics"
+          style={{
+            margin: 0,
+            whiteSpace: 'pre-wrap',
+            padding: '10px 12px',
+            background: t.bg2,
+            border: `1px solid ${t.line}`,
+            borderRadius: t.rBtn,
+            fontSize: 12.5,
+            lineHeight: 1.55,
+            color: t.tm,
+            fontFamily: uiFontStack,
+          }}
+        >
+          {diagnosticsText(diagnostics)}
+        </pre>
+      )}
+      {notice !== null && (
+        <div role="status" style={{ background: t.accDim, color: t.accTx, borderRadius: t.rBtn, padding: '10px 12px', fontSize: 13, lineHeight: 1.5 }}>
+          {notice}
+        </div>
+      )}
+    </PopupFrame>
+  );
+}
