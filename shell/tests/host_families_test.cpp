@@ -438,9 +438,10 @@ TEST_F(WindowFamilyTest, HugeSizesPositionsAndTitlesAreClampedToWhatTheMonitorsH
         return rig.json(cmd, args)->text;
     };
     EXPECT_EQ(set("plugin:window|window_set_size", {{"width", 1e9}, {"height", 1e9}}), "null");
-    EXPECT_EQ(windows->windows["main"].inner, (services::PhysicalSize{3840, 2160}));
+    // The fake monitor: 3840 × 2160 at scale 2.
+    EXPECT_EQ(windows->windows["main"].inner, (services::PhysicalSize{7680, 4320}));
     EXPECT_EQ(set("plugin:window|window_set_position", {{"x", 1e9}, {"y", -1e9}}), "null");
-    EXPECT_EQ(windows->windows["main"].outer, (services::PhysicalPosition{3839, -2160}));
+    EXPECT_EQ(windows->windows["main"].outer, (services::PhysicalPosition{7679, -4320}));
     std::string title(10 * 1024 * 1024, 'x');
     title.replace(services::kMaxTitleBytes - 1, 2, "ё"); // a character across the cut
     EXPECT_EQ(set("plugin:window|window_set_title", {{"title", title}}), "null");
@@ -450,7 +451,7 @@ TEST_F(WindowFamilyTest, HugeSizesPositionsAndTitlesAreClampedToWhatTheMonitorsH
                   ->text,
               "null");
     ASSERT_EQ(windows->opened.size(), 1u);
-    EXPECT_EQ(windows->opened[0].width, 3840);
+    EXPECT_EQ(windows->opened[0].width, 7680);
     EXPECT_EQ(windows->opened[0].height, 600);
     EXPECT_EQ(windows->opened[0].title.size(), services::kMaxTitleBytes - 1);
     // Nothing reported: a fixed bound still holds.

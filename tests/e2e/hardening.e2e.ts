@@ -186,6 +186,14 @@ describe('hostile page scripts and crafted files', () => {
         for (let i = 0; i < 300000; i++) deep = { x: deep };
         out.push(await q.invoke('plugin:store|settings_set', { name: 'settings.json', key: 'k', value: deep }).catch((e: unknown) => String(e)));
         out.push(await q.invoke('get_startup_file'));
+        // Wrong-key requests beyond the held bound: the oldest are let go (WebKit then settles
+        // them itself, with nothing of the shell's); the newest 256 stay unanswered.
+        const handler = (window as unknown as { webkit: { messageHandlers: { qvn: { postMessage(m: unknown): Promise<unknown> } } } }).webkit.messageHandlers.qvn;
+        const settled: number[] = [];
+        for (let i = 0; i < 600; i++) void handler.postMessage({ k: 'AAAAAAAAAAAAAAAAAAAA', c: 'get_startup_file', a: {} }).then(() => settled.push(i), () => settled.push(i));
+        await new Promise((r) => setTimeout(r, 3000));
+        out.push({ count: settled.length, newest: Math.max(-1, ...settled) });
+        out.push(await q.invoke('get_startup_file'));
         return out;
       });
       expect(answers[0]).toMatch(/^status 4\d\d$/); // no key: refused, the body never read
@@ -194,6 +202,8 @@ describe('hostile page scripts and crafted files', () => {
       expect(answers[3]).toBe('the body of plugin:fs|file_write must be an ArrayBuffer or a typed array');
       expect(answers[4]).toBe('malformed request: the arguments of plugin:store|settings_set are nested deeper than 256 levels');
       expect(answers[5]).toBeNull();
+      expect(answers[6]).toEqual({ count: 600 - 256, newest: 600 - 256 - 1 });
+      expect(answers[7]).toBeNull();
       expect(app.programPid()).not.toBeNull();
     } finally {
       await app.close();

@@ -32,10 +32,12 @@ Extent extent_of(const std::vector<MonitorInfo>& monitors) {
     if (monitors.empty()) return {};
     Extent e{1e300, 1e300, -1e300, -1e300};
     for (const MonitorInfo& m : monitors) {
-        e.left = std::min(e.left, m.position.x);
-        e.top = std::min(e.top, m.position.y);
-        e.right = std::max(e.right, m.position.x + m.size.width);
-        e.bottom = std::max(e.bottom, m.position.y + m.size.height);
+        // Times the scale factor: some systems report monitors in logical pixels; a bound too wide by it still holds.
+        const double k = std::isfinite(m.scale_factor) ? std::clamp(m.scale_factor, 1.0, 8.0) : 1.0;
+        e.left = std::min(e.left, m.position.x * k);
+        e.top = std::min(e.top, m.position.y * k);
+        e.right = std::max(e.right, (m.position.x + m.size.width) * k);
+        e.bottom = std::max(e.bottom, (m.position.y + m.size.height) * k);
     }
     if (e.right - e.left < 1 || e.bottom - e.top < 1) return {};
     return e;

@@ -51,6 +51,22 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
                  reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
                  : reason == WEBKIT_WEB_PROCESS_CRASHED             ? "crashed"
                                                                     : "ended");
+    // A page that dies again at once would be started over and over: a few times a minute at most.
+    struct Restarts {
+        gint64 since = 0;
+        int count = 0;
+    };
+    auto* r = static_cast<Restarts*>(g_object_get_data(G_OBJECT(view), "qvn-restarts"));
+    if (!r) {
+        r = new Restarts;
+        g_object_set_data_full(G_OBJECT(view), "qvn-restarts", r, [](gpointer p) { delete static_cast<Restarts*>(p); });
+    }
+    const gint64 now = g_get_monotonic_time();
+    if (now - r->since > 60 * G_USEC_PER_SEC) *r = Restarts{now, 0};
+    if (++r->count > 3) {
+        std::fprintf(stderr, "quorvane: the page stopped again; it is not started a fourth time this minute\n");
+        return;
+    }
     std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
     if (!channel::is_own_page(uri)) uri = "qvn://app/index.html";
     uri = uri.substr(0, uri.find('#'));
