@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 using namespace qvn::config;
@@ -95,4 +98,61 @@ TEST(Folders, XdgMappingWithDefaults) {
     EXPECT_FALSE(app_data_folder(id, env({})));
     // Two users, two folders.
     EXPECT_NE(app_data_folder(id, env({{"HOME", "/home/a"}})), app_data_folder(id, env({{"HOME", "/home/b"}})));
+    // The web view's store lies beside the settings, not in the cache.
+    EXPECT_EQ(webview_data_folder(id, env({{"HOME", "/h"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CACHE_HOME", "/c"}})),
+              "/d/com.drobnic.quorvane.desktop/webkit");
+    EXPECT_EQ(old_webview_data_folder(id, env({{"HOME", "/h"}, {"XDG_CACHE_HOME", "/c"}})),
+              "/c/com.drobnic.quorvane.desktop/webkit");
+}
+
+namespace {
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/qvn-move-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+void put(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+}
+std::string get(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+TEST(Folders, WebViewDataMovesOnceFromTheCacheFolder) {
+    TempDir t;
+    const auto from = t.path / "cache/id/webkit";
+    const auto to = t.path / "data/id/webkit";
+    put(from / "localstorage/qvn.localstorage", "theme=light");
+    EXPECT_EQ(move_webview_data(from, to), DataMove::moved);
+    EXPECT_EQ(get(to / "localstorage/qvn.localstorage"), "theme=light");
+    EXPECT_FALSE(std::filesystem::exists(from));
+    // Nothing left to move: a second start changes nothing.
+    EXPECT_EQ(move_webview_data(from, to), DataMove::nothing);
+    EXPECT_EQ(get(to / "localstorage/qvn.localstorage"), "theme=light");
+}
+
+TEST(Folders, WebViewDataMoveNeverOverwritesTheNewStore) {
+    TempDir t;
+    const auto from = t.path / "cache/webkit";
+    const auto to = t.path / "data/webkit";
+    put(from / "localstorage/qvn.localstorage", "old");
+    put(to / "localstorage/qvn.localstorage", "new");
+    EXPECT_EQ(move_webview_data(from, to), DataMove::nothing);
+    EXPECT_EQ(get(to / "localstorage/qvn.localstorage"), "new");
+    EXPECT_EQ(get(from / "localstorage/qvn.localstorage"), "old");
+}
+
+TEST(Folders, WebViewDataMoveThatCannotWriteKeepsTheOldStore) {
+    TempDir t;
+    const auto from = t.path / "cache/webkit";
+    put(from / "localstorage/qvn.localstorage", "old");
+    put(t.path / "data", "a file where the folder should be");
+    EXPECT_EQ(move_webview_data(from, t.path / "data/id/webkit"), DataMove::failed);
+    EXPECT_EQ(get(from / "localstorage/qvn.localstorage"), "old");
 }

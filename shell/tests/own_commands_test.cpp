@@ -164,6 +164,24 @@ TEST_F(OwnCommandsTest, PrintSheetAnswersFromTheMainThreadHandOver) {
     EXPECT_EQ(b->text, "invalid args `widthMm` for command `print_sheet`: expected a number, got a string");
 }
 
+TEST_F(OwnCommandsTest, PrintSheetRefusesAViewThatCannotPrint) {
+    const auto run = [&](pdf::PrintTarget target) {
+        auto [s, a] = sink();
+        pdf::run_print_sheet(request("print_sheet", {{"label", "print"}, {"widthMm", 297}, {"heightMm", 210}, {"marginMm", 12}},
+                                     std::move(s)),
+                             services, [target](const pdf::PrintSheetArgs&) { return pdf::hand_over_for(target); });
+        services.drain();
+        return *a;
+    };
+    EXPECT_EQ(run({true, true, true}).text, "null");
+    EXPECT_EQ(run({false, true, true}).text, "окно «print» не найдено");
+    EXPECT_EQ(run({true, false, true}).text, "печать отказала: the message loop has ended");
+    // Not realised: WebKit would drop the request, so the page hears of it instead of success.
+    const Answer hidden = run({true, true, false});
+    EXPECT_EQ(hidden.kind, Answer::error);
+    EXPECT_EQ(hidden.text, "печать отказала: the web view is not shown, so it cannot print");
+}
+
 TEST(StartupArgument, IsMadeAbsoluteWithCanonicalFoldersAgainstTheWorkingFolder) {
     namespace fs = std::filesystem;
     const fs::path root = fs::canonical(fs::temp_directory_path()) / ("qvn-start-" + std::to_string(::getpid()));

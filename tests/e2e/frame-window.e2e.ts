@@ -133,6 +133,7 @@ describe('main window', () => {
           await sleep(50);
         }
         expect(await app.waitFor(() => document.querySelector('.qvn-drop-zone')?.getAttribute('data-active') === 'true')).toBe(true);
+        expect(await app.run(() => document.querySelector('.qvn-drop-zone')?.textContent)).toBe('DROP THE FILE TO OPEN');
         run('xdotool', 'mousemove', '--window', win, '640', '420', 'mouseup', '1');
         expect(await app.waitFor(() => document.querySelector('.qvn-editor-title')?.textContent, { timeoutMs: 30000 })).toBe('WAITING FOR THE FOCUS CALL');
         await waitTitle(app, win, 'Dropped Show.tessary — QUORVANE');

@@ -24,11 +24,11 @@ describe('application frame', () => {
       const title = await app.waitFor(() => document.querySelector('.qvn-editor-title')?.textContent ?? null, { timeoutMs: 30000 });
       expect(title).toBe('WAITING FOR THE FOCUS CALL');
       expect(await app.run(() => document.querySelector('.qvn-error-box')?.textContent ?? null)).toBeNull();
-      await app.run(() => (Array.from(document.querySelectorAll('.qvn-editor-tab')).find((b) => b.textContent === 'FIXTURES') as HTMLButtonElement).click());
-      expect(await app.waitFor(() => document.querySelectorAll('.qvn-list-fixtures tbody tr').length)).toBe(20);
+      await app.run(() => (Array.from(document.querySelectorAll('.qvn-editor-tab')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
+      expect(await app.waitFor(() => document.querySelectorAll('[data-qvn-entity="FIXTURE"] .qvn-tile').length)).toBe(20);
       await shot(app, 'editor-dark');
       // The photos came through the packing worker as byte objects and show through object addresses.
-      await app.run(() => (document.querySelector('.qvn-list-fixtures tbody tr button') as HTMLButtonElement).click());
+      await app.run(() => (document.querySelector('[data-qvn-entity="FIXTURE"] [data-qvn-tile="0"] .qvn-photo-cell') as HTMLElement).click());
       const shown = await app.waitFor(() => {
         const imgs = Array.from(document.querySelectorAll<HTMLImageElement>('.qvn-frames-panel img'));
         return imgs.length > 0 && imgs.every((i) => i.complete && i.naturalWidth > 0) ? imgs.map((i) => [i.naturalWidth, i.naturalHeight]) : null;

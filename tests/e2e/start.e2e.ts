@@ -86,6 +86,32 @@ describe('start screen', () => {
     }
   });
 
+  it('OPEN shows the system dialog and opens the file picked there', async () => {
+    const folders = makeFolders();
+    const outside = join(folders.home, 'stick');
+    mkdirSync(outside, { recursive: true });
+    const show = join(outside, 'Picked show.tessary');
+    copyFileSync(DEMO, show);
+    const app = await start(folders, { windowManager: true });
+    try {
+      await clickOn(app, 'button', 'OPEN');
+      const xdo = (...args: string[]) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 15000 }).toString().trim();
+      const win = xdo('search', '--sync', '--onlyvisible', '--name', '^Open File$').split('\n')[0];
+      xdo('windowactivate', '--sync', win);
+      await sleep(300);
+      xdo('key', 'ctrl+l');
+      await sleep(200);
+      xdo('type', '--delay', '20', show);
+      await sleep(200);
+      xdo('key', 'Return');
+      await editorShown(app);
+      expect(await windowTitle(app, (t) => t !== 'QUORVANE')).toBe('Picked show.tessary — QUORVANE');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
   it('first showing plays the reveal, a later one does not; the manual zoom outlives the page', async () => {
     const folders = makeFolders();
     let app = await start(folders, {}, false);

@@ -1,183 +1,319 @@
-// Stand-in editor until the editor screens are built: the open show's title
-// (editable), its credits and its lists as plain tables, with HOME, OPEN,
-// SAVE and SAVE AS, the theme key, the table zoom, the locked-show question
-// and the stand-in frames panel per record.
-import { useState } from 'react';
-import { photoCount, readPhotoSlots } from '../document';
-import { confirmDiscard, openDocumentViaDialog, saveDocument } from '../frame/files/documentCommands';
-import { ChoiceDialog } from '../frame/dialogs/ChoiceDialog';
+// The main window's content while a show is open: five tabs framed by the bars,
+// one entity table per list, and every dialog of the open document.
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import {
+  GroupFixturesContext,
+  GroupHitDialog,
+  HistoryDialog,
+  OpenFixtureContext,
+  WhoIsEditingDialog,
+  type EditorChrome,
+} from '../grid';
+import type { Favorites, Fixture, Group, GroupHitAnswer, ShowPackage } from '../document';
+import { failureText } from '../frame/files/documentTexts';
+import { confirmDiscard, newDocument, openDocumentViaDialog, saveDocument } from '../frame/files/documentCommands';
 import { useTheme } from '../frame/prefs/theme';
-import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
-import { documentStore } from '../frame/store/documentStore';
-import { FramesPanel, type PhotoOwner } from '../photos';
+import { currentIdentity, loadIdentity, saveIdentity, type Identity } from '../frame/settings/identity';
+import { documentStore, type PackageEdit } from '../frame/store/documentStore';
+import { emptyCueRow, emptyPresetRow } from '../import/readers';
 import { styleTokens as t } from '../styles/tokens';
-import { cellText, EDITOR_TABS, LIST_COLUMNS, listRows, setShowTitle, SHOW_FIELDS, type EditorTab, type ListTab } from './editorColumns';
+import { cueColumns, cueDuplicateRule, cueTiles } from './cueColumns';
+import { applyImportEdit, keepMineFixture, removalOf, removeFixtures, needsGroupAnswer, setList, setRowPhotos, updateFavoritesEdit, type PendingRemoval } from './edits';
+import { EntityTable, type RevealRequest } from './EntityTable';
+import { emptyFixtureRow, fixtureColumns, fixtureDuplicateRule, fixtureTiles } from './fixtureColumns';
+import { LockedShowDialog } from './LockedShowDialog';
+import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumns, presetDuplicateRule, presetTiles } from './presetGroupColumns';
+import { ShowTab } from './ShowTabStandin';
+import {
+  ConsoleImportDialog,
+  ExportDialog,
+  exportSheetHtml,
+  FeedbackDialog,
+  HelpDialog,
+  printPackage,
+  reviewPropsFor,
+  startDocumentMerge,
+  type ExportAim,
+} from './standins';
+import {
+  cueSearchFields,
+  cueSortFields,
+  editorTabCount,
+  editorTabs,
+  fixtureSearchFields,
+  fixtureSortFields,
+  groupSearchFields,
+  groupSortFields,
+  listOf,
+  presetSearchFields,
+  presetSortFields,
+  type EditorTab,
+  type ListTab,
+} from './tabs';
 
-const key = {
-  height: 32,
-  padding: '0 12px',
-  background: t.bg2,
-  color: t.keyTx,
-  border: `1px solid ${t.line}`,
-  borderRadius: t.rBtn,
-  fontFamily: 'inherit',
-  letterSpacing: '0.1em',
-  cursor: 'pointer',
-} as const;
-const NO_ROWS: Record<string, unknown>[] = [];
-const cell = { padding: '4px 8px', borderBottom: `1px solid ${t.line}`, textAlign: 'left' as const, fontWeight: 400 };
+const update = (edit: PackageEdit) => documentStore.getState().updatePackage(edit);
+const latestPackage = () => documentStore.getState().pkg;
 
-function LockedShowQuestion() {
-  const pending = documentStore((st) => st.pendingLockedEdit !== null);
-  if (!pending) return null;
-  const answer = documentStore.getState().resolveLockedEdit;
-  return (
-    <ChoiceDialog
-      head="THIS SHOW IS LOCKED"
-      choices={[
-        { label: 'CANCEL', tone: 'cancel', onPick: () => answer('cancel') },
-        { label: 'SAVE AS COPY', onPick: () => answer('copy') },
-        { label: 'UNLOCK AND EDIT', tone: 'accent', onPick: () => answer('unlock') },
-      ]}
-    />
-  );
+export function chromeSignature(identity: Identity): string {
+  const user = typeof identity.user === 'string' ? identity.user.trim() : '';
+  return identity.recordName && user !== '' ? user : identity.device;
 }
 
 async function goHome(): Promise<void> {
   if (await confirmDiscard()) documentStore.getState().closeDocument();
 }
 
-function ShowTab() {
-  const show = (documentStore((st) => st.pkg?.show) ?? {}) as unknown as Record<string, unknown>;
-  const title = typeof show.title === 'string' ? show.title : '';
-  return (
-    <div style={{ padding: 16, display: 'flex', flexDirection: 'column', gap: 8, maxWidth: 720 }}>
-      <label style={{ display: 'flex', flexDirection: 'column', gap: 4, color: t.tm, fontSize: 12, letterSpacing: '0.1em' }}>
-        TITLE
-        <input
-          className="qvn-show-title"
-          value={title}
-          onChange={(e) => documentStore.getState().updatePackage(setShowTitle(e.target.value))}
-          style={{ fontSize: 20, padding: '6px 8px', background: t.bg0, color: t.tx, border: `1px solid ${t.line2}`, borderRadius: t.r }}
-        />
-      </label>
-      <table style={{ borderCollapse: 'collapse' }}>
-        <tbody>
-          {SHOW_FIELDS.map(({ label, field }) => (
-            <tr key={field}>
-              <th style={{ ...cell, color: t.tm, width: 200 }}>{label}</th>
-              <td style={cell}>{cellText(show, field)}</td>
-            </tr>
-          ))}
-        </tbody>
-      </table>
-    </div>
-  );
+function reportFailure(e: unknown): void {
+  documentStore.getState().setError(failureText(e));
 }
 
-function ListTable({ tab, onPhotos }: { tab: ListTab; onPhotos: (id: string, title: string) => void }) {
-  // The store can lose its package a moment before this view goes.
-  const rows = documentStore((st) => (st.pkg ? listRows(st.pkg, tab) : NO_ROWS));
-  const columns = LIST_COLUMNS[tab];
-  return (
-    <table className={`qvn-list qvn-list-${tab}`} style={{ borderCollapse: 'collapse', width: '100%' }}>
-      <thead>
-        <tr>
-          {columns.map((c) => (
-            <th key={c.field} style={{ ...cell, color: t.tm, fontSize: 12, letterSpacing: '0.1em' }}>
-              {c.head}
-            </th>
-          ))}
-          <th style={{ ...cell, color: t.tm, fontSize: 12 }}>PHOTOS</th>
-        </tr>
-      </thead>
-      <tbody>
-        {rows.map((row) => (
-          <tr key={String(row.id)} className="qvn-row">
-            {columns.map((c) => (
-              <td key={c.field} style={cell}>
-                {cellText(row, c.field)}
-              </td>
-            ))}
-            <td style={cell}>
-              <button
-                type="button"
-                className="qvn-key"
-                style={{ ...key, height: 24 }}
-                onClick={() => onPhotos(String(row.id), cellText(row, columns[0].field))}
-              >
-                {photoCount(readPhotoSlots(row))}
-              </button>
-            </td>
-          </tr>
-        ))}
-      </tbody>
-    </table>
-  );
-}
+const groupPrune = { col: 'members', drop: (g: Group) => !Array.isArray(g?.members) || g.members.length === 0 };
+const commitList = (key: ListTab) => (rows: unknown[]) => update(setList(key, rows));
+const readList = (key: ListTab) => () => listOf(latestPackage(), key) as unknown[];
+const updateFavorites = (change: (f: Favorites) => Favorites) => update(updateFavoritesEdit(change));
+const photosChange = (key: ListTab) => (index: number, row: unknown, change: { photos: unknown[]; photoMarks: unknown[] }) =>
+  update(setRowPhotos(key, index, row, change));
+
+const askKeepMine = {
+  ...fixtureDuplicateRule,
+  keepMine: (rows: unknown[], other: unknown, mine: unknown) => update(keepMineFixture(rows as Fixture[], other as Fixture, mine as Fixture)),
+};
 
 export function EditorScreen() {
+  const pkg = documentStore((s) => s.pkg);
+  const dirty = documentStore((s) => s.dirty);
+  const savedAt = documentStore((s) => s.savedAt);
+  const canUndo = documentStore((s) => s.undoStack.length > 0);
+  const canRedo = documentStore((s) => s.redoStack.length > 0);
+  const pendingLocked = documentStore((s) => s.pendingLockedEdit !== null);
   const { theme, toggleTheme } = useTheme();
-  const tableZoom = uiPrefsStore((st) => st.tableZoom);
-  const title = documentStore((st) => st.pkg?.show.title ?? '');
+
   const [tab, setTab] = useState<EditorTab>('show');
-  const [panel, setPanel] = useState<{ owner: PhotoOwner; title: string } | null>(null);
+  const [reveal, setReveal] = useState<RevealRequest | null>(null);
+  const [importOpen, setImportOpen] = useState(false);
+  const [exportAim, setExportAim] = useState<ExportAim | null>(null);
+  const [historyOpen, setHistoryOpen] = useState(false);
+  const [whoOpen, setWhoOpen] = useState(false);
+  const [feedbackOpen, setFeedbackOpen] = useState(false);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const [identity, setIdentity] = useState<Identity>(() => currentIdentity());
+  const [pendingRemoval, setPendingRemoval] = useState<PendingRemoval | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    void loadIdentity().then((id) => live && setIdentity(id));
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const chrome = useMemo<EditorChrome | null>(() => {
+    if (!pkg) return null;
+    const store = documentStore.getState();
+    return {
+      title: typeof pkg.show?.title === 'string' ? pkg.show.title : '',
+      dirty,
+      savedAt,
+      meta: pkg.meta,
+      tabs: editorTabs.map((d) => ({ ...d, count: editorTabCount(pkg, d.key) })),
+      tab,
+      onTab: setTab,
+      onNew: () => void newDocument(),
+      onOpen: () => void openDocumentViaDialog(),
+      onSave: () => void saveDocument(false),
+      onSaveAs: () => void saveDocument(true),
+      onImport: () => setImportOpen(true),
+      onMerge: () => startDocumentMerge(),
+      onHtml: () => setExportAim('html'),
+      onPrint: () => setExportAim('print'),
+      canUndo,
+      canRedo,
+      onUndo: store.undo,
+      onRedo: store.redo,
+      theme,
+      onToggleTheme: toggleTheme,
+      onHelp: () => setHelpOpen(true),
+      signature: chromeSignature(identity),
+      onWho: () => setWhoOpen(true),
+      onHistory: () => setHistoryOpen(true),
+      onFeedback: () => setFeedbackOpen(true),
+      onClose: () => void goHome(),
+    };
+  }, [pkg, dirty, savedAt, canUndo, canRedo, tab, identity, theme, toggleTheme]);
+
+  const revealFixture = useCallback((id: string) => {
+    setReveal({ id, n: Date.now() });
+    setTab('fixtures');
+  }, []);
+
+  const askFixtureRemoval = useCallback((indices: number[]) => {
+    const current = latestPackage();
+    if (!current) return;
+    const removal = removalOf(current, indices);
+    if (!removal) return;
+    if (needsGroupAnswer(removal)) setPendingRemoval(removal);
+    else update(removeFixtures(removal.rows, removal.ids, 'keep'));
+  }, []);
+
+  const fixtures = useMemo(() => listOf(pkg, 'fixtures'), [pkg]);
+  const groupSearch = useMemo(() => groupSearchFields(fixtures), [fixtures]);
+  const clearReveal = useCallback(() => setReveal(null), []);
+
+  if (!pkg || !chrome) return null;
+
+  const shared = {
+    chrome,
+    favorites: pkg.favorites,
+    updateFavorites,
+  };
+
+  let content;
+  switch (tab) {
+    case 'show':
+      content = <ShowTab pkg={pkg} updatePackage={update} chrome={chrome} />;
+      break;
+    case 'fixtures':
+      content = (
+        <EntityTable
+          key="fixtures"
+          {...shared}
+          rows={fixtures}
+          columns={fixtureColumns}
+          layout={fixtureTiles}
+          makeEmpty={emptyFixtureRow}
+          dup={askKeepMine}
+          accent={t.editTx}
+          entity="FIXTURE"
+          sortFields={fixtureSortFields}
+          searchFields={fixtureSearchFields}
+          commit={commitList('fixtures')}
+          removeRows={askFixtureRemoval}
+          revealId={reveal}
+          onRevealHandled={clearReveal}
+          merge={reviewPropsFor('fixtures', [])}
+          onPhotosChange={photosChange('fixtures')}
+        />
+      );
+      break;
+    case 'presets':
+      content = (
+        <EntityTable
+          key="presets"
+          {...shared}
+          rows={listOf(pkg, 'presets')}
+          columns={presetColumns}
+          layout={presetTiles}
+          makeEmpty={emptyPresetRow}
+          dup={presetDuplicateRule}
+          accent={t.presetTx}
+          entity="PRESET"
+          sortFields={presetSortFields}
+          searchFields={presetSearchFields}
+          commit={commitList('presets')}
+          merge={reviewPropsFor('presets', [])}
+          onPhotosChange={photosChange('presets')}
+        />
+      );
+      break;
+    case 'groups': {
+      const groups = listOf(pkg, 'groups');
+      content = (
+        <GroupFixturesContext.Provider value={fixtures}>
+          <OpenFixtureContext.Provider value={revealFixture}>
+            <EntityTable
+              key="groups"
+              {...shared}
+              rows={groups}
+              columns={groupColumns}
+              layout={groupTiles}
+              makeEmpty={() => newGroupRow(listOf(latestPackage(), 'groups'))}
+              dup={groupDuplicateRule}
+              accent={t.groupTx}
+              entity="GROUP"
+              sortFields={groupSortFields}
+              searchFields={groupSearch}
+              commit={commitList('groups')}
+              readRows={readList('groups')}
+              addFocusCol="members"
+              pruneAfterEdit={groupPrune}
+              jumpHint
+              merge={reviewPropsFor('groups', [])}
+              onPhotosChange={photosChange('groups')}
+            />
+          </OpenFixtureContext.Provider>
+        </GroupFixturesContext.Provider>
+      );
+      break;
+    }
+    case 'cues':
+      content = (
+        <EntityTable
+          key="cues"
+          {...shared}
+          rows={listOf(pkg, 'cues')}
+          columns={cueColumns}
+          layout={cueTiles}
+          makeEmpty={emptyCueRow}
+          dup={cueDuplicateRule}
+          accent={t.cueTx}
+          entity="CUE"
+          sortFields={cueSortFields}
+          searchFields={cueSearchFields}
+          commit={commitList('cues')}
+          merge={reviewPropsFor('cues', [])}
+          onPhotosChange={photosChange('cues')}
+        />
+      );
+      break;
+  }
+
+  const answerRemoval = (answer: GroupHitAnswer | null) => {
+    const removal = pendingRemoval;
+    setPendingRemoval(null);
+    if (removal && answer) update(removeFixtures(removal.rows, removal.ids, answer));
+  };
 
   return (
-    <div className="qvn-editor" style={{ position: 'fixed', inset: 0, display: 'flex', flexDirection: 'column', background: t.bg0, color: t.tx }}>
-      <div style={{ display: 'flex', gap: 6, alignItems: 'center', padding: 10, borderBottom: `1px solid ${t.line}`, background: t.bg1 }}>
-        <button type="button" className="qvn-key" style={key} title="Home" onClick={() => void goHome()}>
-          HOME
-        </button>
-        <button type="button" className="qvn-key" style={key} title="Open · Cmd/Ctrl+O" onClick={() => void openDocumentViaDialog()}>
-          OPEN
-        </button>
-        <button type="button" className="qvn-key" style={key} title="Save · Cmd/Ctrl+S" onClick={() => void saveDocument(false)}>
-          SAVE
-        </button>
-        <button type="button" className="qvn-key" style={key} title="Save as · Cmd/Ctrl+Shift+S" onClick={() => void saveDocument(true)}>
-          SAVE AS
-        </button>
-        <span className="qvn-editor-title" style={{ flex: 1, textAlign: 'center', letterSpacing: '0.14em' }}>
-          {title === '' ? '—' : title.toUpperCase()}
-        </span>
-        <button
-          type="button"
-          className="qvn-key"
-          style={key}
-          title="Show photos"
-          onClick={() => setPanel({ owner: { section: 'show' }, title: 'SHOW' })}
-        >
-          SHOW PHOTOS
-        </button>
-        <span style={{ color: t.tm, fontSize: 12 }}>{`${Math.round(tableZoom * 100)}%`}</span>
-        <button type="button" className="qvn-key qvn-theme-key" style={key} title={theme === 'dark' ? 'Light theme' : 'Dark theme'} onClick={toggleTheme}>
-          {theme === 'dark' ? '☀' : '☾'}
-        </button>
+    <div className="qvn-editor" data-qvn-tab={tab} style={{ position: 'fixed', inset: 0, display: 'flex', flexDirection: 'column', background: t.bg0, color: t.tx }}>
+      <div className="qvn-editor-content" style={{ flex: 1, minHeight: 0, overflow: 'hidden', display: 'flex', flexDirection: 'column', padding: 12 }}>
+        {content}
       </div>
-      <div style={{ display: 'flex', gap: 4, padding: '6px 10px' }}>
-        {EDITOR_TABS.map((e) => (
-          <button
-            type="button"
-            key={e.tab}
-            className="qvn-key qvn-editor-tab"
-            data-active={tab === e.tab ? 'true' : 'false'}
-            style={{ ...key, color: tab === e.tab ? t.tx : t.keyTx, borderColor: tab === e.tab ? t.tm : t.line }}
-            onClick={() => setTab(e.tab)}
-          >
-            {e.label}
-          </button>
-        ))}
-      </div>
-      <div style={{ flex: 1, overflow: 'auto', zoom: tableZoom }}>
-        {tab === 'show' ? (
-          <ShowTab />
-        ) : (
-          <ListTable tab={tab} onPhotos={(id, rowTitle) => setPanel({ owner: { section: tab, id }, title: rowTitle })} />
-        )}
-      </div>
-      {panel && <FramesPanel owner={panel.owner} title={panel.title} onClose={() => setPanel(null)} />}
-      <LockedShowQuestion />
+      {importOpen && (
+        <ConsoleImportDialog
+          pkg={pkg}
+          onApply={(result: ShowPackage) => update(applyImportEdit(result))}
+          onReview={() => undefined}
+          onClose={() => setImportOpen(false)}
+        />
+      )}
+      {exportAim && (
+        <ExportDialog
+          pkg={pkg}
+          aim={exportAim}
+          onIssue={() => documentStore.getState().setLocked(true)}
+          onHtml={(options) => {
+            const p = latestPackage();
+            if (p) exportSheetHtml(p, options).catch(reportFailure);
+          }}
+          onPrint={(options) => {
+            const p = latestPackage();
+            if (p) printPackage(p, options).catch(reportFailure);
+          }}
+          onClose={() => setExportAim(null)}
+        />
+      )}
+      {feedbackOpen && <FeedbackDialog onClose={() => setFeedbackOpen(false)} />}
+      {helpOpen && <HelpDialog onClose={() => setHelpOpen(false)} />}
+      {historyOpen && <HistoryDialog history={pkg.history} onClose={() => setHistoryOpen(false)} />}
+      {whoOpen && (
+        <WhoIsEditingDialog
+          value={identity}
+          onSave={(id: Identity) => void saveIdentity(id).then(setIdentity)}
+          onClose={() => setWhoOpen(false)}
+        />
+      )}
+      {pendingLocked && <LockedShowDialog meta={pkg.meta} />}
+      {pendingRemoval && <GroupHitDialog hit={pendingRemoval.hit} count={pendingRemoval.rows.length} onAnswer={answerRemoval} />}
     </div>
   );
 }

@@ -1,3 +1,48 @@
-// Editor screens (stand-in until the subsystem is built).
-export { EditorScreen } from './EditorScreen';
-export { EDITOR_TABS, LIST_COLUMNS, SHOW_FIELDS, cellText, setShowTitle, type EditorTab } from './editorColumns';
+// Editor screens: the editor with its five tabs, the entity table and the column sets of the four lists.
+export { EditorScreen, chromeSignature } from './EditorScreen';
+export { EntityTable, type EntityTableProps, type RevealRequest, type PruneRule, type MergeTableProps } from './EntityTable';
+export { LockedShowDialog, releasedLine } from './LockedShowDialog';
+export {
+  editorTabs,
+  editorTabCount,
+  fixtureSortFields,
+  presetSortFields,
+  groupSortFields,
+  cueSortFields,
+  fixtureSearchFields,
+  presetSearchFields,
+  groupSearchFields,
+  cueSearchFields,
+  type EditorTab,
+  type EntityLabel,
+  type ListTab,
+  type SortField,
+} from './tabs';
+export {
+  fixtureColumns,
+  fixtureTiles,
+  fixtureDuplicateRule,
+  emptyFixtureRow,
+  barTracks,
+  whenNotBlank,
+  dotSuffix,
+  PlaceholderWord,
+  GelCellView,
+  GoboCellView,
+  GoboPreviewView,
+  CELL_SWATCH_SIZE,
+} from './fixtureColumns';
+export { presetColumns, presetTiles, presetDuplicateRule, groupColumns, groupTiles, groupDuplicateRule, newGroupRow } from './presetGroupColumns';
+export {
+  cueColumns,
+  cueTiles,
+  cueDuplicateRule,
+  cueNumberLabel,
+  cueTimeFontSize,
+  CueActionView,
+  CueTimeView,
+  CUE_TIME_GRID_FONT_SIZE,
+  CUE_TIME_FIT_WIDTH,
+} from './cueColumns';
+export { PhotoCell } from './PhotoCell';
+export { setShowTitle } from './ShowTabStandin';

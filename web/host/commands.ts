@@ -46,4 +46,4 @@ export const OWN_COMMANDS = {
 } as const;
 
 /** The host events a page may listen to. */
-export type HostEventName = 'close_requested' | 'file_drag' | 'window_resized' | 'window_moved';
+export type HostEventName = 'close_requested' | 'file_drag' | 'window_resized' | 'window_moved' | 'print_failed';

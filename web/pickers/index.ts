@@ -28,3 +28,8 @@ export {
 export { CueTimePicker, CueTimeColumnPicker } from './CueTimePicker';
 export { GelPicker } from './GelPicker';
 export { LocationPicker } from './LocationPicker';
+export { GoboPicker, goboOpening } from './GoboPicker';
+export { GoboCatalogueContext, builtInGoboCatalogue } from './goboCatalogue';
+export { FixtureTypePicker } from './FixtureTypePicker';
+export { BrandModelPicker } from './BrandModelPicker';
+export { GroupMembersPicker } from './GroupMembersPicker';

@@ -9,8 +9,11 @@ const f = pickerTypeScale;
 export const SELECTED_BG = 'rgba(96,128,176,0.16)';
 const LIST_SELECTED_BG = 'rgba(96,128,176,0.2)';
 
+// Border longhands, so a selected look can swap the colour alone.
 const key: CSSProperties = {
-  border: `1px solid ${t.line}`,
+  borderWidth: 1,
+  borderStyle: 'solid',
+  borderColor: t.line,
   borderRadius: t.rBtn,
   background: t.bg2,
   color: t.tx,

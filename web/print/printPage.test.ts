@@ -2,21 +2,23 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetHostBridge } from '../host';
 import { installFakeHost, type FakeHost } from '../host/testing/fakeHost';
-import { printPaperFromSearch, printSheetParam, runPrintWindow } from './printPage';
+import { adoptSheet, printPaperFromAddress, printSheetParam, runPrintWindow } from './printPage';
 
-const SHEET = '/tmp/qvn-sheet-1.html';
+const SHEET = '/tmp/show-print-1700000000000.html';
 let host: FakeHost;
 // Bytes made in this realm: under jsdom, TextEncoder answers in jsdom's own.
 const bytes = (text: string) => Uint8Array.from(Buffer.from(text, 'utf8'));
 const settle = async () => {
-  for (let i = 0; i < 20; i++) await Promise.resolve();
+  for (let i = 0; i < 30; i++) await new Promise((r) => setTimeout(r, 0));
 };
+const printKey = () => Array.from(document.querySelectorAll('#qvn-print-bar button')).find((b) => b.textContent === 'PRINT') as HTMLButtonElement;
 
 beforeEach(() => {
   host = installFakeHost({ label: 'print' });
   host.addWindow('print');
   document.documentElement.removeAttribute('data-theme');
-  document.head.innerHTML = '<title>QUORVANE</title>';
+  document.documentElement.removeAttribute('lang');
+  document.head.innerHTML = '<title>QUORVANE</title><script src="assets/index.js"></script>';
   document.body.innerHTML = '<div id="root"></div>';
 });
 afterEach(() => resetHostBridge());
@@ -27,48 +29,112 @@ describe('print page address', () => {
     ['?sheet=', ''],
     ['?paper=A4', null],
     ['', null],
-  ])('%s', (search, sheet) => {
+  ])('sheet of %s', (search, sheet) => {
     expect(printSheetParam(search)).toBe(sheet);
   });
 
-  it('takes positive numbers for the paper, else A4 landscape with a 12 mm margin', () => {
-    expect(printPaperFromSearch('?w=215.9&h=279.4&m=10&paper=LETTER')).toEqual({ widthMm: 215.9, heightMm: 279.4, marginMm: 10, label: 'LETTER' });
-    expect(printPaperFromSearch('?w=-3&h=x&m=')).toEqual({ widthMm: 297, heightMm: 210, marginMm: 12, label: 'A4 · LANDSCAPE' });
+  it.each([
+    ['?sheet=x&paper=LETTER+%C2%B7+PORTRAIT&w=216&h=279&m=12', { widthMm: 216, heightMm: 279, marginMm: 12, label: 'LETTER · PORTRAIT' }],
+    ['?w=297.5&h=210&m=10', { widthMm: 297.5, heightMm: 210, marginMm: 10, label: 'A4 · LANDSCAPE' }],
+    ['?w=-3&h=x&m=&paper=', { widthMm: 297, heightMm: 210, marginMm: 12, label: 'A4 · LANDSCAPE' }],
+    ['', { widthMm: 297, heightMm: 210, marginMm: 12, label: 'A4 · LANDSCAPE' }],
+  ])('paper of %s', (search, paper) => {
+    expect(printPaperFromAddress(search)).toEqual(paper);
   });
 });
 
 describe('print page', () => {
-  it('shows the sheet in place of the page with its bar and asks the shell to print once', async () => {
+  it('shows the sheet in place of the page with its bar, prints once and removes the file', async () => {
     host.putFile(SHEET, bytes('<!DOCTYPE html><html lang="en" data-theme="dark"><head><style>p{}</style></head><body><p class="sheet">Cue 1</p></body></html>'));
     await runPrintWindow(SHEET, document, '?w=297&h=210&m=12');
     await settle();
     expect(document.documentElement.getAttribute('lang')).toBe('en');
     expect(document.documentElement.getAttribute('data-theme')).toBe('dark');
     expect(document.querySelector('#root')).toBeNull();
+    expect(document.head.querySelector('script')).toBeNull();
     expect(document.querySelector('.sheet')!.textContent).toBe('Cue 1');
     expect(document.title).toBe('PRINT');
-    expect(document.querySelector('#qvn-print-hint')!.textContent).toBe('PAPER: A4 · LANDSCAPE');
+    expect(document.querySelector('#qvn-print-hint')!.textContent).toBe(
+      'PAPER: A4 · LANDSCAPENeed a file? In the dialog: macOS — PDF ▾ → Save as PDF; Windows — destination → Save as PDF; Linux — Print to File.',
+    );
     expect(host.printed).toEqual([{ label: 'print', widthMm: 297, heightMm: 210, marginMm: 12 }]);
+    expect(host.files.has(SHEET)).toBe(false);
   });
 
-  it('a sheet that cannot be read leaves only the failure, and nothing is printed', async () => {
+  it('waits for a slow picture, then sends exactly one automatic request; PRINT adds one per press', async () => {
+    host.putFile(SHEET, bytes('<html><body><img src="data:image/png;base64,AAAA"></body></html>'));
+    const img = Object.getPrototypeOf(document.createElement('img'));
+    const complete = Object.getOwnPropertyDescriptor(img, 'complete')!;
+    Object.defineProperty(img, 'complete', { configurable: true, get: () => false });
+    try {
+      const done = runPrintWindow(SHEET, document, '');
+      await settle();
+      expect(host.printed).toHaveLength(0);
+      printKey().click();
+      await settle();
+      expect(host.printed).toHaveLength(1);
+      document.querySelector('img')!.dispatchEvent(new Event('error'));
+      await done;
+      await settle();
+      expect(host.printed).toHaveLength(2);
+      printKey().click();
+      await settle();
+      expect(host.printed).toHaveLength(3);
+    } finally {
+      Object.defineProperty(img, 'complete', complete);
+    }
+  });
+
+  it('an unreadable sheet leaves only the failure, and nothing is printed', async () => {
     await runPrintWindow('/tmp/missing.html', document, '');
-    expect(document.body.textContent).toMatch(/^Could not read the sheet: /);
+    expect(document.body.textContent).toBe('Could not read the sheet: No such file or directory: /tmp/missing.html');
     expect(document.querySelector('#qvn-print-bar')).toBeNull();
     expect(host.printed).toEqual([]);
   });
 
-  it('each refused print request adds one box', async () => {
+  it('each refused request adds one box, and so does a print that fails after the hand-over', async () => {
     host.putFile(SHEET, bytes('<html><body>x</body></html>'));
-    host.fail('print_sheet', 'печать отказала: нет принтера');
+    host.fail('print_sheet', 'печать отказала: нет принтера', 3);
     await runPrintWindow(SHEET, document, '');
     await settle();
-    const print = Array.from(document.querySelectorAll('#qvn-print-bar button')).find((b) => b.textContent === 'PRINT') as HTMLButtonElement;
-    print.click();
-    print.click();
+    printKey().click();
+    printKey().click();
     await settle();
-    const boxes = document.querySelectorAll('.qvn-print-refused');
-    expect(boxes).toHaveLength(3);
-    expect(boxes[0].textContent).toBe('System print refused: печать отказала: нет принтера');
+    expect(Array.from(document.querySelectorAll('.qvn-print-refused')).map((b) => b.textContent)).toEqual([
+      'System print refused: печать отказала: нет принтера',
+      'System print refused: печать отказала: нет принтера',
+      'System print refused: печать отказала: нет принтера',
+    ]);
+    expect(host.emit('print_failed', { message: 'Error printing to file' }, 'print')).toBe(1);
+    expect(document.querySelectorAll('.qvn-print-refused')).toHaveLength(4);
+    expect(document.querySelectorAll('.qvn-print-refused')[3].textContent).toBe('System print refused: Error printing to file');
+  });
+});
+
+describe('taking the sheet in', () => {
+  it('keeps only lang and data-theme, head styles, and inert body markup', () => {
+    adoptSheet(
+      document,
+      `<html lang="ru" data-theme="light" onload="x()" style="display:none" class="c"><head><title>T</title><style>p{}</style>
+       <script>window.__a=1</script><link rel="stylesheet" href="http://x/"><meta http-equiv="refresh" content="0;url=javascript:alert(1)"><base href="http://evil/"></head>
+       <body onload="x()"><p onclick="x()" onmouseover="y()">text</p><script>window.__b=1</script>
+       <iframe src="x"></iframe><object data="x"></object><embed src="x"><a href=" JAVA&#10;script:alert(1)">link</a><a href="#cover">ok</a>
+       <svg><script>1</script><a xlink:href="javascript:1"><text>s</text></a><set attributeName="href" to="javascript:1"/></svg>
+       <img src="data:image/png;base64,AA" onerror="x()"><form action="javascript:1"><button formaction="javascript:2">b</button></form></body></html>`,
+    );
+    const root = document.documentElement;
+    expect(root.getAttribute('lang')).toBe('ru');
+    expect(root.getAttribute('data-theme')).toBe('light');
+    expect(root.hasAttribute('onload')).toBe(false);
+    expect(root.hasAttribute('style')).toBe(false);
+    expect(Array.from(document.head.children).map((e) => e.tagName)).toEqual(['STYLE', 'TITLE']);
+    expect(document.title).toBe('T');
+    expect(document.querySelectorAll('script,iframe,object,embed,link,meta,base')).toHaveLength(0);
+    const all = Array.from(document.querySelectorAll('*'));
+    expect(all.filter((e) => e.getAttributeNames().some((n) => n.toLowerCase().startsWith('on')))).toEqual([]);
+    expect(all.filter((e) => Array.from(e.attributes).some((a) => /javascript:/i.test(a.value.replace(/\s/g, ''))))).toEqual([]);
+    expect(document.querySelector('a[href="#cover"]')!.textContent).toBe('ok');
+    expect(document.querySelector('p')!.textContent).toBe('text');
+    expect(document.querySelector('img')!.getAttribute('src')).toBe('data:image/png;base64,AA');
   });
 });

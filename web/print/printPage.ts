@@ -1,7 +1,10 @@
-// Stand-in print page until printing and export is built: shows the sheet
-// file named in the address with a bare PRINT / CLOSE bar and asks the shell
-// to print once the fonts are in.
-import { currentWindowLabel, errorText, fileRead, printSheetCommand, windowDestroy, type PrintSheetArgs } from '../host';
+// The print window's page: reads the sheet file named in its address, shows
+// it in place of itself with a small print bar, and asks the shell to print
+// once the pictures and fonts are in. This page has host access and the file
+// lies in a shared folder, so only inert markup of the sheet is taken.
+import { currentWindowLabel, errorText, fileRead, fileRemove, subscribeHostEvent, windowDestroy } from '../host';
+import type { SheetPaper } from './options';
+import { PRINT_FAILED_EVENT, printSheet } from './printCommand';
 
 /** The "sheet" value of the page's address, null when the key is absent. */
 export function printSheetParam(search: string = typeof location === 'undefined' ? '' : location.search): string | null {
@@ -13,8 +16,8 @@ function positive(text: string | null, fallback: number): number {
   return Number.isFinite(n) && n > 0 ? n : fallback;
 }
 
-/** Paper of the print request, from the address's "w", "h" and "m" (A4 landscape, margin 12, by default). */
-export function printPaperFromSearch(search: string): { widthMm: number; heightMm: number; marginMm: number; label: string } {
+/** The paper of the print, from the address's "w", "h", "m" and "paper" (A4 landscape, margin 12, by default). */
+export function printPaperFromAddress(search: string = typeof location === 'undefined' ? '' : location.search): SheetPaper {
   const q = new URLSearchParams(search);
   return {
     widthMm: positive(q.get('w'), 297),
@@ -24,61 +27,148 @@ export function printPaperFromSearch(search: string): { widthMm: number; heightM
   };
 }
 
-function key(doc: Document, text: string, onPress: () => void): HTMLButtonElement {
-  const b = doc.createElement('button');
-  b.type = 'button';
-  b.textContent = text;
-  b.style.cssText = 'padding:8px 14px;letter-spacing:.14em;cursor:pointer;color:#e2e2e2;background:#1c1c1c;border:1px solid #3a3a3a;border-radius:6px';
-  b.addEventListener('click', onPress);
-  return b;
+const DROPPED_ELEMENTS = 'script,iframe,frame,frameset,object,embed,link,meta,base';
+const KEPT_ROOT_ATTRIBUTES = ['lang', 'data-theme'];
+
+function isScriptAddress(value: string): boolean {
+  // Browsers skip white space and control characters inside the scheme.
+  // eslint-disable-next-line no-control-regex
+  return value.replace(/[\u0000-\u0020\u007f-\u009f]+/g, '').toLowerCase().includes('javascript:');
 }
 
-/** Turns this window's page into the sheet with its bar; failures are shown in the page itself. */
-export async function runPrintWindow(sheetPath: string, doc: Document = document, search = location.search): Promise<void> {
-  const label = currentWindowLabel() ?? 'print';
-  const paper = printPaperFromSearch(search);
-  let html: string;
-  try {
-    html = new TextDecoder().decode(await fileRead(sheetPath));
-  } catch (e) {
-    doc.body.textContent = `Could not read the sheet: ${errorText(e)}`;
-    doc.body.style.cssText = 'padding:32px;font:14px/1.6 system-ui,sans-serif;color:#e2e2e2;background:#0f0f0f';
-    return;
+/** Takes what may run or fetch out of a subtree: the listed elements, on… attributes, javascript: addresses. */
+export function stripActiveMarkup(root: Element | DocumentFragment): void {
+  for (const el of Array.from(root.querySelectorAll(DROPPED_ELEMENTS))) el.remove();
+  const all = root instanceof Element ? [root, ...Array.from(root.querySelectorAll('*'))] : Array.from(root.querySelectorAll('*'));
+  for (const el of all) {
+    for (const attr of Array.from(el.attributes)) {
+      if (attr.name.toLowerCase().startsWith('on') || isScriptAddress(attr.value)) el.removeAttributeNode(attr);
+    }
   }
+}
+
+/** Puts the sheet's inert parts in place of the page: root lang and theme, head styles, the stripped body. */
+export function adoptSheet(doc: Document, html: string): void {
   const sheet = new DOMParser().parseFromString(html, 'text/html');
-  for (const a of Array.from(sheet.documentElement.attributes)) doc.documentElement.setAttribute(a.name, a.value);
-  doc.head.replaceChildren(...Array.from(sheet.head.childNodes).map((n) => doc.importNode(n, true)));
-  doc.body.replaceChildren(...Array.from(sheet.body.childNodes).map((n) => doc.importNode(n, true)));
-  doc.title = sheet.title || 'PRINT';
+  for (const name of KEPT_ROOT_ATTRIBUTES) {
+    const value = sheet.documentElement.getAttribute(name);
+    if (value !== null) doc.documentElement.setAttribute(name, value);
+  }
+  const styles = Array.from(sheet.head.querySelectorAll('style')).map((s) => {
+    const copy = doc.createElement('style');
+    copy.textContent = s.textContent;
+    return copy;
+  });
+  // Stripped while still in the parsed document, which has no browsing context and so loads and runs nothing.
+  stripActiveMarkup(sheet.body);
+  const body = doc.importNode(sheet.body, true);
+  doc.head.replaceChildren(...styles);
+  doc.body.replaceChildren(...Array.from(body.childNodes));
+  const title = sheet.querySelector('title')?.textContent?.trim();
+  doc.title = title || 'PRINT';
+}
 
-  const args: PrintSheetArgs = { label, widthMm: paper.widthMm, heightMm: paper.heightMm, marginMm: paper.marginMm };
-  const request = () => {
-    printSheetCommand(args).catch((e) => {
-      const box = doc.createElement('div');
-      box.className = 'qvn-print-refused';
-      box.textContent = `System print refused: ${errorText(e)}`;
-      box.style.cssText =
-        'position:fixed;left:12px;bottom:12px;z-index:99999;max-width:60%;padding:10px 14px;color:#d08080;background:#1a1010;border:1px solid #905050;border-radius:6px;font:12px/1.5 system-ui,sans-serif';
-      doc.body.appendChild(box);
-    });
-  };
-  const style = doc.createElement('style');
-  style.textContent = '@media print { #qvn-print-bar { display: none !important; } }';
-  doc.head.appendChild(style);
-  const bar = doc.createElement('div');
-  bar.id = 'qvn-print-bar';
-  bar.style.cssText = 'position:fixed;top:12px;right:12px;z-index:99999;display:flex;gap:6px;font:12px/1 system-ui,sans-serif';
-  const hint = doc.createElement('div');
-  hint.id = 'qvn-print-hint';
-  hint.textContent = `PAPER: ${paper.label}`;
-  hint.style.cssText = 'padding:7px 12px;color:#c5b177;background:#241f0f;border:1px solid #68592c;border-radius:6px';
-  bar.append(hint, key(doc, 'PRINT', request), key(doc, 'CLOSE', () => void windowDestroy().catch(() => undefined)));
-  doc.body.appendChild(bar);
+function nextFrame(win: Window | null): Promise<void> {
+  return new Promise((resolve) => {
+    if (win && typeof win.requestAnimationFrame === 'function') win.requestAnimationFrame(() => resolve());
+    else setTimeout(resolve, 16);
+  });
+}
 
+/** Every unfinished picture loaded or failed, the fonts ready, then two frames drawn. */
+export async function waitForSheetReady(doc: Document = document): Promise<void> {
+  const pending = Array.from(doc.images).filter((img) => !img.complete);
+  await Promise.all(
+    pending.map(
+      (img) =>
+        new Promise<void>((resolve) => {
+          img.addEventListener('load', () => resolve(), { once: true });
+          img.addEventListener('error', () => resolve(), { once: true });
+        }),
+    ),
+  );
   try {
     await doc.fonts?.ready;
   } catch {
-    // print without waiting
+    // print in what is there
   }
+  await nextFrame(doc.defaultView);
+  await nextFrame(doc.defaultView);
+}
+
+const BAR_STYLES =
+  '#qvn-print-bar{position:fixed;top:12px;right:12px;z-index:99999;display:flex;gap:6px;font:12px/1 system-ui,sans-serif}' +
+  '#qvn-print-bar button{padding:8px 14px;letter-spacing:.14em;cursor:pointer;color:#e2e2e2;background:#1c1c1c;border:1px solid #3a3a3a;border-radius:6px;font:inherit}' +
+  '#qvn-print-hint{align-self:center;max-width:440px;padding:7px 12px;letter-spacing:.1em;color:#c5b177;background:#241f0f;border:1px solid #68592c;border-radius:6px;line-height:1.45}' +
+  '#qvn-print-hint .qvn-print-hint-sub{letter-spacing:.02em;opacity:.78}' +
+  '@media print{#qvn-print-bar{display:none!important}}';
+
+export const PRINT_HINT_SUB =
+  'Need a file? In the dialog: macOS — PDF ▾ → Save as PDF; Windows — destination → Save as PDF; Linux — Print to File.';
+
+export function installPrintBar(onPrint: () => void, paper: SheetPaper, doc: Document = document): void {
+  const style = doc.createElement('style');
+  style.textContent = BAR_STYLES;
+  doc.head.appendChild(style);
+  const bar = doc.createElement('div');
+  bar.id = 'qvn-print-bar';
+  const hint = doc.createElement('div');
+  hint.id = 'qvn-print-hint';
+  const line = doc.createElement('div');
+  line.textContent = `PAPER: ${paper.label}`;
+  const sub = doc.createElement('div');
+  sub.className = 'qvn-print-hint-sub';
+  sub.textContent = PRINT_HINT_SUB;
+  hint.append(line, sub);
+  const key = (label: string, onClick: () => void) => {
+    const b = doc.createElement('button');
+    b.type = 'button';
+    b.textContent = label;
+    b.addEventListener('click', onClick);
+    return b;
+  };
+  bar.append(hint, key('PRINT', onPrint), key('CLOSE', () => void windowDestroy(currentWindowLabel() ?? undefined).catch(() => undefined)));
+  doc.body.appendChild(bar);
+}
+
+export function showPrintRefused(doc: Document, message: string): void {
+  const box = doc.createElement('div');
+  box.className = 'qvn-print-refused';
+  box.textContent = `System print refused: ${message}`;
+  box.style.cssText =
+    'position:fixed;left:12px;bottom:12px;z-index:99999;max-width:60%;padding:10px 14px;color:#d08080;background:#1a1010;border:1px solid #905050;border-radius:6px;font:12px/1.5 system-ui,sans-serif';
+  doc.body.appendChild(box);
+}
+
+function messageOf(payload: unknown): string {
+  if (payload && typeof payload === 'object' && typeof (payload as { message?: unknown }).message === 'string') {
+    return (payload as { message: string }).message;
+  }
+  return errorText(payload);
+}
+
+/** The whole of print mode. */
+export async function runPrintWindow(sheetPath: string, doc: Document = document, search?: string): Promise<void> {
+  const label = currentWindowLabel() ?? 'print';
+  const paper = printPaperFromAddress(search);
+  let html: string;
+  try {
+    html = new TextDecoder().decode(await fileRead(sheetPath));
+  } catch (error) {
+    doc.body.replaceChildren(doc.createTextNode(`Could not read the sheet: ${errorText(error)}`));
+    doc.body.style.cssText = 'margin:0;padding:32px;font:14px/1.6 system-ui,sans-serif;color:#e2e2e2;background:#0f0f0f';
+    return;
+  }
+  // Once read, the sheet lives in this page; PRINT prints the page, so the file can go.
+  void fileRemove(sheetPath).catch(() => undefined);
+  adoptSheet(doc, html);
+  const request = () => {
+    printSheet(label, paper).catch((error: unknown) => showPrintRefused(doc, errorText(error)));
+  };
+  installPrintBar(request, paper, doc);
+  // A print that fails after the hand-over is told by the shell as an event.
+  const failures = subscribeHostEvent(PRINT_FAILED_EVENT, (payload) => showPrintRefused(doc, messageOf(payload)));
+  await failures.ready.catch(() => undefined);
+  await waitForSheetReady(doc);
   request();
 }

@@ -79,3 +79,81 @@ describe('theme switch', () => {
     expect(resolved()).toEqual(initial);
   });
 });
+
+// The whole table of theme variables: variable, token (null: none), dark, light.
+const THEME_TABLE: [string, string | null, string, string][] = [
+  ['--bg0', 'bg0', '#0f0f0f', '#d8d8d6'],
+  ['--bg1', 'bg1', '#161616', '#e9e9e7'],
+  ['--bg2', 'bg2', '#1c1c1c', '#f4f4f2'],
+  ['--line', 'line', '#242424', '#dcdcda'],
+  ['--line2', 'line2', '#2e2e2e', '#cfcfcc'],
+  ['--tx', 'tx', '#e2e2e2', '#1c1c1c'],
+  ['--tm', 'tm', '#686868', '#6a6a6a'],
+  ['--key-tx', 'keyTx', '#8a8a8a', '#7d7d7d'],
+  ['--tl', 'tl', '#424252', '#a6a6a2'],
+  ['--acc-dim', 'accDim', '#161a20', '#e6ebf2'],
+  ['--acc-tx', 'accTx', '#8aa0c0', '#3c4a5d'],
+  ['--acc-border', 'accBorder', '#283040', '#b6c0cc'],
+  ['--edit-bg', 'editBg', '#161b22', '#e6ebf2'],
+  ['--edit-border', 'editBorder', '#3c4a5d', '#b6c0cc'],
+  ['--edit-tx', 'editTx', '#899bb3', '#3c4a5d'],
+  ['--cue-bg', 'cueBg', '#241f0f', '#f2ecd8'],
+  ['--cue-border', 'cueBorder', '#68592c', '#cdb877'],
+  ['--cue-tx', 'cueTx', '#c5b177', '#7a6420'],
+  ['--warn-bg', 'warnBg', '#2a2414', '#f7ebd2'],
+  ['--warn-border', 'warnBorder', '#5e4c24', '#d2a656'],
+  ['--warn-tx', 'warnTx', '#c9a86a', '#7d5310'],
+  ['--cmd-tx', 'cmdTx', '#8fe07a', '#0a7a29'],
+  ['--hi-tx', 'hiTx', '#f08c33', '#b3570b'],
+  ['--preset-bg', 'presetBg', '#121c14', '#e4efe6'],
+  ['--preset-border', 'presetBorder', '#36543d', '#a9cbb0'],
+  ['--preset-tx', 'presetTx', '#73a580', '#3f7a4d'],
+  ['--group-bg', 'groupBg', '#1b1921', '#ebe8f1'],
+  ['--group-border', 'groupBorder', '#4f495e', '#bdb5cf'],
+  ['--group-tx', 'groupTx', '#9e96b5', '#5d5478'],
+  ['--cancel-bg', 'cancelBg', '#1a1010', '#f2e0e0'],
+  ['--cancel-tx', 'cancelTx', '#905050', '#9a3d3d'],
+  ['--bar-bg', null, 'rgba(31,31,31,.74)', 'rgba(238,238,236,.8)'],
+  ['--bar-glow', null, 'rgba(0,0,0,.62)', 'rgba(0,0,0,.2)'],
+  ['--text-glow', null, 'rgba(0,0,0,.62)', 'rgba(0,0,0,.18)'],
+  ['--tile-bg', 'tileBg', '#1f1f1f', '#eeeeec'],
+  ['--tile-cell', 'tileCell', '#262626', '#ffffff'],
+  ['--tile-hair', 'tileHair', '#2e2e2e', '#e0e0de'],
+  ['--tile-mut', null, '#8a8a8a', '#686868'],
+  ['--row-sel', null, '#242424', '#c8c8c4'],
+  ['--sel-bg', null, '#3a4a63', '#bcd0ee'],
+  ['--sel-tx', null, '#eef2f8', '#14243a'],
+];
+const TOKEN_ORDER =
+  'bg0 bg1 bg2 line line2 tx tm tl keyTx accDim accTx accBorder editBg editBorder editTx cueBg cueBorder cueTx presetBg presetBorder presetTx groupBg groupBorder groupTx warnBg warnBorder warnTx cmdTx hiTx cancelBg cancelTx tileBg tileCell tileHair'.split(' ');
+
+// Colours compared as written, without blanks, case or a leading zero.
+const colour = (v: string) => v.replace(/\s+/g, '').toLowerCase().replace(/([,(])0\./g, '$1.');
+
+describe('theme table', () => {
+  beforeAll(() => {
+    const style = document.createElement('style');
+    style.textContent = themeCss;
+    document.head.appendChild(style);
+  });
+  const value = (v: string) => colour(getComputedStyle(document.documentElement).getPropertyValue(v));
+
+  it('the tokens name their variables, in the table\'s order', () => {
+    expect(colourTokens.map(([name]) => name)).toEqual(TOKEN_ORDER);
+    for (const [variable, token] of THEME_TABLE) if (token) expect(styleTokens[token as keyof typeof styleTokens]).toBe(`var(${variable})`);
+    expect(THEME_TABLE.filter(([, t]) => t).map(([, t]) => t).sort()).toEqual([...TOKEN_ORDER].sort());
+  });
+
+  it.each([
+    ['dark', 2],
+    ['light', 3],
+  ] as const)('every variable has its %s value', (theme, column) => {
+    applyTheme(theme);
+    const wrong = THEME_TABLE.filter((row) => value(row[0]) !== colour(row[column])).map((row) => `${row[0]}: ${value(row[0])}`);
+    expect(wrong).toEqual([]);
+    expect(declared(theme === 'dark' ? ":root,\n:root[data-theme='dark']" : ":root[data-theme='light']").sort()).toEqual(
+      THEME_TABLE.map(([v]) => v).sort(),
+    );
+    applyTheme('dark');
+  });
+});

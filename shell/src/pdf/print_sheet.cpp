@@ -7,6 +7,15 @@ namespace qvn::pdf {
 std::string window_not_found_text(const std::string& label) { return "окно «" + label + "» не найдено"; }
 std::string print_failed_text(const std::string& error) { return "печать отказала: " + error; }
 
+PrintHandOver hand_over_for(const PrintTarget& t) {
+    using O = PrintHandOver::Outcome;
+    if (!t.found) return {O::no_window, {}};
+    if (!t.loop_running) return {O::failed, "the message loop has ended"};
+    // A view that is not realised drops the request silently; say so rather than answer success.
+    if (!t.shown) return {O::failed, "the web view is not shown, so it cannot print"};
+    return {O::posted, {}};
+}
+
 void run_print_sheet(channel::Request r, channel::HostServices& services, const PrintPage& print_page) {
     using namespace channel;
     PrintSheetArgs a;

@@ -23,6 +23,19 @@ struct PrintHandOver {
     std::string error;
 };
 
+/** What the platform found for the labelled window when asked to print, on the main thread. */
+struct PrintTarget {
+    bool found = false;        // a window of that label holding one web view
+    bool loop_running = false; // the message loop still runs, so a print request can be posted
+    bool shown = false;        // the web view is realised in a top-level window, so it can print
+};
+
+/** Posted only when the view can print; otherwise the failure that the page is told. */
+PrintHandOver hand_over_for(const PrintTarget& target);
+
+/** The text of the host event `print_failed`, sent to the printing page when its print fails later. */
+inline constexpr const char* print_failed_event = "print_failed";
+
 /** Platform part, on the main thread: post the print request to the web view of window `args.label`. */
 using PrintPage = std::function<PrintHandOver(const PrintSheetArgs& args)>;
 

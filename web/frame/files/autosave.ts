@@ -55,6 +55,11 @@ function serialised(job: () => Promise<void>): Promise<void> {
   return run;
 }
 
+/** Completes when every snapshot write and removal started so far has ended. */
+export function autosaveSettled(): Promise<void> {
+  return queueTail;
+}
+
 export async function autosavePath(): Promise<string> {
   const dir = await host.folderPath('appData');
   if (!(await host.fileExists(dir))) await host.dirCreate(dir, true);

@@ -15,7 +15,7 @@ import { writeAutosave } from './autosave';
 import { pickDocumentSavePath, pickDocumentToOpen, readDocumentFile, writeDocumentFile } from './documentFiles';
 import { documentErrorText, newerFormatNotice, openNotice, saveFileNameFor } from './documentTexts';
 import type { MissingPhoto } from '../deps/packing';
-import { afterRunning, exclusive } from './fileOps';
+import { afterRunning, exclusive, unlockedWhile } from './fileOps';
 import { baseName } from './paths';
 
 export { documentErrorText, newerFormatNotice };
@@ -70,11 +70,12 @@ async function confirm(insideFileOperation: boolean): Promise<boolean> {
   const { dirty, pkg, filePath } = store();
   if (!dirty) return true;
   if (pkg) await writeAutosave(pkg, filePath);
-  const answer = await unsavedPromptStore.getState().ask();
+  const answer = await unlockedWhile(() => unsavedPromptStore.getState().ask());
   if (answer === 'cancel') return false;
   if (answer === 'save') {
-    if (insideFileOperation) await save(false);
-    else await afterRunning(async () => (store().dirty ? save(false) : undefined));
+    const saveIfChanged = async () => (store().dirty ? save(false) : undefined);
+    if (insideFileOperation) await saveIfChanged();
+    else await afterRunning(saveIfChanged);
     return !store().dirty;
   }
   return true;

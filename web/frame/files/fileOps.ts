@@ -1,7 +1,9 @@
 import { documentStore } from '../store/documentStore';
 
 // One file operation at a time: a document command that arrives while another
-// runs (or while the busy line is up) is dropped, not interleaved.
+// runs (or while the busy line is up) is dropped, not interleaved. The lock
+// covers the file work only: while an operation waits for the user's answer
+// to a question, the lock is let go, so the shortcuts and other commands go on.
 let running = false;
 let idleWaiters: (() => void)[] = [];
 
@@ -14,6 +16,11 @@ function release(): void {
   const waiters = idleWaiters;
   idleWaiters = [];
   for (const w of waiters) w();
+}
+
+async function acquire(): Promise<void> {
+  while (running) await new Promise<void>((resolve) => idleWaiters.push(resolve));
+  running = true;
 }
 
 /** Runs the operation alone, or not at all when another one runs. */
@@ -29,11 +36,25 @@ export async function exclusive(run: () => Promise<void>): Promise<void> {
 
 /** Runs the operation alone, after the one now running has ended. */
 export async function afterRunning(run: () => Promise<void>): Promise<void> {
-  while (running) await new Promise<void>((resolve) => idleWaiters.push(resolve));
-  running = true;
+  await acquire();
   try {
     await run();
   } finally {
     release();
+  }
+}
+
+/**
+ * Inside a running operation: lets the lock go while `wait` runs (a question
+ * to the user), and takes it back, after whatever started meanwhile has ended,
+ * before the operation goes on with its file work.
+ */
+export async function unlockedWhile<T>(wait: () => Promise<T>): Promise<T> {
+  const held = running;
+  if (held) release();
+  try {
+    return await wait();
+  } finally {
+    if (held) await acquire();
   }
 }

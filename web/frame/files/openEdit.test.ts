@@ -66,7 +66,7 @@ describe('typed text not yet committed', () => {
     typeUncommitted('typed');
     const destroyWindow = vi.fn(async () => {});
     const confirm = vi.fn(async () => false);
-    await handleCloseRequest({ commitOpenEdits, isDirty: () => st().dirty, confirmDiscard: confirm, destroyWindow });
+    await handleCloseRequest({ commitOpenEdits, isDirty: () => st().dirty, confirmDiscard: confirm, snapshotSettled: async () => {}, destroyWindow });
     expect(confirm).toHaveBeenCalledOnce();
     expect(destroyWindow).not.toHaveBeenCalled();
   });

@@ -7,7 +7,7 @@ import { uiPrefsStore } from '../prefs/uiPrefsStore';
 import { documentStore } from '../store/documentStore';
 import { unsavedPromptStore, type UnsavedAnswer } from '../store/unsavedPromptStore';
 import { setTitle } from '../testing/fixtures';
-import { callsOf, DOCUMENTS, settle } from '../testing/setup';
+import { callsOf, DOCUMENTS, settle, SNAPSHOT } from '../testing/setup';
 import { AppRoot } from './AppRoot';
 import { HAMLET, key, rootPage } from './rootTesting';
 
@@ -42,7 +42,8 @@ describe('start-up', () => {
     const page = await rootPage({ startupFile: path });
     page.host.files.set(path, page.host.files.get(HAMLET)!);
     render(<AppRoot />);
-    await vi.waitFor(() => expect(st().filePath).toBe(path));
+    // The first test of the file starts the packing code cold.
+    await vi.waitFor(() => expect(st().filePath).toBe(path), { timeout: 15000 });
     expect(st().pkg!.show.title).toBe('Hamlet');
   });
 
@@ -140,6 +141,33 @@ describe('close guard', () => {
     await answerWhenAsked('discard');
     await vi.waitFor(() => expect(host.windows.has('main')).toBe(false));
   });
+  it('SAVE closes only after the snapshot is removed, so the next start offers nothing', async () => {
+    const { host } = await mount();
+    await vi.waitFor(() => expect(host.listenerCount('close_requested')).toBe(1));
+    await openHamlet();
+    act(() => st().updatePackage(setTitle('edited')));
+    const releaseRemove = host.hold('file_remove');
+    act(() => void host.requestClose());
+    await answerWhenAsked('save');
+    await vi.waitFor(() => expect(st().dirty).toBe(false));
+    await act(() => settle());
+    expect(host.files.has(SNAPSHOT)).toBe(true);
+    expect(host.windows.has('main')).toBe(true);
+    releaseRemove();
+    await vi.waitFor(() => expect(host.windows.has('main')).toBe(false));
+    expect(host.files.has(SNAPSHOT)).toBe(false);
+  });
+
+  it('CLOSE WITHOUT SAVING leaves the snapshot for the next start', async () => {
+    const { host } = await mount();
+    await vi.waitFor(() => expect(host.listenerCount('close_requested')).toBe(1));
+    await openHamlet();
+    act(() => st().updatePackage(setTitle('edited')));
+    act(() => void host.requestClose());
+    await answerWhenAsked('discard');
+    await vi.waitFor(() => expect(host.windows.has('main')).toBe(false));
+    expect(host.text(SNAPSHOT)).toContain('edited');
+  });
 });
 
 describe('drops', () => {
@@ -193,6 +221,36 @@ describe('shortcuts', () => {
     expect(st().dirty).toBe(false);
     act(() => void window.dispatchEvent(key('z')));
     expect(st().pkg!.show.title).toBe('Hamlet');
+  });
+
+  it('while the question of Open waits, Ctrl+S, Ctrl+Z and Ctrl+Y act; the Open goes on after the answer', async () => {
+    const { host } = await mount();
+    await openHamlet();
+    act(() => st().updatePackage(setTitle('one')));
+    act(() => st().updatePackage(setTitle('two')));
+    const { openDocument } = await import('../files/documentCommands');
+    const other = `${DOCUMENTS}/Other.tessary`;
+    host.files.set(other, host.files.get(HAMLET)!);
+    let opening!: Promise<void>;
+    act(() => void (opening = openDocument(other)));
+    await vi.waitFor(() => expect(unsavedPromptStore.getState().pending).not.toBeNull());
+    const undo = key('z');
+    act(() => void window.dispatchEvent(undo));
+    expect(undo.defaultPrevented).toBe(true);
+    expect(st().pkg!.show.title).toBe('one');
+    act(() => void window.dispatchEvent(key('y')));
+    expect(st().pkg!.show.title).toBe('two');
+    act(() => void window.dispatchEvent(key('s')));
+    await vi.waitFor(() => expect(st().dirty).toBe(false));
+    expect(callsOf(host, 'file_write').length).toBeGreaterThan(0);
+    // A second file command while the question is open is answered "cancel" and opens nothing.
+    act(() => void window.dispatchEvent(key('o')));
+    await act(() => settle());
+    expect(st().filePath).toBe(HAMLET);
+    expect(unsavedPromptStore.getState().pending).not.toBeNull();
+    await answerWhenAsked('discard');
+    await act(() => opening);
+    expect(st().filePath).toBe(other);
   });
 
   it('Ctrl+wheel changes the popup zoom while a popup is open, else the table zoom', async () => {

@@ -4,6 +4,8 @@ export interface CloseGuardDeps {
   isDirty(): boolean;
   /** Puts the changes aside and asks; true when the document may go. */
   confirmDiscard(): Promise<boolean>;
+  /** Completes when the snapshot writes and removals in flight have ended. */
+  snapshotSettled(): Promise<void>;
   destroyWindow(): Promise<void>;
 }
 
@@ -11,6 +13,10 @@ export interface CloseGuardDeps {
 export async function handleCloseRequest(deps: CloseGuardDeps): Promise<void> {
   deps.commitOpenEdits?.();
   if (deps.isDirty() && !(await deps.confirmDiscard())) return;
+  // A save just made starts the removal of the snapshot; the window must not
+  // go (taking the page with it) before that removal, or a write still in
+  // flight, has reached the disk, or the next start offers the saved work back.
+  await deps.snapshotSettled();
   try {
     await deps.destroyWindow();
   } catch {

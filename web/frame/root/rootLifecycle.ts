@@ -1,6 +1,6 @@
 import { getStartupFile, onCloseRequested, onFileDrag, windowDestroy, type Unlisten } from '../../host';
 import { autosaveIfChanged } from '../files/autosaveTrigger';
-import { AUTOSAVE_INTERVAL_MS } from '../files/autosave';
+import { AUTOSAVE_INTERVAL_MS, autosaveSettled } from '../files/autosave';
 import { confirmDiscard, openDocument, openDocumentViaDialog, saveDocument } from '../files/documentCommands';
 import { fileOperationRunning } from '../files/fileOps';
 import { isDocumentPath } from '../files/paths';
@@ -82,6 +82,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
         commitOpenEdits,
         isDirty: () => documentStore.getState().dirty,
         confirmDiscard,
+        snapshotSettled: autosaveSettled,
         destroyWindow: () => windowDestroy(),
       });
     }),

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { DragState, PressDragOptions } from '../types';
+import { screenRect } from './screenRect';
 
 export const PRESS_HOLD_MS = 260;
 export const PRESS_SLOP = 12;
@@ -59,10 +60,9 @@ export function usePressDrag<S, T>(options: PressDragOptions<S, T>): PressDrag<S
 
   const startDrag = (source: S, element: Element, x: number, y: number) => {
     stop();
-    const rect = element.getBoundingClientRect();
-    const el = element as HTMLElement;
-    const w = el.offsetWidth ?? rect.width;
-    const h = el.offsetHeight ?? rect.height;
+    const rect = screenRect(element);
+    const w = rect.layoutWidth;
+    const h = rect.layoutHeight;
     update({ source, x, y, dx: x - rect.left, dy: y - rect.top, w, h, scale: w ? rect.width / w : 1, over: null });
     document.body.classList.add(DRAGGING_CLASS);
     clearSelection();

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { screenRect } from '../drag/screenRect';
 import { LAYERS } from '../layers';
 
 export const DEMO_LOOKUP_MS = 90;
@@ -52,12 +53,11 @@ export function DragDemo(props: DragDemoProps) {
     };
 
     const play = (source: Element, target: Element) => {
-      const s = source.getBoundingClientRect();
-      const d = target.getBoundingClientRect();
-      const el = source as HTMLElement;
-      const w = el.offsetWidth || s.width;
-      const h = el.offsetHeight || s.height;
-      const scale = w ? s.width / w : 1;
+      const s = screenRect(source);
+      const d = screenRect(target);
+      const w = s.layoutWidth || s.width;
+      const h = s.layoutHeight || s.height;
+      const scale = s.layoutWidth ? s.width / s.layoutWidth : 1;
       host.style.left = `${s.left}px`;
       host.style.top = `${s.top}px`;
       const wrap = document.createElement('div');

@@ -261,6 +261,18 @@ describe('in-cell editing', () => {
     expect(editing()).toBeNull();
   });
 
+  it('takes the focus: an input with its text selected, a text area with the caret at the end', () => {
+    render(<Harness initial={[row('a', '0001', 'ABC', 'two words')]} />);
+    openField(0, 'name');
+    expect(document.activeElement).toBe(editor());
+    expect([editor()!.selectionStart, editor()!.selectionEnd]).toEqual([0, 3]);
+    fireEvent.keyDown(editor()!, { key: 'Escape' });
+    openField(0, 'note');
+    expect(editor()!.tagName).toBe('TEXTAREA');
+    expect(document.activeElement).toBe(editor());
+    expect([editor()!.selectionStart, editor()!.selectionEnd]).toEqual([9, 9]);
+  });
+
   it('Escape drops the draft', () => {
     render(<Harness initial={[row('a', '0001', 'A')]} />);
     openField(0, 'name');
@@ -454,17 +466,18 @@ describe('picker popup', () => {
   });
 
   it('Enter stores the value keyed in a picker that takes window keys, then moves', () => {
-    function WindowKeyPicker({ commitValue }: PickerProps<Row>) {
-      useEffect(() => {
-        const onKey = (e: KeyboardEvent) => e.key === 'Enter' && commitValue('from picker');
-        window.addEventListener('keydown', onKey);
-        return () => window.removeEventListener('keydown', onKey);
-      }, [commitValue]);
-      return null;
-    }
     const original = columns[2].picker;
-    columns[2].picker = WindowKeyPicker;
-    try {
+    for (const capture of [false, true]) {
+      changes = [];
+      cleanup();
+      columns[2].picker = function WindowKeyPicker({ commitValue }: PickerProps<Row>) {
+        useEffect(() => {
+          const onKey = (e: KeyboardEvent) => e.key === 'Enter' && commitValue('from picker');
+          window.addEventListener('keydown', onKey, capture);
+          return () => window.removeEventListener('keydown', onKey, capture);
+        }, [commitValue]);
+        return null;
+      };
       render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
       openField(0, 'note');
       type('typed in cell');
@@ -474,9 +487,19 @@ describe('picker popup', () => {
       expect(changes).toHaveLength(1);
       expect(changes[0][0].note).toBe('from picker');
       expect(editing()).toBe('1:note');
-    } finally {
-      columns[2].picker = original;
     }
+    columns[2].picker = original;
+  });
+
+  it('Enter with a picker that takes no keys stores the cell draft and moves', () => {
+    render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
+    openField(0, 'note');
+    type('typed in cell');
+    key('Enter');
+    flush();
+    flush();
+    expect(changes.at(-1)![0].note).toBe('typed in cell');
+    expect(editing()).toBe('1:note');
   });
 
   it('a moved card shows ⊹ and opens in its place for the next field', () => {

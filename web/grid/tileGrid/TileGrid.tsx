@@ -253,19 +253,8 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
           actions.current.commitEdit(e.shiftKey ? 'left' : 'right');
         } else if (e.key === 'Enter' && !(e.shiftKey && col?.multiline)) {
           e.preventDefault();
-          if (!col?.picker) {
-            actions.current.commitEdit('down');
-            return;
-          }
-          // A picker may take this Enter too and store its own value; let it act first.
-          const gen = cur.gen;
-          later(() => {
-            if (editRef.current?.gen === gen) actions.current.commitEdit('down');
-            else {
-              const closed = lastClose.current;
-              if (closed?.gen === gen && closed.reason === 'picker' && !pendingRef.current && !editRef.current) moveFrom(closed, 'down');
-            }
-          });
+          // With a picker open the window-wide listener below handles Enter.
+          if (!col?.picker) actions.current.commitEdit('down');
         }
       },
       editorBlur(e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>) {
@@ -282,10 +271,12 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
   // The editor takes the focus after everything of the new field is shown, pickers included.
   useEffect(() => {
     if (!edit) return;
-    const el = editorEl.current;
+    const el: HTMLInputElement | HTMLTextAreaElement | null = editorEl.current;
     if (!el) return;
     el.focus();
     if (el instanceof HTMLInputElement) el.select();
+    // A text area keeps its lines; the caret goes to the end, where one goes on writing.
+    else el.setSelectionRange?.(el.value.length, el.value.length);
   }, [edit]);
 
   // A list that shrank under the edited row closes the edit unstored.
@@ -306,6 +297,31 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
     latest.current.onFocusRowHandled?.();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [focusRow, focusCol, rows.length]);
+
+  // Enter in the cell editor while a picker is open: a picker that takes window
+  // keys may store its own value on the same Enter, in either event phase. This
+  // listener comes first (installed before any picker's), and the step after
+  // the event stores the draft only when the picker did not act; either way the
+  // edit then moves down.
+  useEffect(() => {
+    const onKey = (e: globalThis.KeyboardEvent) => {
+      const cur = editRef.current;
+      if (e.key !== 'Enter' || !cur || e.target !== editorEl.current) return;
+      const col = columnOf(latest.current.columns, cur.col);
+      if (!col?.picker || (e.shiftKey && col.multiline)) return;
+      const gen = cur.gen;
+      later(() => {
+        if (editRef.current?.gen === gen) actions.current.commitEdit('down');
+        else {
+          const closed = lastClose.current;
+          if (closed?.gen === gen && closed.reason === 'picker' && !pendingRef.current && !editRef.current) moveFrom(closed, 'down');
+        }
+      });
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   // Document commands store an open edit before they read the unsaved flag.
   useEffect(

@@ -67,7 +67,12 @@ export function ruleAdmits(r: ScopeRule, cmd: string, path: string): boolean {
     case 'dir_create':
       return same(r.folders.appData, path);
     case 'file_remove':
-      return (inUser && baseName(path).includes('.tmp-')) || snapshot || tmpSnapshot;
+      return (
+        (inUser && baseName(path).includes('.tmp-')) ||
+        snapshot ||
+        tmpSnapshot ||
+        (directChild(r.folders.temporary, path) && /-print-.*\.html$/.test(baseName(path)))
+      );
     default:
       return false;
   }

@@ -61,6 +61,8 @@ std::map<ScopeNumber, AccessScope> builtin_command_scopes() {
     add_user_folders(s[6].allow, "**/*.tmp-*");
     s[6].allow.push_back(E::path(app, "autosave.json"));
     s[6].allow.push_back(E::path(app, "autosave.json.tmp-*"));
+    // the print window's sheet once read, or one whose window failed: directly in the temporary folder
+    s[6].allow.push_back(E::path(ScopeFolder::temporary, "*-print-*.html"));
     // 7: link_open
     s[7].allow = {E::url("mailto:*"), E::url("https://*")};
     // 8: file_read_text

@@ -2,6 +2,8 @@
 
 #include "access/permissions.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include <cmath>
@@ -37,27 +39,15 @@ WindowDefinition main_window() {
     return w;
 }
 
-// A ring in the interface's accent on the window background: drawn, not
-// stored, so no picture file is needed at run time.
+// The program's icon (tools/icons/makeIcons.mjs draws it, with the packaging
+// files in shell/icons/), compiled in so no picture file is read at run time.
 WindowIcon default_icon() {
+    static constexpr std::uint8_t pixels[] = {
+#include "window_icon.inc"
+    };
+    static_assert(sizeof pixels == WindowIcon::kSize * WindowIcon::kSize * 4);
     WindowIcon icon;
-    constexpr int n = WindowIcon::kSize;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0;
-            const double r = std::sqrt(dx * dx + dy * dy);
-            std::uint8_t* p = &icon.rgba[static_cast<std::size_t>((y * n + x) * 4)];
-            const bool ring = r >= 9.0 && r <= 13.0;
-            const bool tail = dx > 3 && dy > 3 && std::abs(dx - dy) < 2.2 && r <= 15.5;
-            const bool inside = r <= 15.5;
-            if (ring || tail) {
-                p[0] = 0xE8; p[1] = 0xA3; p[2] = 0x3D; p[3] = 0xFF;
-            } else if (inside) {
-                p[0] = 0x0F; p[1] = 0x0F; p[2] = 0x0F; p[3] = 0xFF;
-            } else {
-                p[0] = p[1] = p[2] = p[3] = 0;
-            }
-        }
+    std::copy(std::begin(pixels), std::end(pixels), icon.rgba.begin());
     return icon;
 }
 

@@ -33,4 +33,38 @@ std::optional<fs::path> local_data_folder(std::string_view identifier, const Get
     return *base / identifier;
 }
 
+std::optional<fs::path> webview_data_folder(std::string_view identifier, const Getenv& getenv) {
+    auto base = app_data_folder(identifier, getenv);
+    if (!base) return std::nullopt;
+    return *base / "webkit";
+}
+
+std::optional<fs::path> old_webview_data_folder(std::string_view identifier, const Getenv& getenv) {
+    auto base = local_data_folder(identifier, getenv);
+    if (!base) return std::nullopt;
+    return *base / "webkit";
+}
+
+DataMove move_webview_data(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_directory(from, ec) || fs::exists(to, ec) || ec) return DataMove::nothing;
+    fs::create_directories(to.parent_path(), ec);
+    if (ec) return DataMove::failed;
+    fs::rename(from, to, ec);
+    if (!ec) return DataMove::moved;
+    // Another file system: copy beside the target, then put it in place whole.
+    fs::path part = to;
+    part += ".moving";
+    fs::remove_all(part, ec);
+    fs::copy(from, part, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+    if (!ec) fs::rename(part, to, ec);
+    if (ec) {
+        std::error_code ignore;
+        fs::remove_all(part, ignore);
+        return DataMove::failed;
+    }
+    fs::remove_all(from, ec);
+    return DataMove::moved;
+}
+
 } // namespace qvn::config

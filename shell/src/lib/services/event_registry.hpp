@@ -21,6 +21,7 @@ inline constexpr std::string_view close_requested = "close_requested";
 inline constexpr std::string_view file_drag = "file_drag";
 inline constexpr std::string_view window_resized = "window_resized";
 inline constexpr std::string_view window_moved = "window_moved";
+inline constexpr std::string_view print_failed = "print_failed";
 } // namespace host_event
 
 /** The host events a page may listen to. */

@@ -113,15 +113,25 @@ GtkPlatform::GtkPlatform(app::Shell& shell, PlatformOptions options)
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
     g_set_prgname("quorvane-desktop");
     g_set_application_name("QUORVANE");
+    // Dialogs the shell opens (file choosers, print) carry the icon too.
+    GdkPixbuf* default_icon = icon_pixbuf(shell.context().default_window_icon);
+    gtk_window_set_default_icon(default_icon);
+    g_object_unref(default_icon);
 
     const std::string id(shell.context().configuration.identity.identifier);
-    // The web view's own data (local storage among it) lies where the local
-    // application-data folder maps to, as WebView2 keeps it there by default.
+    // The web view's own data (local storage with the interface preferences)
+    // lies in the application data folder, where cache cleaners leave it; a
+    // store that an earlier version kept in the cache folder is moved once.
     WebKitWebsiteDataManager* data = nullptr;
-    if (auto local = config::local_data_folder(id)) {
-        const std::string base = (*local / "webkit").string();
+    auto base = config::webview_data_folder(id);
+    auto local = config::local_data_folder(id);
+    if (base && local) {
+        if (auto old = config::old_webview_data_folder(id);
+            old && config::move_webview_data(*old, *base) == config::DataMove::failed)
+            g_warning("could not move the web view's data from %s to %s", old->c_str(), base->c_str());
+        const std::string dir = base->string();
         const std::string cache = (*local / "webkit-cache").string();
-        data = webkit_website_data_manager_new("base-data-directory", base.c_str(), "base-cache-directory",
+        data = webkit_website_data_manager_new("base-data-directory", dir.c_str(), "base-cache-directory",
                                                cache.c_str(), nullptr);
     } else {
         data = webkit_website_data_manager_new(nullptr);
@@ -207,10 +217,24 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 
+    // Autofill: WebKitGTK fills no forms of its own (that is the browser's
+    // work), so the configured "on" has nothing to switch. The secure origin
+    // form does not apply either: the page lives on the own scheme, whose one
+    // origin, qvn://app, never changes between versions, so local storage stays.
     rec->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                              rec->content, "settings", settings, "is-controlled-by-automation",
-                                             options_.automation ? TRUE : FALSE, nullptr));
+                                             options_.automation ? TRUE : FALSE, "is-ephemeral",
+                                             def.private_mode ? TRUE : FALSE, nullptr));
     g_object_unref(settings);
+    if (!def.zoom_hotkeys) {
+        // WebKitGTK binds no zoom keys itself and Ctrl+wheel reaches the page,
+        // which zooms its own way; should anything still change the view's
+        // zoom, it goes back to 1.
+        g_signal_connect(rec->view, "notify::zoom-level", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer) {
+                             if (webkit_web_view_get_zoom_level(v) != 1.0) webkit_web_view_set_zoom_level(v, 1.0);
+                         }),
+                         nullptr);
+    }
     attach_message_channel(*this, *rec);
     g_signal_connect(rec->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(rec->view, "create", G_CALLBACK(on_create), nullptr);
@@ -245,6 +269,24 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
     gtk_window_set_accept_focus(rec->window, def.focusable);
     gtk_window_set_focus_on_map(rec->window, def.focus);
     if (def.centred) gtk_window_set_position(rec->window, GTK_WIN_POS_CENTER);
+    // Shadow: the window manager (or GTK, for a frame of its own) draws it by
+    // default. Screen capture: X11 and Wayland have no way to refuse it, which
+    // is what the unprotected window wants anyway.
+    if (def.transparent) {
+        if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(win))) gtk_widget_set_visual(win, rgba);
+        gtk_widget_set_app_paintable(win, TRUE);
+    }
+    if (!def.maximizable || !def.minimizable) {
+        // GTK has no per-window switch; the frame's functions are the window
+        // manager hints that say which keys the title bar offers.
+        const int functions = GDK_FUNC_ALL | (def.maximizable ? 0 : GDK_FUNC_MAXIMIZE) |
+                              (def.minimizable ? 0 : GDK_FUNC_MINIMIZE);
+        g_signal_connect(win, "realize", G_CALLBACK(+[](GtkWidget* w, gpointer f) {
+                             gdk_window_set_functions(gtk_widget_get_window(w),
+                                                      static_cast<GdkWMFunction>(GPOINTER_TO_INT(f)));
+                         }),
+                         GINT_TO_POINTER(functions));
+    }
     GdkPixbuf* icon = icon_pixbuf(shell_.context().default_window_icon);
     gtk_window_set_icon(rec->window, icon);
     g_object_unref(icon);
@@ -266,7 +308,7 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
     g_signal_connect_data(win, "destroy", G_CALLBACK(on_window_destroy), new DestroyBinding{this, raw},
                           destroy_binding_free, GConnectFlags(0));
     windows_.emplace(def.label, std::move(rec));
-    attach_window_events(*this, *raw);
+    attach_window_events(*this, *raw, def.shell_takes_file_drops);
 
     const std::string uri = "qvn://app/" + def.page;
     webkit_web_view_load_uri(raw->view, uri.c_str());

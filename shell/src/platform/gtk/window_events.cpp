@@ -222,13 +222,15 @@ void connect(gpointer instance, const char* signal, F handler, WindowWatch* w) {
 
 } // namespace
 
-void attach_window_events(GtkPlatform& platform, WindowRecord& record) {
+void attach_window_events(GtkPlatform& platform, WindowRecord& record, bool takes_file_drops) {
     auto* w = new WindowWatch{&platform, record.label, record.view, record.window};
     // The watch lives until the last of these handlers is gone.
     connect(record.window, "delete-event", on_delete, w);
     connect(record.window, "configure-event", on_configure, w);
     connect(record.view, "load-changed", on_load_changed, w);
     connect(record.view, "web-process-terminated", on_web_process_terminated, w);
+    // Without these, files dropped from outside stay WebKit's own.
+    if (!takes_file_drops) return;
     connect(record.view, "drag-motion", on_drag_motion, w);
     connect(record.view, "drag-leave", on_drag_leave, w);
     connect(record.view, "drag-drop", on_drag_drop, w);

@@ -99,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         ScopeCase{"file_remove", kAppData + "/autosave.json", true},
         ScopeCase{"file_remove", kAppData + "/autosave.json.tmp-1700000000000", true},
         ScopeCase{"file_remove", kAppData + "/settings.json", false},
+        // print sheets: directly in the temporary folder only
+        ScopeCase{"file_remove", "tmp/show-print-1700000000000.html", true},
+        ScopeCase{"file_remove", "tmp/sub/show-print-1700000000000.html", false},
+        ScopeCase{"file_remove", "tmp/show-print-1.txt", false},
+        ScopeCase{"file_remove", "home/u/Documents/show-print-1.html", false},
         // writes, copies, renames
         ScopeCase{"file_write", kAppData + "/autosave.json.tmp-5", true},
         ScopeCase{"file_write", "tmp/show-print-1.html", true}, ScopeCase{"file_write", "outside/x", false},

@@ -1,0 +1,301 @@
+// The one screen behind the four list tabs: bars, search, sort, add, delete and
+// move around the tile grid, the hints, the photo cells and their frames panel.
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { BottomBar, DragDemo, HintBar, MergeBar, SearchBar, TopBar } from './gridStandins';
+import {
+  MODIFIER_KEY_LABEL,
+  TileGrid,
+  type ColumnDef,
+  type DuplicateRule,
+  type EditorChrome,
+  type EntityLabel,
+  type SortState,
+  type TileCell,
+} from '../grid';
+import type { SearchField } from '../catalogues';
+import type { Favorites, MarksSlot, PhotoSlot } from '../document';
+import { useShallow } from 'zustand/react/shallow';
+import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
+import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
+import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
+import { PhotoCell } from './PhotoCell';
+import { entityTone } from '../photos';
+import { FramesPanel, type FramesChange } from './standins';
+import { addPosition, insertRow, moveRows, prunedAfterEdit, selectedRows, visibleIndices, withoutIndices } from './tableRows';
+import type { SortField } from './tabs';
+
+export interface RevealRequest {
+  id: string;
+  n: number;
+}
+
+export interface PruneRule {
+  col: string;
+  drop: (row: never) => boolean;
+}
+
+/** What a section under review hands its table (the review draws its own pairs). */
+export interface MergeTableProps {
+  fileName: string;
+  freshCount: number;
+  dupCount: number;
+  theirsCount: number;
+  fromConsole: boolean;
+  onAll: (theirs: boolean) => void;
+  onSection: () => void;
+  onApply: () => void;
+  onCancel: () => void;
+  pairs: ReactNode;
+}
+
+export interface EntityTableProps<R> {
+  chrome: EditorChrome;
+  rows: readonly R[];
+  columns: ColumnDef[];
+  layout: TileCell[];
+  accent: string;
+  entity: EntityLabel;
+  sortFields: readonly SortField[];
+  searchFields: (row: R) => readonly SearchField[];
+  makeEmpty: () => R;
+  commit: (rows: R[]) => void;
+  /** The list as the store holds it now, for the after-edit rule (defaults to the rows drawn). */
+  readRows?: () => readonly R[];
+  favorites: Favorites;
+  updateFavorites: (change: (f: Favorites) => Favorites) => void;
+  merge?: MergeTableProps;
+  removeRows?: (indices: number[]) => void;
+  addFocusCol?: string;
+  dup: DuplicateRule;
+  pruneAfterEdit?: PruneRule;
+  revealId?: RevealRequest | null;
+  onRevealHandled?: () => void;
+  jumpHint?: boolean;
+  onPhotosChange: (index: number, row: R, change: FramesChange) => void;
+}
+
+export const REVEAL_DELAY_MS = 60;
+
+const DRAG_HINT = 'HOLD A TILE — OR PRESS {kbd} — AND DRAG IT ONTO ANOTHER ROW TO COPY THE VALUE';
+const JUMP_HINT = 'CLICK A CHANNEL TO EDIT THE GROUP · {kbd}+CLICK IT TO OPEN THAT FIXTURE';
+
+type PhotoRow = { photos?: unknown; photoMarks?: unknown };
+const slotsOf = (row: unknown, key: 'photos' | 'photoMarks'): unknown[] => {
+  const v = (row as PhotoRow | null)?.[key];
+  return Array.isArray(v) ? v : [];
+};
+
+export function EntityTable<R>(props: EntityTableProps<R>) {
+  const { chrome, rows, columns, layout, accent, entity, sortFields, searchFields, makeEmpty, commit, merge, dup } = props;
+  const { tableZoom, zoomIn, zoomOut, resetZoom, dragHintDone, finishDragHint, jumpHintDone, finishJumpHint, dragDemoShown, markDragDemoShown } = uiPrefsStore(
+    useShallow((s) => ({
+      tableZoom: s.tableZoom,
+      zoomIn: s.zoomIn,
+      zoomOut: s.zoomOut,
+      resetZoom: s.resetZoom,
+      dragHintDone: s.dragHintDone,
+      finishDragHint: s.finishDragHint,
+      jumpHintDone: s.jumpHintDone,
+      finishJumpHint: s.finishJumpHint,
+      dragDemoShown: s.dragDemoShown,
+      markDragDemoShown: s.markDragDemoShown,
+    })),
+  );
+
+  const [query, setQuery] = useState('');
+  const [sort, setSort] = useState<SortState | null>(null);
+  const [selection, setSelection] = useState<ReadonlySet<number>>(() => new Set());
+  const [framesIndex, setFramesIndex] = useState<number | null>(null);
+  const [focusRow, setFocusRow] = useState<number | null>(null);
+  const [demoRuns, setDemoRuns] = useState(0);
+  const latestRows = useRef(rows);
+  latestRows.current = rows;
+  const scroller = useRef<HTMLDivElement>(null);
+
+  const visible = useMemo(() => visibleIndices(rows, searchFields, query, sortFields, sort), [rows, searchFields, query, sortFields, sort]);
+  const selected = useMemo(() => selectedRows(selection, rows.length), [selection, rows.length]);
+  const canMove = selected.length > 0 && query.trim() === '' && sort === null;
+  const tone = entityTone(entity);
+
+  const gridLayout = useMemo<TileCell[]>(
+    () => [
+      ...layout,
+      ...PHOTO_CELL_KEYS.map(
+        (key, k): TileCell => ({
+          key,
+          fields: [],
+          width: PHOTO_COLUMN_WIDTH,
+          noPad: true,
+          noDrag: true,
+          render: (row: unknown) => (
+            <PhotoCell
+              photo={slotsOf(row, 'photos')[k] as PhotoSlot | undefined}
+              marks={slotsOf(row, 'photoMarks')[k] as MarksSlot | undefined}
+              badge={k === 2 ? (slotsOf(row, 'photos') as PhotoSlot[]) : undefined}
+              tone={tone}
+            />
+          ),
+          onClick: (_row: unknown, index: number) => setFramesIndex(index),
+        }),
+      ),
+    ],
+    [layout, tone],
+  );
+
+  const onAdd = () => {
+    const at = addPosition(selected, rows.length);
+    commit(insertRow(rows, at, makeEmpty()));
+    setSelection(new Set([at]));
+    setQuery('');
+    setFocusRow(at);
+  };
+
+  const onDelete = () => {
+    if (selected.length === 0) return;
+    if (props.removeRows) props.removeRows(selected);
+    else commit(withoutIndices(rows, selected));
+    setSelection(new Set());
+  };
+
+  const onMove = (dir: -1 | 1) => {
+    if (!canMove) return;
+    const moved = moveRows(rows, selected, dir);
+    if (!moved.rows) return;
+    commit(moved.rows);
+    setSelection(new Set(moved.selected));
+  };
+
+  // Reveal: the request is taken at once; the scroll waits for the row to be drawn.
+  const { revealId, onRevealHandled } = props;
+  useEffect(() => {
+    if (!revealId) return;
+    const index = rows.findIndex((r) => (r as { id?: unknown } | null)?.id === revealId.id);
+    onRevealHandled?.();
+    if (index < 0) return;
+    setQuery('');
+    setSelection(new Set([index]));
+    const timer = setTimeout(() => {
+      const el = scroller.current?.querySelector(`[data-qvn-row="${index}"]`);
+      el?.scrollIntoView({ block: 'center', behavior: 'smooth' });
+    }, REVEAL_DELAY_MS);
+    return () => clearTimeout(timer);
+    // A new request is a new object; the rows are read as they are when it comes.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [revealId]);
+
+  const { pruneAfterEdit, readRows } = props;
+  const onEditEnd = useCallback(
+    (index: number, col: string) => {
+      if (!pruneAfterEdit || pruneAfterEdit.col !== col) return;
+      // The store's list, not the one last drawn: a picker may have just written the row.
+      const next = prunedAfterEdit(readRows ? readRows() : latestRows.current, index, col, pruneAfterEdit as { col: string; drop: (r: R) => boolean });
+      if (!next) return;
+      commit(next);
+      setSelection(new Set());
+    },
+    [pruneAfterEdit, readRows, commit],
+  );
+
+  const dragHint = !merge && !dragHintDone;
+  const jumpHintShown = props.jumpHint === true && !merge && !jumpHintDone && rows.length > 0;
+  const demo = dragHint && rows.length > 1 && (!dragDemoShown || demoRuns > 0);
+  const framesRow = framesIndex !== null && framesIndex < rows.length ? rows[framesIndex] : undefined;
+
+  return (
+    <>
+      <div className="qvn-entity-table" data-qvn-entity={entity} style={{ zoom: tableZoom, flex: '1 1 0', minHeight: 0 }}>
+        <div ref={scroller} className="qvn-table-scroller" style={{ height: '100%', overflow: 'auto', display: 'flex', flexDirection: 'column' }}>
+          <div style={{ position: 'sticky', top: 0, zIndex: 2 }}>
+            <TopBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} tracks={barTracks} />
+            {merge ? (
+              <MergeBar
+                photoWidth={PHOTO_COLUMN_WIDTH}
+                accent={accent}
+                entity={entity}
+                fileName={merge.fileName}
+                freshCount={merge.freshCount}
+                dupCount={merge.dupCount}
+                theirsCount={merge.theirsCount}
+                fromConsole={merge.fromConsole}
+                onAll={merge.onAll}
+                onSection={merge.onSection}
+                onApply={merge.onApply}
+                onCancel={merge.onCancel}
+              />
+            ) : (
+              <SearchBar
+                photoWidth={PHOTO_COLUMN_WIDTH}
+                accent={accent}
+                entity={entity}
+                query={query}
+                onQuery={setQuery}
+                shown={visible.length}
+                total={rows.length}
+                sortFields={sortFields as never}
+                sort={sort}
+                onSort={setSort}
+                onAdd={onAdd}
+                onDelete={onDelete}
+                deleteCount={selected.length}
+                canMove={canMove}
+                onMove={onMove}
+              />
+            )}
+            {dragHint && (
+              <HintBar accent={accent} text={DRAG_HINT} kbd="ALT" onShowMe={() => setDemoRuns((n) => n + 1)} onClose={finishDragHint} />
+            )}
+            {jumpHintShown && <HintBar accent={accent} text={JUMP_HINT} kbd={MODIFIER_KEY_LABEL} onClose={finishJumpHint} />}
+          </div>
+          <div style={{ flex: '1 0 auto' }}>
+            {merge ? (
+              merge.pairs
+            ) : (
+              <TileGrid
+                rows={rows as unknown[]}
+                columns={columns}
+                layout={gridLayout}
+                visibleIndices={visible}
+                onRowsChange={commit as (rows: unknown[]) => void}
+                selected={selection}
+                onSelectedChange={setSelection}
+                accent={accent}
+                favorites={props.favorites}
+                updateFavorites={props.updateFavorites}
+                focusRow={focusRow}
+                focusCol={props.addFocusCol}
+                onFocusRowHandled={() => setFocusRow(null)}
+                dup={dup}
+                onEditEnd={onEditEnd}
+              />
+            )}
+          </div>
+          <div style={{ position: 'sticky', bottom: 0, zIndex: 2 }}>
+            <BottomBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} zoom={tableZoom} onZoomIn={zoomIn} onZoomOut={zoomOut} onZoomReset={resetZoom} />
+          </div>
+        </div>
+      </div>
+      {demo && (
+        <DragDemo
+          key={demoRuns}
+          from='[data-qvn-row="0"][data-qvn-cell]'
+          to={(from: Element) => `[data-qvn-row="1"][data-qvn-cell="${from.getAttribute('data-qvn-cell') ?? ''}"]`}
+          onDone={(reached: boolean) => {
+            setDemoRuns(0);
+            if (reached) markDragDemoShown();
+          }}
+        />
+      )}
+      {framesRow !== undefined && framesIndex !== null && (
+        <FramesPanel
+          key={framesIndex}
+          photos={slotsOf(framesRow, 'photos') as PhotoSlot[]}
+          marks={slotsOf(framesRow, 'photoMarks') as MarksSlot[]}
+          caption={`${entity} ${framesIndex + 1}`}
+          tone={tone}
+          onChange={(change) => props.onPhotosChange(framesIndex, framesRow, change)}
+          onClose={() => setFramesIndex(null)}
+        />
+      )}
+    </>
+  );
+}

@@ -1,0 +1,294 @@
+// The printable sheet as one standalone HTML text. Pure: no host, no files, no
+// state. Every document text goes through escapeHtml before it enters the
+// markup, each part of a joined line on its own, the joiners after.
+import { findGel, findGobo, splitGelCodes } from '../catalogues';
+import {
+  CHANNEL_JOINER,
+  formatChannel,
+  groupChannels,
+  groupMemberFixtures,
+  marksSlotsOf,
+  sheetPhotos,
+  splitCueAction,
+  stripChannelPrefix,
+  toFieldText,
+  type Cue,
+  type Fixture,
+  type Group,
+  type PackageMeta,
+  type PhotoHolder,
+  type Preset,
+  type SectionKey,
+  type ShowInfo,
+} from '../document';
+import { normalizeExportOptions, paperSizes, sheetSections, type ExportOptions } from './options';
+import { sheetFontFaces } from './sheetFonts';
+import { sheetPageScript, sheetStylesheet } from './sheetStyles';
+import { escapeHtml, focusFontForText, fontForText, formatDmxBadge, photoDataUrl, wordMarkSvg } from './sheetText';
+import { revisionLabel } from '../grid';
+import { marksToSvg } from './standins';
+
+export interface SheetInput {
+  show: ShowInfo;
+  meta?: PackageMeta | null;
+  fixtures: readonly Fixture[];
+  presets: readonly Preset[];
+  cues: readonly Cue[];
+  groups?: readonly Group[] | null;
+  options?: Partial<ExportOptions> | null;
+}
+
+const DASH = '—';
+const SECTION_NAMES: Record<SectionKey, string> = { cues: 'Cues', presets: 'Presets', groups: 'Groups', fixtures: 'Fixtures' };
+
+const text = (v: unknown) => (v === null || v === undefined ? '' : toFieldText(v));
+const blank = (v: unknown) => text(v).trim() === '';
+const font = (stack: string) => ` style="font-family:${stack}"`;
+
+const two = (n: number) => String(n).padStart(2, '0');
+
+/** The footer's revision stamp, or empty without meta. */
+export function revisionStamp(meta: PackageMeta | null | undefined): string {
+  if (!meta) return '';
+  const revision = Number.isFinite(Number(meta.revision)) ? Number(meta.revision) : 0;
+  if (meta.locked !== true) return `${revisionLabel(revision)} · DRAFT`;
+  const at = typeof meta.revisionAt === 'string' && meta.revisionAt !== '' ? new Date(meta.revisionAt) : null;
+  if (!at || Number.isNaN(at.getTime())) return revisionLabel(revision);
+  return `${revisionLabel(revision)} · ${two(at.getDate())}.${two(at.getMonth() + 1)}.${at.getFullYear()}`;
+}
+
+/** Parts dropped when blank, each escaped, then joined; also returns the raw line for the font switch. */
+function joinParts(parts: unknown[], joiner: string): { html: string; raw: string } {
+  const kept = parts.map(text).filter((p) => p.trim() !== '');
+  return { html: kept.map(escapeHtml).join(joiner), raw: kept.join(joiner) };
+}
+
+interface Ctx {
+  show: ShowInfo;
+  stamp: string;
+  photos: boolean;
+  fixtures: readonly Fixture[];
+}
+
+function footer(ctx: Ctx, sectionName: string): string {
+  const ld = text(ctx.show.light_designer);
+  const line = joinParts([ctx.show.title, blank(ld) ? '' : `Lighting Designer — ${ld}`, sectionName, ctx.stamp], '  ·  ');
+  return `<footer><span class="fmeta"${font(fontForText(line.raw, 'var(--nar)'))}>${line.html}</span>${wordMarkSvg('brand')}</footer>`;
+}
+
+function photoImg(photo: Parameters<typeof photoDataUrl>[0], cls?: string): string {
+  return `<img${cls ? ` class="${cls}"` : ''} src="${escapeHtml(photoDataUrl(photo))}" alt="" onclick="lbOpen(this)">`;
+}
+
+function photoStrip(record: PhotoHolder): string {
+  const filled = sheetPhotos(record);
+  const cells: string[] = [];
+  for (let i = 0; i < 3; i++) {
+    const p = filled[i];
+    cells.push(p ? `<div class="pcell">${photoImg(p.photo)}${marksToSvg(p.marks, { className: 'marks' })}</div>` : '<div class="pcell empty"></div>');
+  }
+  return `<div class="photos">${cells.join('')}</div>`;
+}
+
+function cell(kind: string, label: string | null, body: string): string {
+  return `<div class="cell ${kind}">${label === null ? '' : `<p class="lbl">${escapeHtml(label)}</p>`}${body}</div>`;
+}
+
+function valueLine(value: unknown, big = false): string {
+  const v = text(value);
+  return `<div class="${big ? 'nval big' : 'nval'}"${font(fontForText(v, 'var(--nar)'))}>${v === '' ? DASH : escapeHtml(v)}</div>`;
+}
+
+function subLine(value: unknown): string {
+  const v = text(value);
+  return v.trim() === '' ? '' : `<div class="nsub"${font(fontForText(v, 'var(--nar)'))}>${escapeHtml(v)}</div>`;
+}
+
+function focusCell(label: string, values: unknown[]): string {
+  const joined = joinParts(values, ' — ');
+  const body = joined.raw === '' ? `<span class="nsub">${DASH}</span>` : `<div class="fval"${font(focusFontForText(joined.raw))}>${joined.html}</div>`;
+  return cell('c-focus', label, body);
+}
+
+function numberCell(number: string, word: string): string {
+  return cell('c-ch', null, `<div class="ch">${number === '' ? DASH : escapeHtml(number)}</div><div class="clabel">${word}</div>`);
+}
+
+function tile(ctx: Ctx, record: PhotoHolder, cells: string): string {
+  return `<div class="tile">${cells}${ctx.photos ? photoStrip(record) : ''}</div>`;
+}
+
+function cueAction(action: unknown): string {
+  if (blank(action)) return DASH;
+  return splitCueAction(action)
+    .map((p) => (p.sep ? `<span class="cmdsep">${escapeHtml(p.sep)}</span>` : '') + (p.command ? `<span class="cmd">${escapeHtml(p.text)}</span>` : escapeHtml(p.text)))
+    .join('');
+}
+
+function cueTile(ctx: Ctx, c: Cue): string {
+  const number = text(c.number).trim().replace(/^[Qq]\s*/, '').trim();
+  const time = text(c.time);
+  const action = text(c.action);
+  return tile(
+    ctx,
+    c,
+    numberCell(number, 'CUE') +
+      cell('c-time', 'TIME', `<div class="val tval">${time === '' ? DASH : escapeHtml(time)}</div>`) +
+      cell('c-type', 'ACTION', `<div class="nval big"${font(fontForText(action, 'var(--nar)'))}>${cueAction(action)}</div>`) +
+      focusCell('NOTES', [c.notes]),
+  );
+}
+
+function presetTile(ctx: Ctx, p: Preset): string {
+  return tile(
+    ctx,
+    p,
+    numberCell(text(p.number).trim(), 'PRESET') + cell('c-type', 'NAME', valueLine(p.name, true) + subLine(p.description)) + focusCell('NOTES', [p.notes]),
+  );
+}
+
+function groupTile(ctx: Ctx, g: Group): string {
+  const count = groupMemberFixtures(g, ctx.fixtures).length;
+  const keys = groupChannels(g, ctx.fixtures);
+  const chips = keys.length === 0 ? '<span class="nsub">NO FIXTURES</span>' : `<div class="gchips">${keys.map((k) => `<span class="gchip">${escapeHtml(k)}</span>`).join('')}</div>`;
+  return tile(
+    ctx,
+    g,
+    numberCell(text(g.number).trim(), 'GROUP') +
+      cell('c-type', 'NAME', valueLine(g.name, true) + `<div class="nsub">${count} ${count === 1 ? 'FIXTURE' : 'FIXTURES'}</div>`) +
+      cell('c-gfx', 'FIXTURES', chips) +
+      focusCell('DESCRIPTION / NOTES', [stripChannelPrefix(g.description, keys.join(CHANNEL_JOINER)), g.notes]),
+  );
+}
+
+const HEX = /^#[0-9a-fA-F]{6}$/;
+
+function gelLine(swatchClass: string, swatchStyle: string, code: string, name: string): string {
+  const nameHtml = name === '' ? '' : `<span class="gname"${font(fontForText(name, 'var(--nar)'))}>${escapeHtml(name)}</span>`;
+  return `<div class="gline"><span class="${swatchClass}"${swatchStyle ? ` style="${swatchStyle}"` : ''}></span><span class="gcol"><span class="gcode">${escapeHtml(code)}</span>${nameHtml}</span></div>`;
+}
+
+function gelCell(f: Fixture): string {
+  const lines: string[] = [];
+  for (const code of splitGelCodes(f.gel)) {
+    const gel = findGel(code);
+    if (gel) {
+      const fill = HEX.test(gel.hex) ? gel.hex : 'transparent';
+      const name = [gel.name, gel.collection].map(text).filter((s) => s !== '').join(' · ');
+      lines.push(gelLine('sw', `background:${fill}`, `${gel.brand} ${gel.code}`, name));
+    } else {
+      lines.push(gelLine('sw', 'background:transparent;border-style:dashed', code, ''));
+    }
+  }
+  const gobo = text(f.gobo);
+  if (gobo.trim() !== '') {
+    const entry = findGobo(gobo.trim());
+    const name = entry ? [entry.name, entry.type].map(text).filter((s) => s !== '').join(' · ') : '';
+    lines.push(gelLine('sw swgobo', '', gobo, name));
+  }
+  return cell('c-gel', 'GEL / GOBO', lines.length ? lines.join('') : `<span class="sub">${DASH}</span>`);
+}
+
+function fixtureTile(ctx: Ctx, f: Fixture): string {
+  const badge = formatDmxBadge(f.dmx);
+  const brandLine = [f.brand, text(f.model) !== '' ? f.model : f.name, f.variant].map(text).filter((s) => s !== '').join(' ');
+  return tile(
+    ctx,
+    f,
+    cell('c-ch', 'ADDR', `<div class="ch">${escapeHtml(formatChannel(f.channel))}</div>${badge ? `<div class="addr">${escapeHtml(badge)}</div>` : ''}`) +
+      cell('c-type', 'TYPE', valueLine(f.type, true) + subLine(brandLine)) +
+      cell('c-loc', 'LOCATION', valueLine(f.position) + subLine(f.locationPlaceName)) +
+      gelCell(f) +
+      focusCell('PURPOSE / FOCUS', [f.purpose, f.focus]),
+  );
+}
+
+function listSection(ctx: Ctx, key: SectionKey, tiles: string[]): string {
+  const name = SECTION_NAMES[key];
+  const header =
+    `<header><div class="htitle">${wordMarkSvg('headbrand')}<h1 class="head">${name}</h1></div>` +
+    `<div class="hgroup"><span class="doc-kind">${key.toUpperCase()} · ${tiles.length}</span><a class="backlink" href="#cover">↑ COVER</a></div></header>`;
+  const body = tiles.length ? tiles.join('') : `<div class="sub">${DASH}</div>`;
+  return `<section class="sheet" id="${key}" data-sec="${key}">${header}${body}${footer(ctx, name)}</section>`;
+}
+
+const CREDITS: [keyof ShowInfo, string][] = [
+  ['director', 'DIRECTOR'],
+  ['scenographer', 'SET DESIGNER'],
+  ['light_designer', 'LIGHTING DESIGNER'],
+  ['operator', 'OPERATOR'],
+  ['head_of_electrics', 'HEAD OF ELECTRICS'],
+  ['stage_manager', 'STAGE MANAGER'],
+];
+
+function cover(ctx: Ctx, counts: [SectionKey, number][]): string {
+  const show = ctx.show;
+  let poster = '';
+  const slot1 = Array.isArray(show.photos) ? show.photos[0] : null;
+  if (ctx.photos && slot1) {
+    const img = photoImg(slot1, 'af-poster');
+    const marks = marksToSvg(marksSlotsOf(show)[0], { className: 'marks' });
+    poster = marks ? `<div class="af-wrap">${img}${marks}</div>` : img;
+  }
+  const theater = text(show.theater);
+  const title = text(show.title);
+  const credits = CREDITS.filter(([k]) => !blank(show[k])).map(([k, label]) => {
+    const v = text(show[k]);
+    return `<div class="credit"><div class="role">${label}</div><div class="name"${font(fontForText(v, 'var(--val-ff),sans-serif'))}>${escapeHtml(v)}</div></div>`;
+  });
+  const premiere = text(show.premiere_date);
+  const setup = text(show.setup_time);
+  const facts = joinParts([show.stage, premiere === '' ? '' : `PREMIERE ${premiere}`, show.duration, setup === '' ? '' : `SETUP ${setup}`], '   ·   ');
+  const body =
+    (blank(theater) ? '' : `<div class="af-theatre"${font(fontForText(theater, 'var(--lbl-ff),sans-serif'))}>${escapeHtml(theater)}</div>`) +
+    `<h1 class="title af-title"${font(fontForText(title, 'var(--title-ff),sans-serif'))}>${blank(title) ? 'UNTITLED' : escapeHtml(title)}</h1>` +
+    (credits.length ? `<div class="af-rule"></div><div class="af-credits">${credits.join('')}</div>` : '') +
+    (facts.html ? `<div class="af-foot">${facts.html}</div>` : '');
+  const nav = counts
+    .map(([key, n]) => `<a class="navcard" href="#${key}"><span class="k">${SECTION_NAMES[key]}</span><div class="n">${n}</div><span class="u"></span></a>`)
+    .join('');
+  const notes = text(show.notes);
+  const notesHtml = blank(notes) ? '' : `<div class="cover-notes"${font(fontForText(notes, 'var(--val-ff),var(--cyr),sans-serif'))}>${escapeHtml(notes)}</div>`;
+  return (
+    `<section class="sheet" id="cover"><div class="cover"><div class="afisha">${poster}<div class="afisha-body">${body}</div></div>` +
+    `<div class="cover-nav">${nav}</div>${notesHtml}</div>${footer(ctx, 'Cover')}</section>`
+  );
+}
+
+export function renderSheetHtml(input: SheetInput): string {
+  const o = normalizeExportOptions(input.options ?? {});
+  const ctx: Ctx = { show: input.show, stamp: revisionStamp(input.meta), photos: o.photos, fixtures: input.fixtures ?? [] };
+  const lists: Record<SectionKey, readonly unknown[]> = {
+    cues: input.cues ?? [],
+    presets: input.presets ?? [],
+    groups: input.groups ?? [],
+    fixtures: input.fixtures ?? [],
+  };
+  const printed = sheetSections.map((s) => s.key).filter((k) => o.sections[k] && (k !== 'groups' || lists.groups.length > 0));
+  const sections = printed.map((key) => {
+    switch (key) {
+      case 'cues':
+        return listSection(ctx, key, (lists.cues as Cue[]).map((c) => cueTile(ctx, c)));
+      case 'presets':
+        return listSection(ctx, key, (lists.presets as Preset[]).map((p) => presetTile(ctx, p)));
+      case 'groups':
+        return listSection(ctx, key, (lists.groups as Group[]).map((g) => groupTile(ctx, g)));
+      case 'fixtures':
+        return listSection(ctx, key, (lists.fixtures as Fixture[]).map((f) => fixtureTile(ctx, f)));
+    }
+  });
+  const portrait = paperSizes[o.pageSize];
+  const landscape = o.orientation === 'landscape';
+  const width = landscape ? portrait.heightMm : portrait.widthMm;
+  const height = landscape ? portrait.widthMm : portrait.heightMm;
+  return (
+    '<!DOCTYPE html><html lang="en" data-theme="dark"><head><meta charset="UTF-8">' +
+    '<meta name="viewport" content="width=device-width, initial-scale=1.0">' +
+    `<style>${sheetFontFaces}</style><style>${sheetStylesheet(o.pageSize, o.orientation, width, height)}</style></head><body>` +
+    '<button id="themeBtn" class="noprint" onclick="toggleTheme()">Light</button>' +
+    cover(ctx, printed.map((k) => [k, lists[k].length])) +
+    sections.join('') +
+    '<div id="lb" class="noprint" onclick="this.classList.remove(\'on\')"><div id="lbw"><img id="lbimg" src="" alt=""><div id="lbm"></div></div></div>' +
+    `<script>${sheetPageScript}</script></body></html>`
+  );
+}

@@ -1,0 +1,124 @@
+import { beforeEach, describe, expect, it } from 'vitest';
+import { normalizePackage, type PhotoRef, type ShowPackage } from '../document';
+import type { FakeHost } from '../host/testing/fakeHost';
+import { DOCUMENTS, freshPage } from '../frame/testing/setup';
+import { exportSheetHtml, inlineAllPhotos, inlinePhotos, openPrintWindow, printPackage, printWindowAddress, safeShowFileName } from './roads';
+import { sheetPaperFor } from './options';
+
+let host: FakeHost;
+beforeEach(() => {
+  host = freshPage().host;
+});
+
+const blobPhoto = (text: string): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([text]) });
+const brokenPhoto = (): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', blob: { arrayBuffer: () => Promise.reject(new Error('gone')) } as unknown as Blob });
+const slots = (byIndex: Record<number, PhotoRef>) => [0, 1, 2, 3, 4, 5].map((i) => byIndex[i] ?? null);
+
+function pkg(title = 'Hamlet', extra: Record<string, unknown> = {}): ShowPackage {
+  return normalizePackage({ show: { title }, fixtures: [{ id: 'f1', channel: '1', type: 'Profile' }], presets: [], cues: [{ id: 'c1', number: '1' }], ...extra } as never);
+}
+const decode = (b: Uint8Array | undefined) => Buffer.from(b ?? new Uint8Array()).toString('utf8');
+
+describe('file stems', () => {
+  it.each([
+    ['A/B: C?', 'A_B_ C_'],
+    ['', 'show'],
+    ['/:*?"<>|\\', '_'],
+    ['Гамлет. Акт 1', 'Гамлет. Акт 1'],
+    ['a\u0000b\nc\td\u007f', 'a_b_c_d_'],
+    ['x'.repeat(250), 'x'.repeat(100)],
+    ['😀'.repeat(120), '😀'.repeat(100)],
+  ])('%j gives %j', (title, stem) => {
+    expect(safeShowFileName(pkg(title))).toBe(stem);
+  });
+});
+
+describe('photos for the sheet', () => {
+  it('photos off hands over the very package; a photo with Base64 is not read again', async () => {
+    const p = pkg();
+    expect(await inlinePhotos(p, { photos: false })).toBe(p);
+    const ready: PhotoRef = { base64: 'QUJD', mime: 'image/jpeg', ext: 'jpg' };
+    const withPhoto = { ...p, fixtures: [{ ...p.fixtures[0], photos: slots({ 0: ready, 1: blobPhoto('xy') }) }] };
+    const out = await inlinePhotos(withPhoto, {});
+    expect(out.fixtures[0].photos[0]).toBe(ready);
+    expect(out.fixtures[0].photos[1]!.base64).toBe(Buffer.from('xy').toString('base64'));
+    expect(withPhoto.fixtures[0].photos[1]!.base64).toBe('');
+  });
+
+  it('reads only what the sheet prints: a broken spare or a later show photo never fails', async () => {
+    const p = pkg();
+    const spare = brokenPhoto();
+    const odd = { ...p, show: { ...p.show, photos: slots({ 0: blobPhoto('poster'), 2: brokenPhoto() }) }, cues: [{ ...p.cues[0], photos: slots({ 2: blobPhoto('c'), 4: spare }) }] };
+    const out = await inlineAllPhotos(odd);
+    expect(out.show.photos[0]!.base64).toBe(Buffer.from('poster').toString('base64'));
+    expect(out.cues[0].photos[2]!.base64).toBe(Buffer.from('c').toString('base64'));
+    expect(out.cues[0].photos[4]).toBe(spare);
+    expect(out.groups).toEqual(odd.groups);
+  });
+
+  it('a printed photo that cannot be read fails the export', async () => {
+    const p = pkg();
+    const bad = { ...p, fixtures: [{ ...p.fixtures[0], photos: slots({ 1: brokenPhoto() }) }] };
+    await expect(inlineAllPhotos(bad)).rejects.toThrow('FileReader error');
+  });
+});
+
+describe('EXPORT HTML', () => {
+  it('saves the sheet where the user chose, from a suggested name in Documents', async () => {
+    host.saveDialogAnswers.push(`${DOCUMENTS}/out.html`);
+    expect(await exportSheetHtml(pkg('A/B'), {})).toBe(`${DOCUMENTS}/out.html`);
+    const dialog = host.calls.find((c) => c.cmd.endsWith('dialog_save_file'))!;
+    expect(dialog.args).toMatchObject({ defaultPath: `${DOCUMENTS}/A_B.html`, filters: [{ name: 'HTML document', extensions: ['html'] }] });
+    const html = decode(host.files.get(`${DOCUMENTS}/out.html`));
+    expect(html.startsWith('<!DOCTYPE html><html lang="en" data-theme="dark">')).toBe(true);
+    expect(html).toContain('>A/B</h1>');
+  });
+
+  it('a cancelled dialog writes nothing and answers null', async () => {
+    const before = host.files.size;
+    expect(await exportSheetHtml(pkg(), {})).toBeNull();
+    expect(host.files.size).toBe(before);
+  });
+
+  it('a refused write fails with the shell text', async () => {
+    host.saveDialogAnswers.push(`${DOCUMENTS}/out.html`);
+    host.fail('file_write', 'disk full');
+    await expect(exportSheetHtml(pkg(), {})).rejects.toBe('disk full');
+  });
+});
+
+describe('PRINT', () => {
+  it('address keys in order, numbers as plain decimals', () => {
+    expect(printWindowAddress('/tmp/a b.html', sheetPaperFor({ pageSize: 'Letter', orientation: 'portrait' }))).toBe(
+      'index.html?sheet=%2Ftmp%2Fa+b.html&paper=LETTER+%C2%B7+PORTRAIT&w=216&h=279&m=12',
+    );
+  });
+
+  it('writes the sheet to the temporary folder and opens the print window on it', async () => {
+    await printPackage(pkg('Hamlet'), { pageSize: 'A4', orientation: 'landscape' });
+    const sheets = [...host.files.keys()].filter((k) => /^\/tmp\/Hamlet-print-\d+\.html$/.test(k));
+    expect(sheets).toHaveLength(1);
+    const open = host.calls.find((c) => c.cmd.endsWith('webview_window_open'))!;
+    expect(open.args).toEqual({
+      label: 'print',
+      url: `index.html?sheet=${encodeURIComponent(sheets[0])}&paper=A4+%C2%B7+LANDSCAPE&w=297&h=210&m=12`,
+      title: 'PRINT',
+      width: 980,
+      height: 760,
+      theme: 'light',
+    });
+  });
+
+  it('two quick prints: the later window replaces the earlier, neither fails on the label', async () => {
+    const paper = sheetPaperFor({});
+    await Promise.all([openPrintWindow('/tmp/a-print-1.html', paper), openPrintWindow('/tmp/b-print-2.html', paper)]);
+    const order = host.calls.filter((c) => /webview_window_open|window_destroy/.test(c.cmd)).map((c) => c.cmd.split('|')[1]);
+    expect(order).toEqual(['webview_window_open', 'window_destroy', 'webview_window_open']);
+  });
+
+  it('a window that cannot be made takes its sheet file with it', async () => {
+    host.fail('webview_window_open', 'no display');
+    await expect(printPackage(pkg(), {})).rejects.toBe('no display');
+    expect([...host.files.keys()].filter((k) => k.includes('-print-'))).toEqual([]);
+  });
+});

@@ -1,0 +1,126 @@
+// EXPORT HTML and PRINT: photos given their data, the sheet built, then saved
+// where the user chooses or handed to a print window.
+import { photoBase64 } from './standins';
+import { SHEET_PHOTO_SLOTS, type PhotoHolder, type PhotoSlot, type ShowPackage } from '../document';
+import { defaultSavePath, rememberSaveFolder } from '../frame/files';
+import { dialogSaveFile, fileRemove, fileWrite, folderPath, pathJoin, webviewWindowOpen, windowDestroy, windowList } from '../host';
+import { sheetPaperFor, type ExportOptions, type SheetPaper } from './options';
+import { renderSheetHtml } from './renderSheet';
+
+export { printSheet } from './printCommand';
+
+export const PRINT_WINDOW_LABEL = 'print';
+const STEM_LIMIT = 100;
+
+export function packageToSheetHtml(pkg: ShowPackage, options?: Partial<ExportOptions> | null): string {
+  return renderSheetHtml({
+    show: pkg.show,
+    meta: pkg.meta,
+    fixtures: pkg.fixtures,
+    presets: pkg.presets,
+    cues: pkg.cues,
+    groups: pkg.groups ?? [],
+    options,
+  });
+}
+
+// Only the slots the sheet prints are read: a spare that cannot be read never
+// fails an export it would not appear in.
+async function withInlined<T extends PhotoHolder>(record: T, printedSlots: number): Promise<T> {
+  if (!Array.isArray(record.photos)) return record;
+  const photos: PhotoSlot[] = await Promise.all(
+    record.photos.map(async (p, i) => {
+      if (!p || i >= printedSlots || (typeof p.base64 === 'string' && p.base64 !== '')) return p;
+      return { ...p, base64: await photoBase64(p) };
+    }),
+  );
+  return { ...record, photos };
+}
+
+export async function inlineAllPhotos(pkg: ShowPackage): Promise<ShowPackage> {
+  const each = <T extends PhotoHolder>(list: readonly T[]) => Promise.all(list.map((r) => withInlined(r, SHEET_PHOTO_SLOTS)));
+  const [show, fixtures, presets, cues, groups] = await Promise.all([
+    withInlined(pkg.show, 1),
+    each(pkg.fixtures),
+    each(pkg.presets),
+    each(pkg.cues),
+    pkg.groups ? each(pkg.groups) : Promise.resolve(undefined),
+  ]);
+  const out: ShowPackage = { ...pkg, show, fixtures, presets, cues };
+  if (groups) out.groups = groups;
+  return out;
+}
+
+export function inlinePhotos(pkg: ShowPackage, options?: Partial<ExportOptions> | null): Promise<ShowPackage> {
+  return options?.photos === false ? Promise.resolve(pkg) : inlineAllPhotos(pkg);
+}
+
+/** The show title as a file stem: no path or reserved characters, no control characters, at most 100 characters. */
+export function safeShowFileName(pkg: Pick<ShowPackage, 'show'>): string {
+  const title = typeof pkg.show?.title === 'string' && pkg.show.title !== '' ? pkg.show.title : 'show';
+  // eslint-disable-next-line no-control-regex
+  const safe = title.replace(/[\\/:*?"<>|\u0000-\u001f\u007f-\u009f]+/g, '_');
+  return Array.from(safe).slice(0, STEM_LIMIT).join('');
+}
+
+const utf8 = (html: string) => new TextEncoder().encode(html);
+
+export async function exportSheetHtml(pkg: ShowPackage, options?: Partial<ExportOptions> | null): Promise<string | null> {
+  const suggested = await defaultSavePath(`${safeShowFileName(pkg)}.html`);
+  const path = await dialogSaveFile([{ name: 'HTML document', extensions: ['html'] }], suggested);
+  if (path === null) return null;
+  void rememberSaveFolder(path);
+  const html = packageToSheetHtml(await inlinePhotos(pkg, options), options);
+  await fileWrite(path, utf8(html));
+  return path;
+}
+
+export async function writeTempSheet(html: string, stem: string): Promise<string> {
+  const folder = await folderPath('temporary');
+  const path = await pathJoin(folder, `${stem}-print-${Date.now()}.html`);
+  await fileWrite(path, utf8(html));
+  return path;
+}
+
+export function printWindowAddress(sheetPath: string, paper: SheetPaper): string {
+  const q = new URLSearchParams();
+  q.set('sheet', sheetPath);
+  q.set('paper', paper.label);
+  q.set('w', String(paper.widthMm));
+  q.set('h', String(paper.heightMm));
+  q.set('m', String(paper.marginMm));
+  return `index.html?${q.toString()}`;
+}
+
+async function replacePrintWindow(sheetPath: string, paper: SheetPaper): Promise<void> {
+  if ((await windowList()).includes(PRINT_WINDOW_LABEL)) await windowDestroy(PRINT_WINDOW_LABEL);
+  await webviewWindowOpen(PRINT_WINDOW_LABEL, {
+    url: printWindowAddress(sheetPath, paper),
+    title: 'PRINT',
+    width: 980,
+    height: 760,
+    theme: 'light',
+  });
+}
+
+// Print windows are replaced one after the other, so two quick PRINTs never
+// race for the label.
+let windowTurn: Promise<unknown> = Promise.resolve();
+
+export function openPrintWindow(sheetPath: string, paper: SheetPaper): Promise<void> {
+  const mine = windowTurn.then(() => replacePrintWindow(sheetPath, paper));
+  windowTurn = mine.catch(() => undefined);
+  return mine;
+}
+
+export async function printPackage(pkg: ShowPackage, options?: Partial<ExportOptions> | null): Promise<void> {
+  const html = packageToSheetHtml(await inlinePhotos(pkg, options), options);
+  const path = await writeTempSheet(html, safeShowFileName(pkg));
+  try {
+    await openPrintWindow(path, sheetPaperFor(options));
+  } catch (error) {
+    // No window will read it, so nothing else would remove it.
+    await fileRemove(path).catch(() => undefined);
+    throw error;
+  }
+}
