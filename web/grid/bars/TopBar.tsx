@@ -74,7 +74,7 @@ export function TopBar(p: TopBarProps) {
         }}
       >
         <div
-          className="qvn-show-title"
+          className="qvn-bar-title"
           title={title}
           style={{
             fontSize: barFontSizes.title,

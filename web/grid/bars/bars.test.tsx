@@ -54,10 +54,10 @@ const tracks = ['26px', '84px', 'minmax(170px, 250px)', 'minmax(170px, 1fr)', '1
 describe('TopBar', () => {
   it('shows UNTITLED for an empty title, capitals on screen and the typed case in the tooltip', () => {
     const { rerender, container } = render(<TopBar {...chrome({ title: '' })} photoWidth={110} tracks={tracks} />);
-    expect(container.querySelector('.qvn-show-title')!.textContent).toBe('UNTITLED');
-    expect(container.querySelector('.qvn-show-title')!.getAttribute('title')).toBe('UNTITLED');
+    expect(container.querySelector('.qvn-bar-title')!.textContent).toBe('UNTITLED');
+    expect(container.querySelector('.qvn-bar-title')!.getAttribute('title')).toBe('UNTITLED');
     rerender(<TopBar {...chrome({ title: 'hamlet' })} photoWidth={110} tracks={tracks} />);
-    const title = container.querySelector<HTMLElement>('.qvn-show-title')!;
+    const title = container.querySelector<HTMLElement>('.qvn-bar-title')!;
     expect(title.getAttribute('title')).toBe('hamlet');
     expect(title.style.textTransform).toBe('uppercase');
   });

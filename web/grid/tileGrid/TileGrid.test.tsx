@@ -261,6 +261,18 @@ describe('in-cell editing', () => {
     expect(editing()).toBeNull();
   });
 
+  it('takes the focus: an input with its text selected, a text area with the caret at the end', () => {
+    render(<Harness initial={[row('a', '0001', 'ABC', 'two words')]} />);
+    openField(0, 'name');
+    expect(document.activeElement).toBe(editor());
+    expect([editor()!.selectionStart, editor()!.selectionEnd]).toEqual([0, 3]);
+    fireEvent.keyDown(editor()!, { key: 'Escape' });
+    openField(0, 'note');
+    expect(editor()!.tagName).toBe('TEXTAREA');
+    expect(document.activeElement).toBe(editor());
+    expect([editor()!.selectionStart, editor()!.selectionEnd]).toEqual([9, 9]);
+  });
+
   it('Escape drops the draft', () => {
     render(<Harness initial={[row('a', '0001', 'A')]} />);
     openField(0, 'name');

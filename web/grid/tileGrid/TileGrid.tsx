@@ -271,10 +271,12 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
   // The editor takes the focus after everything of the new field is shown, pickers included.
   useEffect(() => {
     if (!edit) return;
-    const el = editorEl.current;
+    const el: HTMLInputElement | HTMLTextAreaElement | null = editorEl.current;
     if (!el) return;
     el.focus();
     if (el instanceof HTMLInputElement) el.select();
+    // A text area keeps its lines; the caret goes to the end, where one goes on writing.
+    else el.setSelectionRange?.(el.value.length, el.value.length);
   }, [edit]);
 
   // A list that shrank under the edited row closes the edit unstored.

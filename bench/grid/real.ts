@@ -1,0 +1,158 @@
+// The measuring half of bench/grid (see run.mjs).
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { normalizePackage } from '../../web/document';
+import { blobPhotoSource, buildPackage } from '../../web/package';
+import { median } from '../lib/stats.mjs';
+import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
+import { chord, clickOn, elementCenter, KEY } from '../../tests/e2e/input';
+import { userWithDocuments } from '../../tests/e2e/shows';
+
+const ROWS = 500;
+const SOURCE = 0;
+const TARGET = 3;
+
+async function show(): Promise<Uint8Array> {
+  const fixtures = Array.from({ length: ROWS }, (_, i) => ({
+    channel: String(i + 1),
+    dmx: `1/${i + 1}`,
+    type: i % 2 ? 'Fresnel' : 'Profile',
+    position: `POS ${i}`,
+    purpose: `purpose ${i}`,
+    focus: `focus ${i}`,
+    gel: 'L201',
+  }));
+  const pkg = normalizePackage({ show: { title: 'Bench' }, fixtures, presets: [], cues: [] } as never);
+  return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
+}
+
+/** Arms the page: the time from the next pointer release to the frame after `selector` reads `text`. */
+async function arm(app: RunningApp, selector: string, text: string): Promise<void> {
+  await app.run(
+    (sel: string, want: string) => {
+      const w = window as unknown as { __benchResult?: Promise<number> };
+      w.__benchResult = new Promise<number>((done) => {
+        let t0 = 0;
+        const check = () => {
+          if (t0 && document.querySelector(sel)?.textContent === want) {
+            observer.disconnect();
+            requestAnimationFrame(() => done(performance.now() - t0));
+          }
+        };
+        const observer = new MutationObserver(check);
+        observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+        window.addEventListener(
+          'pointerup',
+          () => {
+            t0 = performance.now();
+            check();
+          },
+          { capture: true, once: true },
+        );
+      });
+      return null;
+    },
+    selector,
+    text,
+  );
+}
+
+const result = (app: RunningApp) => app.run(() => (window as unknown as { __benchResult: Promise<number> }).__benchResult);
+
+async function pointer(app: RunningApp, actions: Record<string, unknown>[]): Promise<void> {
+  await app.session.command('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
+  await app.session.command('DELETE', '/actions');
+}
+
+const field = (row: number) => `.qvn-tile[data-qvn-tile="${row}"] .qvn-field[data-qvn-col="position"]`;
+const cell = (row: number) => `.qvn-cell[data-qvn-row="${row}"][data-qvn-cell="loc"]`;
+
+async function gridDrop(app: RunningApp): Promise<number> {
+  const a = await elementCenter(app, cell(SOURCE));
+  const b = await elementCenter(app, cell(TARGET));
+  await arm(app, field(TARGET), `POS ${SOURCE}`);
+  await pointer(app, [
+    { type: 'pointerMove', origin: 'viewport', x: a.x, y: a.y, duration: 0 },
+    { type: 'pointerDown', button: 0 },
+    { type: 'pause', duration: 320 },
+    { type: 'pointerMove', origin: 'viewport', x: b.x, y: b.y, duration: 120 },
+    { type: 'pointerUp', button: 0 },
+  ]);
+  const ms = await result(app);
+  // One drop, one undo step: a single Ctrl+Z gives the row back.
+  await sleep(300);
+  await chord(app, [KEY.control], 'z');
+  await app.waitFor((sel: string) => document.querySelector(sel)?.textContent === 'POS 3', { timeoutMs: 5000 }, field(TARGET));
+  const source = await app.run((sel: string) => document.querySelector(sel)?.textContent ?? null, field(SOURCE));
+  if (source !== `POS ${SOURCE}`) throw new Error(`undo changed the source row: ${source}`);
+  return ms;
+}
+
+async function injectTable(app: RunningApp): Promise<void> {
+  await app.run((rows: number) => {
+    const box = document.createElement('div');
+    box.id = 'bench-floor';
+    Object.assign(box.style, { position: 'fixed', inset: '0', overflow: 'auto', zIndex: '1000', background: '#111', color: '#eee' });
+    const table = document.createElement('table');
+    for (let i = 0; i < rows; i++) {
+      const tr = table.insertRow();
+      for (const v of [String(i + 1), `1/${i + 1}`, i % 2 ? 'Fresnel' : 'Profile', `POS ${i}`, `purpose ${i}`, `focus ${i}`, 'L201']) {
+        const td = tr.insertCell();
+        td.textContent = v;
+        td.style.padding = '20px 12px';
+      }
+    }
+    table.addEventListener('click', (e) => {
+      const td = (e.target as Element).closest('td');
+      if (td && td.cellIndex === 3) td.textContent = 'POS 0';
+    });
+    box.appendChild(table);
+    document.body.appendChild(box);
+    return null;
+  }, ROWS);
+}
+
+async function tableClick(app: RunningApp, i: number): Promise<number> {
+  const sel = `#bench-floor tr:nth-child(${(i % 6) + 2}) td:nth-child(4)`;
+  await app.run((s: string, n: number) => {
+    document.querySelector(s)!.textContent = `POS ${n}`;
+    return null;
+  }, sel, (i % 6) + 1);
+  const at = await elementCenter(app, sel);
+  await arm(app, sel, 'POS 0');
+  await pointer(app, [
+    { type: 'pointerMove', origin: 'viewport', x: at.x, y: at.y, duration: 0 },
+    { type: 'pointerDown', button: 0 },
+    { type: 'pointerUp', button: 0 },
+  ]);
+  return result(app);
+}
+
+export async function run({ runs }: { runs: number }): Promise<void> {
+  const folders = userWithDocuments();
+  const path = join(folders.documents, 'Bench.tessary');
+  writeFileSync(path, await show());
+  const app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
+  try {
+    await clickOn(app, 'button[data-qvn-tab="fixtures"]');
+    await app.waitFor((n: number) => document.querySelectorAll('.qvn-tile').length === n, { timeoutMs: 60000 }, ROWS);
+    await sleep(500);
+    const grid: number[] = [];
+    await gridDrop(app); // warm-up
+    for (let i = 0; i < runs; i++) grid.push(await gridDrop(app));
+    await injectTable(app);
+    await sleep(300);
+    const floor: number[] = [];
+    await tableClick(app, 0);
+    for (let i = 0; i < runs; i++) floor.push(await tableClick(app, i + 1));
+    const g = median(grid);
+    const f = median(floor);
+    console.log(`drag-to-copy on ${ROWS} fixtures, ${runs} runs: release → painted frame with the value`);
+    console.log(`tile grid   median ${g.toFixed(1)} ms  (min ${Math.min(...grid).toFixed(1)}, max ${Math.max(...grid).toFixed(1)})`);
+    console.log(`HTML table  median ${f.toFixed(1)} ms  (min ${Math.min(...floor).toFixed(1)}, max ${Math.max(...floor).toFixed(1)})`);
+    console.log(`ratio ${(g / f).toFixed(2)} (goal: at most 1.50); each drop was one undo step`);
+  } finally {
+    await app.close();
+    removeFolders(folders);
+  }
+}
