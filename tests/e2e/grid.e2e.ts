@@ -204,7 +204,6 @@ describe('tile grid, fixtures', () => {
   it('Enter moves down and Tab moves right, each storing the typed text', async () => {
     await clickOn(app, field(0, 'purpose'));
     await waitEditing(app, '0:purpose');
-    await shot(app, 'grid-editor-dark');
     await typeKeys(app, ' key', KEY.enter);
     await waitEditing(app, '1:purpose');
     expect(await fieldText(app, 0, 'purpose')).toBe('front key');
@@ -212,6 +211,50 @@ describe('tile grid, fixtures', () => {
     await waitEditing(app, '1:focus');
     await typeKeys(app, KEY.escape);
     await waitEditing(app, null);
+  });
+});
+
+describe('tile grid, pictures in both themes', () => {
+  it.runIf(!!SHOTS)('selection, open editor, picker popup, duplicate question and drag ghost', async () => {
+    const { app, folders } = await startWithShow();
+    try {
+      for (const theme of ['dark', 'light']) {
+        if (theme === 'light') await clickOn(app, 'button', '☀');
+        await app.waitFor((t: string) => document.documentElement.getAttribute('data-theme') === t, {}, theme);
+        await showTab(app, 'fixtures');
+        await clickOn(app, '.qvn-row-number[data-qvn-row="0"]');
+        await pointer(app, [], [{ type: 'keyDown', value: KEY.shift }]);
+        await clickOn(app, '.qvn-row-number[data-qvn-row="1"]');
+        await pointer(app, [], [{ type: 'keyUp', value: KEY.shift }]);
+        await release(app);
+        await app.waitFor(() => document.querySelectorAll('.qvn-tile[data-selected]').length === 2);
+        await shot(app, `grid-selection-${theme}`);
+        await clickOn(app, field(2, 'purpose'));
+        await waitEditing(app, '2:purpose');
+        await shot(app, `grid-editor-${theme}`);
+        await typeKeys(app, KEY.escape);
+        await clickOn(app, field(1, 'position'));
+        await app.waitFor(() => document.querySelector('.qvn-picker-card'));
+        await shot(app, `grid-picker-${theme}`);
+        await typeKeys(app, KEY.escape);
+        await app.waitFor(() => !document.querySelector('.qvn-picker-card'));
+        await holdAndGlide(app, cell(0, 'gel'), cell(2, 'gel'), 300);
+        await shot(app, `grid-drag-clear-${theme}`);
+        await typeKeys(app, KEY.escape);
+        await pointer(app, [{ type: 'pointerUp', button: 0 }]);
+        await release(app);
+        await showTab(app, 'presets');
+        await clickOn(app, '.qvn-tile[data-qvn-tile="2"] .qvn-field');
+        await app.waitFor(() => document.activeElement?.classList.contains('qvn-cell-editor'));
+        await typeKeys(app, '1', KEY.enter);
+        await app.waitFor(() => document.querySelector('.qvn-popup-card'));
+        await shot(app, `grid-duplicate-${theme}`);
+        await clickOn(app, 'button', 'KEEP IN SHOW');
+      }
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
   });
 });
 
@@ -238,7 +281,6 @@ describe('tile grid, duplicate question', () => {
 
   it('EDIT NUMBER reopens the refused number', async () => {
     await askWith(2, '1');
-    await shot(app, 'grid-duplicate-dark');
     await clickOn(app, 'button', 'EDIT NUMBER');
     await app.waitFor(() => !document.querySelector('.qvn-popup-card') && document.activeElement?.classList.contains('qvn-cell-editor'));
     expect(await app.run(() => (document.activeElement as HTMLInputElement).value)).toMatch(/1$/);
