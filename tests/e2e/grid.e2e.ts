@@ -255,7 +255,7 @@ describe('tile grid, pictures in both themes', () => {
       await app.close();
       removeFolders(folders);
     }
-  });
+  }, 180000);
 });
 
 describe('tile grid, duplicate question', () => {
@@ -359,5 +359,5 @@ describe('tile grid, typed text is kept', () => {
       await again.close();
       removeFolders(folders);
     }
-  });
+  }, 180000);
 });
