@@ -24,17 +24,9 @@ import { emptyFixtureRow, fixtureColumns, fixtureDuplicateRule, fixtureTiles } f
 import { LockedShowDialog } from './LockedShowDialog';
 import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumns, presetDuplicateRule, presetTiles } from './presetGroupColumns';
 import { ShowTab } from './ShowTabStandin';
-import {
-  ConsoleImportDialog,
-  ExportDialog,
-  exportSheetHtml,
-  FeedbackDialog,
-  HelpDialog,
-  printPackage,
-  reviewPropsFor,
-  startDocumentMerge,
-  type ExportAim,
-} from './standins';
+import { FeedbackDialog, HelpDialog } from '../start';
+import { ExportDialog, exportSheetHtml, printPackage, type ExportAim } from '../print';
+import { ConsoleImportDialog, reviewPropsFor, startDocumentMerge } from './standins';
 import {
   cueSearchFields,
   cueSortFields,

@@ -96,23 +96,6 @@ export function MergeSectionChooser({ onClose }: { onClose: () => void }) {
   return <StandinPopup title="MERGE" onClose={onClose} />;
 }
 
-export type ExportAim = 'html' | 'print';
-
-export function ExportDialog({ aim, onClose }: { pkg: ShowPackage; aim: ExportAim; onIssue: () => void; onHtml: (o: unknown) => void; onPrint: (o: unknown) => void; onClose: () => void }) {
-  return <StandinPopup title={aim === 'html' ? 'EXPORT HTML' : 'PRINT'} onClose={onClose} />;
-}
-
-export function FeedbackDialog({ onClose }: { onClose: () => void }) {
-  return <StandinPopup title="FEEDBACK" onClose={onClose} />;
-}
-
-export function HelpDialog({ onClose }: { onClose: () => void; section?: string }) {
-  return <StandinPopup title="HELP" onClose={onClose} />;
-}
-
-export async function exportSheetHtml(_pkg: ShowPackage, _options: unknown): Promise<void> {}
-export async function printPackage(_pkg: ShowPackage, _options: unknown): Promise<void> {}
-
 // ---- the review of a merge or import ------------------------------------
 
 /** Until the review lands a merge has nothing to ask for: it stays idle. */

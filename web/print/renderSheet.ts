@@ -26,7 +26,7 @@ import { sheetFontFaces } from './sheetFonts';
 import { sheetPageScript, sheetStylesheet } from './sheetStyles';
 import { escapeHtml, focusFontForText, fontForText, formatDmxBadge, photoDataUrl, wordMarkSvg } from './sheetText';
 import { revisionLabel } from '../grid';
-import { marksToSvg } from './standins';
+import { marksToSvg } from '../photos';
 
 export interface SheetInput {
   show: ShowInfo;

@@ -1,4 +1,5 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { normalizePackage, type PhotoRef, type ShowPackage } from '../document';
 import type { FakeHost } from '../host/testing/fakeHost';
 import { DOCUMENTS, freshPage } from '../frame/testing/setup';
@@ -11,13 +12,28 @@ beforeEach(() => {
 });
 
 const blobPhoto = (text: string): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([text]) });
-const brokenPhoto = (): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', blob: { arrayBuffer: () => Promise.reject(new Error('gone')) } as unknown as Blob });
+// A picture whose bytes cannot be read: the reader fails on this one blob.
+const unreadable = new Set<Blob>();
+const brokenPhoto = (): PhotoRef => {
+  const blob = new Blob(['x']);
+  unreadable.add(blob);
+  return { base64: '', mime: 'image/jpeg', ext: 'jpg', blob };
+};
+beforeEach(() => {
+  const read = FileReader.prototype.readAsDataURL;
+  vi.spyOn(FileReader.prototype, 'readAsDataURL').mockImplementation(function (this: FileReader, blob: Blob) {
+    if (unreadable.has(blob)) setTimeout(() => this.onerror?.(new ProgressEvent('error') as never));
+    else read.call(this, blob);
+  });
+});
+afterEach(() => vi.restoreAllMocks());
 const slots = (byIndex: Record<number, PhotoRef>) => [0, 1, 2, 3, 4, 5].map((i) => byIndex[i] ?? null);
 
 function pkg(title = 'Hamlet', extra: Record<string, unknown> = {}): ShowPackage {
   return normalizePackage({ show: { title }, fixtures: [{ id: 'f1', channel: '1', type: 'Profile' }], presets: [], cues: [{ id: 'c1', number: '1' }], ...extra } as never);
 }
 const decode = (b: Uint8Array | undefined) => Buffer.from(b ?? new Uint8Array()).toString('utf8');
+const b64 = (text: string) => Buffer.from(text).toString('base64');
 
 describe('file stems', () => {
   it.each([
@@ -41,7 +57,7 @@ describe('photos for the sheet', () => {
     const withPhoto = { ...p, fixtures: [{ ...p.fixtures[0], photos: slots({ 0: ready, 1: blobPhoto('xy') }) }] };
     const out = await inlinePhotos(withPhoto, {});
     expect(out.fixtures[0].photos[0]).toBe(ready);
-    expect(out.fixtures[0].photos[1]!.base64).toBe(Buffer.from('xy').toString('base64'));
+    expect(out.fixtures[0].photos[1]!.base64).toBe(b64('xy'));
     expect(withPhoto.fixtures[0].photos[1]!.base64).toBe('');
   });
 
@@ -50,8 +66,8 @@ describe('photos for the sheet', () => {
     const spare = brokenPhoto();
     const odd = { ...p, show: { ...p.show, photos: slots({ 0: blobPhoto('poster'), 2: brokenPhoto() }) }, cues: [{ ...p.cues[0], photos: slots({ 2: blobPhoto('c'), 4: spare }) }] };
     const out = await inlineAllPhotos(odd);
-    expect(out.show.photos[0]!.base64).toBe(Buffer.from('poster').toString('base64'));
-    expect(out.cues[0].photos[2]!.base64).toBe(Buffer.from('c').toString('base64'));
+    expect(out.show.photos[0]!.base64).toBe(b64('poster'));
+    expect(out.cues[0].photos[2]!.base64).toBe(b64('c'));
     expect(out.cues[0].photos[4]).toBe(spare);
     expect(out.groups).toEqual(odd.groups);
   });

@@ -1,10 +1,10 @@
 // EXPORT HTML and PRINT: photos given their data, the sheet built, then saved
 // where the user chooses or handed to a print window.
-import { photoBase64 } from './standins';
 import { SHEET_PHOTO_SLOTS, type PhotoHolder, type PhotoSlot, type ShowPackage } from '../document';
 import { defaultSavePath, rememberSaveFolder } from '../frame/files';
 import { dialogSaveFile, fileRemove, fileWrite, folderPath, pathJoin, webviewWindowOpen, windowDestroy, windowList } from '../host';
 import { sheetPaperFor, type ExportOptions, type SheetPaper } from './options';
+import { photoBase64 } from '../photos';
 import { renderSheetHtml } from './renderSheet';
 
 export { printSheet } from './printCommand';

@@ -13,9 +13,38 @@ const UNCLOSED_QUOTE =
   'A quoted cell that starts here is never closed — the file is cut off. Export it from the console again.';
 const ROW_TOO_LONG = 'A row longer than 16 MB starts here — this is no console export.';
 
-/** CR, LF and CR LF each end a row; a break inside a quoted cell is kept as a line feed. */
-function oneLineBreak(text: string): string {
-  return text.indexOf('\r') === -1 ? text : text.replace(/\r\n?/g, '\n');
+type Breaks = 'lf' | 'crlf' | 'mixed';
+
+/** LF only; CR only ever before LF; or lone CRs somewhere. One pass of indexOf, no copy. */
+function breakKind(text: string): Breaks {
+  let at = text.indexOf('\r');
+  if (at === -1) return 'lf';
+  while (at !== -1) {
+    if (text.charCodeAt(at + 1) !== 10) return 'mixed';
+    at = text.indexOf('\r', at + 2);
+  }
+  return 'crlf';
+}
+
+/**
+ * CR, LF and CR LF each end a row; a break inside a quoted cell is kept as a line feed. Texts with
+ * lone CRs are rewritten to LF first; CR LF texts are read as they are and the CR taken off the row.
+ */
+function prepare(text: string): { source: string; crlf: boolean } {
+  const kind = breakKind(text);
+  if (kind === 'mixed') return { source: text.replace(/\r\n?/g, '\n'), crlf: false };
+  return { source: text, crlf: kind === 'crlf' };
+}
+
+/** The CR of a CR LF row end stays on the row's last unquoted cell; inside quotes CR LF is one break. */
+function dropCarriageReturns(cells: string[], quoted: boolean): void {
+  const last = cells.length - 1;
+  const end = cells[last]!;
+  if (end.charCodeAt(end.length - 1) === 13) cells[last] = end.slice(0, -1);
+  if (!quoted) return;
+  for (let i = 0; i < cells.length; i++) {
+    if (cells[i]!.indexOf('\r') !== -1) cells[i] = cells[i]!.replace(/\r\n/g, '\n');
+  }
 }
 
 function breaksIn(cells: string[]): number {
@@ -34,20 +63,32 @@ function breaksIn(cells: string[]): number {
 /** Feeds papaparse's rows to a sink with their lines and turns an unclosed quote into a refusal. */
 class RowCounter {
   line = 1;
+  private read = 0;
+  private nextQuote = -1;
 
-  constructor(private readonly sink: CsvRowSink) {}
+  constructor(
+    private readonly source: string,
+    private readonly crlf: boolean,
+    private readonly sink: CsvRowSink,
+  ) {}
 
   take(results: Papa.ParseResult<string[]>): void {
     const rows = results.data;
     const unclosed = results.errors.find((e) => e.code === 'MissingQuotes');
+    // A cell can hold a line break only inside quotes: a stretch without a quote needs no counting.
+    if (this.nextQuote < this.read) this.nextQuote = this.source.indexOf('"', this.read);
+    const quoted = this.nextQuote !== -1 && this.nextQuote < results.meta.cursor;
+    this.read = results.meta.cursor;
     for (let i = 0; i < rows.length; i++) {
       const cells = rows[i]!;
       if (unclosed && unclosed.row === i) {
+        if (this.crlf) dropCarriageReturns(cells, true);
         // The open cell is the row's last; its line is the row's plus the breaks of the cells before it.
         throw new ConsoleReadError(UNCLOSED_QUOTE, this.line + breaksIn(cells.slice(0, -1)));
       }
+      if (this.crlf) dropCarriageReturns(cells, quoted);
       this.sink(cells, this.line);
-      this.line += 1 + breaksIn(cells);
+      this.line += quoted ? 1 + breaksIn(cells) : 1;
     }
   }
 }
@@ -63,14 +104,51 @@ const PAPA_CONFIG = {
   comments: false as const,
 };
 
+/** Reads the source in chunks; `pause` stops after each one until the walk resumes it. */
+function startWalk(
+  text: string,
+  sink: CsvRowSink,
+  chunkSize: number,
+  pause: boolean,
+): { next(): Papa.Parser | null; fraction(): number; done(): boolean } {
+  const { source, crlf } = prepare(text);
+  const counter = new RowCounter(source, crlf, sink);
+  let parser: Papa.Parser | null = null;
+  let finished = false;
+  let fed = 0;
+  let cursor = 0;
+  Papa.parse<string[]>(source, {
+    ...PAPA_CONFIG,
+    chunkSize,
+    chunk: (results: Papa.ParseResult<string[]>, handle: Papa.Parser) => {
+      counter.take(results);
+      fed = Math.min(source.length, fed + chunkSize);
+      cursor = results.meta.cursor;
+      // papaparse reads an unfinished row again with each chunk: a huge one would cost its square.
+      if (fed - cursor > CSV_ROW_LIMIT) throw new ConsoleReadError(ROW_TOO_LONG, counter.line);
+      if (pause) {
+        parser = handle;
+        handle.pause();
+      }
+    },
+    complete: () => {
+      finished = true;
+    },
+  });
+  return {
+    next: () => {
+      const p = parser;
+      parser = null;
+      return p;
+    },
+    fraction: () => (source.length === 0 ? 1 : Math.min(1, cursor / source.length)),
+    done: () => finished,
+  };
+}
+
 /** Walks every row in one go. */
 export function walkCsv(text: string, sink: CsvRowSink): void {
-  const counter = new RowCounter(sink);
-  Papa.parse<string[]>(oneLineBreak(text), {
-    ...PAPA_CONFIG,
-    chunk: (results: Papa.ParseResult<string[]>) => counter.take(results),
-    complete: () => undefined,
-  });
+  startWalk(text, sink, CSV_CHUNK, false);
 }
 
 /**
@@ -83,32 +161,10 @@ export async function walkCsvChunked(
   onProgress?: (fraction: number) => void,
   chunkSize: number = CSV_CHUNK,
 ): Promise<void> {
-  const source = oneLineBreak(text);
-  const counter = new RowCounter(sink);
-  let parser: Papa.Parser | null = null;
-  let done = false;
-  let fed = 0;
-  let cursor = 0;
-  Papa.parse<string[]>(source, {
-    ...PAPA_CONFIG,
-    chunkSize,
-    chunk: (results: Papa.ParseResult<string[]>, handle: Papa.Parser) => {
-      counter.take(results);
-      fed = Math.min(source.length, fed + chunkSize);
-      cursor = results.meta.cursor;
-      if (fed - cursor > CSV_ROW_LIMIT) throw new ConsoleReadError(ROW_TOO_LONG, counter.line);
-      parser = handle;
-      handle.pause();
-    },
-    complete: () => {
-      done = true;
-    },
-  });
-  while (!done && parser) {
-    onProgress?.(source.length === 0 ? 1 : Math.min(1, cursor / source.length));
+  const walk = startWalk(text, sink, chunkSize, true);
+  for (let p = walk.next(); p && !walk.done(); p = walk.next()) {
+    onProgress?.(walk.fraction());
     await nextTurn();
-    const p: Papa.Parser = parser;
-    parser = null;
     p.resume();
   }
   onProgress?.(1);

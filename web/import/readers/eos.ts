@@ -192,6 +192,19 @@ export function eosShowTitle(csv: EosSections): string {
 
 const LEADING_NUMBER = /^\d+/;
 
+/** eosCell with the column looked up once per section. */
+function cellReader(header: readonly string[]): (row: readonly string[], column: string | undefined) => string {
+  const index = new Map<string, number>();
+  header.forEach((name, i) => {
+    if (!index.has(name)) index.set(name, i);
+  });
+  return (row, column) => {
+    if (!column) return '';
+    const at = index.get(column);
+    return at === undefined || at >= row.length ? '' : row[at]!.trim();
+  };
+}
+
 export function readEosRows(csv: EosSections, mapping: EosMapping): EosRows {
   let mangledLabels = 0;
   const checked = (text: string): string => {
@@ -204,15 +217,15 @@ export function readEosRows(csv: EosSections, mapping: EosMapping): EosRows {
   let withoutAddress = 0;
   const channels = csv.sections.CHANNELS;
   if (channels) {
-    const h = channels.header;
+    const get = cellReader(channels.header);
     for (const row of channels.rows) {
-      const channel = eosCell(row, h, 'CHANNEL');
+      const channel = get(row, 'CHANNEL');
       if (channel === '') continue;
-      const address = eosCell(row, h, 'ADDRESS');
+      const address = get(row, 'ADDRESS');
       const n = LEADING_NUMBER.exec(address);
       const dmx = n ? dmxFromAbsolute(Number(n[0])) : '';
       if (dmx === '') withoutAddress++;
-      const mapped = (field: EosMappedField) => checked(eosCell(row, h, mapping[field]));
+      const mapped = (field: EosMappedField) => checked(get(row, mapping[field]));
       const brand = tidyEosText(mapped('brand'));
       fixtures.push({
         channel: eosChannelText(channel),
@@ -237,8 +250,7 @@ export function readEosRows(csv: EosSections, mapping: EosMapping): EosRows {
   let sequences: EosCueList[] = [];
   const targets = csv.sections.TARGETS;
   if (targets) {
-    const h = targets.header;
-    const cell = (row: string[], column: string) => eosCell(row, h, column);
+    const cell = cellReader(targets.header);
     const lists = new Map<string, EosCueList & { named: boolean }>();
     const list = (number: string) => {
       let l = lists.get(number);

@@ -1,0 +1,143 @@
+// Console exports read in the real program: the GTK open dialog answered with
+// xdotool, the bytes through the real host, the XML through WebKit's own
+// DOMParser; the page's import must equal the one the unit tests get from jsdom.
+import { execFileSync } from 'node:child_process';
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { build } from 'vite';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { decodeExportBytes } from '../../web/import/consoleFile';
+import { ConsoleReadError, parseConsoleExport } from '../../web/import/readers';
+import { REPO_ROOT, sleep, startApp, type RunningApp } from './harness';
+
+const FIXTURES = join(REPO_ROOT, 'web/import/readers/fixtures');
+
+/** The console file road bundled for the page, exposed as window.__qvnConsole. */
+async function consoleFileBundle(): Promise<string> {
+  const out = await build({
+    configFile: false,
+    logLevel: 'warn',
+    root: REPO_ROOT,
+    build: {
+      write: false,
+      minify: false,
+      lib: { entry: join(REPO_ROOT, 'web/import/consoleFile.ts'), formats: ['iife'], name: 'QvnConsoleFile', fileName: 'bundle' },
+      rollupOptions: { treeshake: { moduleSideEffects: false } },
+    },
+  });
+  const result = Array.isArray(out) ? out[0]! : out;
+  if (!('output' in result)) throw new Error('no bundle');
+  return result.output[0].code;
+}
+
+type Outcome = { ok: unknown } | { err: string };
+
+/** What the unit tests' road gives for a file: the import as JSON, or the refusal as the page words it. */
+async function expected(name: string): Promise<Outcome> {
+  const decoded = decodeExportBytes(new Uint8Array(readFileSync(join(FIXTURES, name))));
+  try {
+    const imp = await parseConsoleExport(decoded.text);
+    return { ok: JSON.parse(JSON.stringify(decoded.undecodable ? { ...imp, undecodable: decoded.undecodable } : imp)) };
+  } catch (e) {
+    const c = e as ConsoleReadError;
+    return { err: c.line === undefined ? `${name}: ${c.message}` : `${name}, line ${c.line}: ${c.message}` };
+  }
+}
+
+describe('console exports in the real program', () => {
+  let app: RunningApp;
+  let outside: string;
+  beforeAll(async () => {
+    // The unit tests' XML parser, for the expected imports (jsdom has no types of its own here).
+    const jsdom = 'jsdom';
+    const { JSDOM } = (await import(jsdom)) as { JSDOM: new (html: string) => { window: { DOMParser: unknown } } };
+    (globalThis as { DOMParser?: unknown }).DOMParser = new JSDOM('').window.DOMParser;
+    outside = mkdtempSync('/tmp/qvn-console-');
+    const [bundle, started] = await Promise.all([consoleFileBundle(), startApp({ windowManager: true })]);
+    app = started;
+    await app.session.executeAsync(
+      `const done = arguments[arguments.length - 1];\n${bundle}\nwindow.__qvnConsole = QvnConsoleFile; done(true);`,
+    );
+  });
+  afterAll(async () => {
+    await app?.close();
+    if (outside) rmSync(outside, { recursive: true, force: true });
+  });
+
+  const xdo = (...args: string[]) =>
+    execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 15000 }).toString().trim();
+
+  async function answerOpenDialog(...steps: string[][]): Promise<void> {
+    const win = xdo('search', '--sync', '--onlyvisible', '--name', '^Open File$').split('\n')[0]!;
+    xdo('windowactivate', '--sync', win);
+    await sleep(300);
+    for (const s of steps) {
+      xdo(...s);
+      await sleep(200);
+    }
+  }
+
+  /** Starts the pick in the page without waiting; its answer lands in window.__picked. */
+  const startPick = (kind: string) =>
+    app.run((k: string) => {
+      const w = window as unknown as { __picked: unknown; __qvnConsole: { pickConsoleExportFile(k: string): Promise<string | null> } };
+      w.__picked = undefined;
+      w.__qvnConsole.pickConsoleExportFile(k).then((p) => (w.__picked = { path: p }));
+    }, kind);
+  const picked = () => app.waitFor(() => (window as unknown as { __picked: unknown }).__picked, { timeoutMs: 20000 });
+
+  /** readConsoleExportFile in the page, phases awaited there, as JSON or the refusal's text. */
+  const readInPage = (path: string) =>
+    app.run(async (p: string) => {
+      const c = (window as unknown as { __qvnConsole: { readConsoleExportFile(p: string, a?: unknown, b?: unknown): Promise<unknown> } }).__qvnConsole;
+      const phases: string[] = [];
+      try {
+        const imp = await c.readConsoleExportFile(p, undefined, async (phase: string) => {
+          phases.push(phase);
+          await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+        });
+        return { ok: JSON.parse(JSON.stringify(imp)), phases };
+      } catch (e) {
+        return { err: String((e as Error).message), phases };
+      }
+    }, path);
+
+  it('picks an Eos export in the GTK open dialog and reads it through the host', async () => {
+    const file = join(outside, 'Hamlet export.csv');
+    copyFileSync(join(FIXTURES, 'eos-show.csv'), file);
+    await startPick('csv');
+    await answerOpenDialog(['key', 'ctrl+l'], ['type', '--delay', '20', file], ['key', 'Return']);
+    expect(await picked()).toEqual({ path: file });
+    const got = await readInPage(file);
+    expect(got.phases).toEqual(['read', 'parse']);
+    expect({ ok: got.ok }).toEqual(await expected('eos-show.csv'));
+    expect((got.ok as { found: string }).found).toBe(
+      '5 fixtures · 3 cues · 2 presets · 2 groups · 2 without address · 2 cue lists — only “Hamlet” imported, left out: Hamlet (1)',
+    );
+  });
+
+  it('a cancelled dialog gives null', async () => {
+    await startPick('xml');
+    await answerOpenDialog(['key', 'Escape']);
+    expect(await picked()).toEqual({ path: null });
+  });
+
+  it('a file outside the user folders that was not picked is refused with the host text, naming it', async () => {
+    const file = join(outside, 'unpicked.xml');
+    copyFileSync(join(FIXTURES, 'ma2-patch.xml'), file);
+    const got = await readInPage(file);
+    expect('err' in got && got.err).toBe(`unpicked.xml: forbidden path: ${file}`);
+  });
+
+  const xmlFixtures = readdirSync(FIXTURES).filter((n) => n.endsWith('.xml'));
+  const otherFixtures = ['eos-cr.csv', 'eos-utf16.csv', 'eos-cp1251.csv', 'eos-cut-quote.csv', 'eos-semicolon.csv', 'show.show.gz'];
+
+  it.each([...xmlFixtures, ...otherFixtures])('%s reads in WebKit as in the unit tests', async (name) => {
+    const path = join(app.folders.home, name);
+    copyFileSync(join(FIXTURES, name), path);
+    const got = await readInPage(path);
+    const want = await expected(name);
+    if ('ok' in want) expect({ ok: 'ok' in got ? got.ok : got }).toEqual(want);
+    else expect({ err: 'err' in got ? got.err : got }).toEqual(want);
+  });
+});

@@ -1,0 +1,280 @@
+// PRINT and EXPORT HTML on the real program: the sheet through the temporary
+// folder, the print window and the shell's print command into a PDF
+// (QVN_TEST_PRINT_TO_PDF), and the failures the print window shows.
+import { execFileSync } from 'node:child_process';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { chromium } from 'playwright-core';
+import { makeFolders, REPO_ROOT, removeFolders, sleep, startApp, type AppFolders, type PageWindow, type RunningApp } from './harness';
+import { clickOn, findElement } from './input';
+import { userWithDocuments } from './shows';
+
+const DIST = process.env.QVN_DIST_DIR ?? join(REPO_ROOT, 'build', 'dist');
+
+/** The address of the built chunk of the export and print roads, for the page to import. */
+function roadsChunk(): string {
+  const name = readdirSync(join(DIST, 'assets')).find((n) => /^roads-.*\.js$/.test(n));
+  if (!name) throw new Error(`no roads chunk in ${DIST}/assets`);
+  return `./assets/${name}`;
+}
+
+/**
+ * Builds a small show in the page (photos drawn on a canvas) and starts PRINT or EXPORT HTML on it,
+ * without waiting: the outcome lands in window.__road ({ ok } or { err }).
+ */
+async function startRoad(app: RunningApp, road: 'printPackage' | 'exportSheetHtml', options: Record<string, unknown>, title = 'Focus Call'): Promise<void> {
+  await app.run(pageRoad, roadsChunk(), road, options, title);
+}
+
+// Sent as source: the test runner would rewrite a dynamic import written in code.
+const PAGE_ROAD = `async (chunk, road, options, title) => {
+  const photo = (color) => {
+    const c = document.createElement('canvas');
+    c.width = 320;
+    c.height = 180;
+    const g = c.getContext('2d');
+    g.fillStyle = color;
+    g.fillRect(0, 0, 320, 180);
+    return { base64: c.toDataURL('image/jpeg', 0.9).split(',')[1], mime: 'image/jpeg', ext: 'jpg' };
+  };
+  const six = (first = null, second = null, fifth = null) => [first, second, null, null, fifth, null];
+  const row = (o) => ({ photos: six(), photoMarks: six(), notes: '', ...o });
+  const pkg = {
+    show: row({ id: 's', title, director: 'Bo Dahl', light_designer: 'Ann Lee', theater: 'Old Vic', photos: six(photo('#a33')) }),
+    meta: { showId: 's', revision: 2, revisionAt: '2026-03-05T10:00:00Z', locked: true },
+    fixtures: [
+      row({ id: 'f1', channel: '7', dmx: '1.5', type: 'Profile Alpha', position: 'FOH', photos: six(photo('#3a3'), photo('#33a'), photo('#999')) }),
+      row({ id: 'f2', channel: '8', dmx: '1.21', type: 'Wash Beta', position: 'LX1', photos: six(photo('#aa3')) }),
+      row({ id: 'f3', channel: '9', type: 'Spot Gamma' }),
+    ],
+    presets: [row({ id: 'p1', number: '3', name: 'Warm state' })],
+    cues: [row({ id: 'c1', number: 'Q 12', time: '3', action: 'Go cue 12' }), row({ id: 'c2', number: '14', time: '5' })],
+    groups: [row({ id: 'g1', number: '1', name: 'Front', members: ['f1', 'f2'] })],
+  };
+  const roads = await import(chunk);
+  window.__road = undefined;
+  roads[road](pkg, options).then((v) => (window.__road = { ok: v ?? null }), (e) => (window.__road = { err: String(e) }));
+}`;
+const pageRoad = Object.assign((..._: unknown[]) => undefined, { toString: () => PAGE_ROAD });
+
+async function printFromPage(app: RunningApp, options: Record<string, unknown>): Promise<void> {
+  await startRoad(app, 'printPackage', options);
+  expect(await app.waitFor(() => (window as unknown as { __road: unknown }).__road, { timeoutMs: 30000 })).toEqual({ ok: null });
+}
+
+/** Switches the driver to the web view of the window whose page has this label. */
+async function switchTo(app: RunningApp, label: string): Promise<void> {
+  const until = Date.now() + 15000;
+  for (;;) {
+    const handles = await app.session.command<string[]>('GET', '/window/handles');
+    for (const h of handles) {
+      const l = await app.session
+        .command('POST', '/window', { handle: h })
+        .then(() => app.run(() => (window as unknown as PageWindow).__QVN__?.label ?? null))
+        .catch(() => null);
+      if (l === label) return;
+    }
+    if (Date.now() > until) throw new Error(`no web view for window ${label}`);
+    await sleep(200);
+  }
+}
+
+/** Waits until the program's output holds `text` at least `times` times. */
+async function waitForOutput(app: RunningApp, text: string, ms = 30000, times = 1): Promise<void> {
+  const until = Date.now() + ms;
+  while (app.output().split(text).length - 1 < times) {
+    if (Date.now() > until) throw new Error(`no "${text}" in the program's output:\n${app.output().slice(-2000)}`);
+    await sleep(100);
+  }
+}
+
+const pageText = (pdf: string, page: number) => execFileSync('pdftotext', ['-layout', '-f', String(page), '-l', String(page), pdf, '-']).toString();
+const pageCount = (pdf: string) => Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [pdf]).toString())![1]);
+const printSheets = (tmp: string) => readdirSync(tmp).filter((n) => n.includes('-print-'));
+
+describe('PRINT from the editor into a PDF', () => {
+  let folders: AppFolders;
+  let app: RunningApp;
+  const pdf = () => join(folders.home, 'sheet.pdf');
+  beforeAll(async () => {
+    folders = makeFolders();
+    app = await startApp({ folders, windowManager: true, env: { QVN_TEST_PRINT_TO_PDF: join(folders.home, 'sheet.pdf') } });
+    await clickOn(app, '.qvn-demo-key');
+    await findElement(app, 'button', 'PRINT', 30000);
+  });
+  afterAll(async () => {
+    await app?.close();
+    if (folders) removeFolders(folders);
+  });
+
+  /** The top bar's PRINT, then the dialog's keys and its PRINT. */
+  async function printThroughDialog(...keys: string[]): Promise<void> {
+    await switchTo(app, 'main');
+    await clickOn(app, 'button', 'PRINT');
+    for (const k of keys) await clickOn(app, '[role="dialog"] button', k);
+    await clickOn(app, '[role="dialog"] button', 'PRINT');
+  }
+
+  it('the demo show on A4 landscape: cover and sections a page apart, photos inside, no print bar, no sheet left', async () => {
+    await printThroughDialog();
+    await waitForOutput(app, `print finished: ${pdf()}`);
+    expect(execFileSync('pdfinfo', [pdf()]).toString()).toMatch(/Page size:\s+842 x 595 pts \(A4\)/);
+    // What the print window shows is what must be on paper.
+    await switchTo(app, 'print');
+    const shown = await app.run(() => ({
+      photos: Array.from(document.images).filter((i) => i.id !== 'lbimg').length,
+      title: document.querySelector('h1.af-title')!.textContent!,
+      channels: Array.from(document.querySelectorAll('#fixtures .c-ch .ch')).map((e) => e.textContent!),
+      types: Array.from(document.querySelectorAll('#fixtures .c-type .nval')).map((e) => e.textContent!),
+      cues: Array.from(document.querySelectorAll('#cues .c-ch .ch')).map((e) => e.textContent!),
+      credits: Array.from(document.querySelectorAll('.credit .name')).map((e) => e.textContent!),
+      sections: Array.from(document.querySelectorAll('section.sheet[data-sec]')).map((e) => e.id),
+    }));
+    expect(shown.photos).toBeGreaterThan(0);
+    const squashed = Array.from({ length: pageCount(pdf()) }, (_, i) => pageText(pdf(), i + 1).replace(/\s+/g, '').toUpperCase());
+    const all = squashed.join('');
+    const sq = (t: string) => t.replace(/\s+/g, '').toUpperCase();
+    for (const t of [shown.title, ...shown.credits, ...shown.channels.slice(0, 5), ...shown.types.slice(0, 5), ...shown.cues.slice(0, 5)]) {
+      expect(all).toContain(sq(t));
+    }
+    for (const absent of ['PAPER:', 'NEEDAFILE', 'CLOSE']) expect(all).not.toContain(absent);
+    expect(squashed.join('\n')).not.toContain('PRINTTOFILE');
+    // Each section on pages of its own, in order.
+    const starts = shown.sections.map((sec) => squashed.findIndex((p) => p.includes(`${sec.toUpperCase()}·`)));
+    expect(starts.every((i) => i > 0)).toBe(true);
+    expect([...starts].sort((a, b) => a - b)).toEqual(starts);
+    expect(new Set(starts).size).toBe(starts.length);
+    const images = execFileSync('pdfimages', ['-list', pdf()]).toString().trim().split('\n').slice(2);
+    expect(images).toHaveLength(shown.photos);
+    expect(printSheets(folders.tmpDir)).toEqual([]);
+  });
+
+  it('Letter portrait gives 612 × 792; the second PRINT replaces the first window', async () => {
+    execFileSync('rm', ['-f', pdf()]);
+    await printThroughDialog('LETTER', 'PORTRAIT', 'TEXT ONLY');
+    await waitForOutput(app, `print finished: ${pdf()}`, 30000, 2);
+    expect(execFileSync('pdfinfo', [pdf()]).toString()).toMatch(/Page size:\s+612 x 792 pts \(letter\)/);
+    expect(execFileSync('pdfimages', ['-list', pdf()]).toString().trim().split('\n').slice(2)).toHaveLength(0);
+    await switchTo(app, 'main');
+    expect(await app.run(() => (window as unknown as PageWindow).__QVN__.invoke('plugin:window|window_list'))).toEqual(['main', 'print']);
+    expect(printSheets(folders.tmpDir)).toEqual([]);
+  });
+});
+
+describe('a print that fails after the hand-over', () => {
+  let folders: AppFolders;
+  let app: RunningApp;
+  beforeAll(async () => {
+    folders = makeFolders();
+    app = await startApp({ folders, env: { QVN_TEST_PRINT_TO_PDF: join(folders.home, 'missing', 'folder', 'x.pdf') } });
+  });
+  afterAll(async () => {
+    await app?.close();
+    if (folders) removeFolders(folders);
+  });
+
+  it('shows "System print refused: …" in the print window', async () => {
+    await printFromPage(app, {});
+    await switchTo(app, 'print');
+    const box = await app.waitFor(() => document.querySelector('.qvn-print-refused')?.textContent ?? '', { timeoutMs: 30000 });
+    expect(box).toMatch(/^System print refused: печать отказала: /);
+    expect(existsSync(join(folders.home, 'missing'))).toBe(false);
+  });
+});
+
+const xdo = (app: RunningApp, ...args: string[]) =>
+  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 20000 }).toString().trim();
+
+describe('the system print dialog', () => {
+  let app: RunningApp;
+  beforeAll(async () => {
+    app = await startApp({ windowManager: true });
+  });
+  afterAll(async () => {
+    await app?.close();
+  });
+
+  it('opens over the print window; cancelling it adds no box', async () => {
+    await printFromPage(app, {});
+    // xdotool matches names without regard to case, and the print window is called PRINT.
+    const until = Date.now() + 20000;
+    let dialog = '';
+    while (!dialog) {
+      const found = xdo(app, 'search', '--sync', '--onlyvisible', '--name', '^print$').split('\n');
+      dialog = found.find((w) => xdo(app, 'getwindowname', w) === 'Print') ?? '';
+      if (!dialog && Date.now() > until) throw new Error('no print dialog');
+      if (!dialog) await sleep(300);
+    }
+    xdo(app, 'windowactivate', '--sync', dialog);
+    await sleep(300);
+    xdo(app, 'key', 'Escape');
+    await sleep(1500);
+    await switchTo(app, 'print');
+    expect(await app.run(() => document.querySelectorAll('.qvn-print-refused').length)).toBe(0);
+    expect(await app.run(() => document.querySelector('#qvn-print-hint')?.textContent ?? '')).toContain('Linux — Print to File.');
+  });
+});
+
+describe('EXPORT HTML with a hostile title', () => {
+  const HOSTILE = '</style><script>window.__pwned=1</script>"><img src=x onerror="window.__pwned=2">';
+  let folders: ReturnType<typeof userWithDocuments>;
+  let app: RunningApp;
+  beforeAll(async () => {
+    folders = userWithDocuments();
+    app = await startApp({ folders, windowManager: true });
+  });
+  afterAll(async () => {
+    await app?.close();
+    if (folders) removeFolders(folders);
+  });
+
+  it('saves through the real save dialog a file that Chromium shows literally, offline, with its viewer and theme button', async () => {
+    await startRoad(app, 'exportSheetHtml', {}, HOSTILE);
+    const dialog = xdo(app, 'search', '--sync', '--onlyvisible', '--name', '^Save File$').split('\n')[0];
+    xdo(app, 'windowactivate', '--sync', dialog);
+    await sleep(400);
+    xdo(app, 'key', 'Return');
+    const answer = (await app.waitFor(() => (window as unknown as { __road: unknown }).__road, { timeoutMs: 30000 })) as { ok: string };
+    expect(answer.ok.startsWith(`${folders.documents}/`)).toBe(true);
+    expect(answer.ok.endsWith('.html')).toBe(true);
+    expect(answer.ok.slice(folders.documents.length + 1)).not.toMatch(/[<>"/]/);
+    expect(readFileSync(answer.ok, 'utf8').startsWith('<!DOCTYPE html>')).toBe(true);
+
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+    try {
+      const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+      const outside: string[] = [];
+      page.on('request', (r) => {
+        if (!/^(file|data):/.test(r.url())) outside.push(r.url());
+      });
+      let dialogs = 0;
+      page.on('dialog', (d) => {
+        dialogs++;
+        void d.dismiss();
+      });
+      await page.goto(`file://${answer.ok}`);
+      await page.evaluate(() => document.fonts.ready);
+      const decoded = await page.evaluate(() =>
+        Array.from(document.images)
+          .filter((i) => i.id !== 'lbimg')
+          .map((i) => i.complete && i.naturalWidth > 0),
+      );
+      expect(decoded).toEqual([true, true, true, true]);
+      expect(await page.textContent('h1.af-title')).toBe(HOSTILE);
+      expect(await page.evaluate(() => (window as unknown as { __pwned?: number }).__pwned ?? 0)).toBe(0);
+      expect(await page.evaluate(() => document.querySelectorAll('script').length)).toBe(1);
+      await page.click('#themeBtn');
+      expect(await page.getAttribute('html', 'data-theme')).toBe('light');
+      expect(await page.textContent('#themeBtn')).toBe('Dark');
+      await page.click('#fixtures .pcell img');
+      expect(await page.evaluate(() => document.getElementById('lb')!.classList.contains('on'))).toBe(true);
+      await page.click('#lb');
+      expect(await page.evaluate(() => document.getElementById('lb')!.classList.contains('on'))).toBe(false);
+      expect(outside).toEqual([]);
+      expect(dialogs).toBe(0);
+    } finally {
+      await browser.close();
+    }
+  });
+});
