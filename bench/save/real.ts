@@ -24,7 +24,7 @@ async function timedSave(app: RunningApp, folder: string, path: string, title: s
   const before = statSync(path).ino;
   const t0 = performance.now();
   await app.run((t: string) => {
-    const input = document.querySelector<HTMLInputElement>('.qvn-show-title')!;
+    const input = document.querySelector<HTMLInputElement>('input.qvn-show-title')!;
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, t);
     input.dispatchEvent(new Event('input', { bubbles: true }));
     Array.from(document.querySelectorAll('button'))
@@ -139,7 +139,7 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
   try {
     app = await startApp({ folders, args: [path] });
     await app.session.setScriptTimeout(600000);
-    await app.waitFor(() => !document.querySelector('.qvn-busy') && document.querySelector<HTMLInputElement>('.qvn-show-title')?.value === 'Bench show', {
+    await app.waitFor(() => !document.querySelector('.qvn-busy') && document.querySelector<HTMLInputElement>('input.qvn-show-title')?.value === 'Bench show', {
       timeoutMs: 120000,
     });
     // The first save makes the run's one ".bak"; the saves after it are measured.
