@@ -12,7 +12,7 @@ import { PackingWorkerClient, type PackingWorkerLike } from '../../web/package';
 import { setFramePacking } from '../../web/frame/deps/packing';
 import { saveDocument } from '../../web/frame/files/documentCommands';
 import { documentStore } from '../../web/frame/store/documentStore';
-import { cpTimes, list, median, MIB } from './measure';
+import { cpTimes, durableCopyTimes, list, median, MIB } from './measure';
 import { nodeHostBridge } from './nodeHost';
 
 /** Time spent per phase of one save, in ms. */
@@ -157,6 +157,7 @@ export async function run(options: { workerFile: string; dir: string; sizeMb: nu
 
   const bytes = statSync(path).size;
   const copies = cpTimes(path, runs);
+  const durable = durableCopyTimes(path, runs);
   const floor = median(Array.from({ length: 3 }, () => freshMemoryMs(bytes)));
 
   const s = median(saves);
@@ -164,7 +165,9 @@ export async function run(options: { workerFile: string; dir: string; sizeMb: nu
   console.log(`show file: ${(bytes / MIB).toFixed(1)} MiB, ${runs} runs each (medians)`);
   console.log(`SAVE (worker build + file write + rename): ${s.toFixed(0)} ms   ${list(saves)}`);
   console.log(`cp of the same file:                       ${c.toFixed(0)} ms   ${list(copies)}`);
+  console.log(`durable copy (cp, fsync of file and folder): ${median(durable).toFixed(0)} ms   ${list(durable)}`);
   console.log(`ratio SAVE / cp: ${(s / c).toFixed(2)}   (goal ≤ 2.0)`);
+  console.log(`ratio SAVE / durable copy: ${(s / median(durable)).toFixed(2)}   (goal ≤ 1.5)`);
   console.log(`  where a SAVE's time goes (medians):`);
   for (const line of phaseReport(savePhases, saves)) console.log(line);
   console.log(`  worker build of the same photos, new (never read from a package): ${median(freshBuilds).toFixed(0)} ms   ${list(freshBuilds)}`);

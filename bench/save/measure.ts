@@ -1,6 +1,7 @@
 // Figures shared by the two SAVE benchmarks (in Node and through the real program).
 import { spawnSync } from 'node:child_process';
-import { rmSync } from 'node:fs';
+import { closeSync, fsyncSync, openSync, rmSync } from 'node:fs';
+import { dirname } from 'node:path';
 
 export { median } from '../lib/stats.mjs';
 
@@ -18,6 +19,34 @@ export function cpTimes(path: string, runs: number): number[] {
     copies.push(performance.now() - t0);
     if (r.status !== 0) throw new Error(`cp failed: ${r.stderr}`);
     rmSync(`${path}.cp`);
+  }
+  return copies;
+}
+
+function fsyncPath(path: string): void {
+  const fd = openSync(path, 'r');
+  try {
+    fsyncSync(fd);
+  } finally {
+    closeSync(fd);
+  }
+}
+
+/**
+ * Times of a durable copy of the file beside itself, `runs` times: `cp`, then
+ * fsync of the copy and of its folder, as a save makes its file durable.
+ */
+export function durableCopyTimes(path: string, runs: number): number[] {
+  const copies: number[] = [];
+  const copy = `${path}.cp`;
+  for (let i = 0; i < runs; i++) {
+    const t0 = performance.now();
+    const r = spawnSync('cp', [path, copy]);
+    if (r.status !== 0) throw new Error(`cp failed: ${r.stderr}`);
+    fsyncPath(copy);
+    fsyncPath(dirname(copy));
+    copies.push(performance.now() - t0);
+    rmSync(copy);
   }
   return copies;
 }

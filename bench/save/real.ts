@@ -7,7 +7,7 @@
 // the built bytes through the command channel.
 import { statSync, watch, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
-import { cpTimes, list, median, MIB } from './measure';
+import { cpTimes, durableCopyTimes, list, median, MIB } from './measure';
 import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { showFile, userWithDocuments } from '../../tests/e2e/shows';
 
@@ -24,7 +24,7 @@ async function timedSave(app: RunningApp, folder: string, path: string, title: s
   const before = statSync(path).ino;
   const t0 = performance.now();
   await app.run((t: string) => {
-    const input = document.querySelector<HTMLInputElement>('.qvn-show-title')!;
+    const input = document.querySelector<HTMLInputElement>('input.qvn-show-title')!;
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, t);
     input.dispatchEvent(new Event('input', { bubbles: true }));
     Array.from(document.querySelectorAll('button'))
@@ -139,7 +139,7 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
   try {
     app = await startApp({ folders, args: [path] });
     await app.session.setScriptTimeout(600000);
-    await app.waitFor(() => !document.querySelector('.qvn-busy') && document.querySelector<HTMLInputElement>('.qvn-show-title')?.value === 'Bench show', {
+    await app.waitFor(() => !document.querySelector('.qvn-busy') && document.querySelector<HTMLInputElement>('input.qvn-show-title')?.value === 'Bench show', {
       timeoutMs: 120000,
     });
     // The first save makes the run's one ".bak"; the saves after it are measured.
@@ -161,12 +161,15 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     };
 
     const copies = cpTimes(path, runs);
+    const durable = durableCopyTimes(path, runs);
     const s = median(saves.map((x) => x.total));
     const c = median(copies);
     console.log(`show file: ${(bytes / MIB).toFixed(1)} MiB, ${runs} runs each (medians), through the real program`);
     console.log(`SAVE (press to rename):      ${s.toFixed(0)} ms   ${list(saves.map((x) => x.total))}`);
     console.log(`cp of the same file:         ${c.toFixed(0)} ms   ${list(copies)}`);
+    console.log(`durable copy (cp + fsyncs):  ${median(durable).toFixed(0)} ms   ${list(durable)}`);
     console.log(`ratio SAVE / cp: ${(s / c).toFixed(2)}   (goal ≤ 2.0)`);
+    console.log(`ratio SAVE / durable copy: ${(s / median(durable)).toFixed(2)}   (goal ≤ 1.5)`);
     console.log(`  press to temporary file:   ${median(saves.map((x) => x.tmp)).toFixed(0)} ms (page, packing worker build, hand-over)`);
     console.log(`  temporary file to rename:  ${median(saves.map((x) => x.total - x.tmp)).toFixed(0)} ms (host write and rename)`);
     console.log(`  the save that made the ".bak": ${first.total.toFixed(0)} ms`);

@@ -31,14 +31,14 @@ const temporaryFiles = (folder: string) => readdirSync(folder).filter((n) => n.i
 const inode = (path: string) => statSync(path).ino;
 
 async function startWith(folders: AppFolders, path: string): Promise<RunningApp> {
-  const app = await startApp({ folders, args: [path], readySelector: '.qvn-show-title' });
+  const app = await startApp({ folders, args: [path], readySelector: 'input.qvn-show-title' });
   return app;
 }
 
 /** The title the page shows in its editable field, once the start-up file has opened. */
 const shownTitle = (app: RunningApp) =>
   app.waitFor(() => {
-    const input = document.querySelector<HTMLInputElement>('.qvn-show-title');
+    const input = document.querySelector<HTMLInputElement>('input.qvn-show-title');
     return input && !document.querySelector('.qvn-busy') ? input.value : null;
   }, { timeoutMs: 30000 });
 
@@ -47,7 +47,7 @@ const errorLine = (app: RunningApp) => app.run(() => document.querySelector('.qv
 /** Types a new title into the show's title field, then presses SAVE. */
 function editAndSave(app: RunningApp, title: string): Promise<null> {
   return app.run((t: string) => {
-    const input = document.querySelector<HTMLInputElement>('.qvn-show-title')!;
+    const input = document.querySelector<HTMLInputElement>('input.qvn-show-title')!;
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, t);
     input.dispatchEvent(new Event('input', { bubbles: true }));
     const save = Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'SAVE')!;

@@ -53,13 +53,13 @@ async function waitTitle(app: RunningApp, win: string, expected: string): Promis
 
 async function openDemo(app: RunningApp): Promise<void> {
   await app.run(() => (document.querySelector('.qvn-demo-key') as HTMLButtonElement).click());
-  await app.waitFor(() => document.querySelector('.qvn-editor-title'), { timeoutMs: 30000 });
+  await app.waitFor(() => document.querySelector('.qvn-top-bar .qvn-show-title'), { timeoutMs: 30000 });
 }
 
 /** Types a new show title into the editor's title field, as the user would. */
 async function retitle(app: RunningApp, title: string): Promise<void> {
   await app.run((t: string) => {
-    const input = document.querySelector('.qvn-show-title') as HTMLInputElement;
+    const input = document.querySelector('input.qvn-show-title') as HTMLInputElement;
     const set = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
     set.call(input, t);
     input.dispatchEvent(new Event('input', { bubbles: true }));
@@ -98,7 +98,7 @@ describe('main window', () => {
       await choose(app, 'CANCEL');
       await sleep(500);
       expect(app.programPid()).not.toBeNull();
-      expect(await app.run(() => document.querySelector('.qvn-show-title') !== null)).toBe(true);
+      expect(await app.run(() => document.querySelector('input.qvn-show-title') !== null)).toBe(true);
 
       x(app)('wmctrl', '-i', '-c', win);
       await app.waitFor(() => document.querySelector('.qvn-choice-head'));
@@ -135,7 +135,7 @@ describe('main window', () => {
         expect(await app.waitFor(() => document.querySelector('.qvn-drop-zone')?.getAttribute('data-active') === 'true')).toBe(true);
         expect(await app.run(() => document.querySelector('.qvn-drop-zone')?.textContent)).toBe('DROP THE FILE TO OPEN');
         run('xdotool', 'mousemove', '--window', win, '640', '420', 'mouseup', '1');
-        expect(await app.waitFor(() => document.querySelector('.qvn-editor-title')?.textContent, { timeoutMs: 30000 })).toBe('WAITING FOR THE FOCUS CALL');
+        expect(await app.waitFor(() => document.querySelector('.qvn-top-bar .qvn-show-title')?.textContent, { timeoutMs: 30000 })).toBe('Waiting For The Focus Call');
         await waitTitle(app, win, 'Dropped Show.tessary — QUORVANE');
       } finally {
         source.kill();

@@ -21,10 +21,10 @@ describe('application frame', () => {
       const key = await app.run(() => document.querySelector('.qvn-demo-key')?.textContent ?? null);
       expect(key).toBe('DEMO SHOWWAITING FOR THE FOCUS CALL');
       await app.run(() => (document.querySelector('.qvn-demo-key') as HTMLButtonElement).click());
-      const title = await app.waitFor(() => document.querySelector('.qvn-editor-title')?.textContent ?? null, { timeoutMs: 30000 });
-      expect(title).toBe('WAITING FOR THE FOCUS CALL');
+      const title = await app.waitFor(() => document.querySelector('.qvn-top-bar .qvn-show-title')?.textContent ?? null, { timeoutMs: 30000 });
+      expect(title).toBe('Waiting For The Focus Call');
       expect(await app.run(() => document.querySelector('.qvn-error-box')?.textContent ?? null)).toBeNull();
-      await app.run(() => (Array.from(document.querySelectorAll('.qvn-editor-tab')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
+      await app.run(() => (Array.from(document.querySelectorAll('[data-qvn-tab="fixtures"]')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
       expect(await app.waitFor(() => document.querySelectorAll('[data-qvn-entity="FIXTURE"] .qvn-tile').length)).toBe(20);
       await shot(app, 'editor-dark');
       // The photos came through the packing worker as byte objects and show through object addresses.
@@ -60,7 +60,7 @@ describe('application frame', () => {
       if (SHOTS) {
         await shot(second, 'start-light');
         await second.run(() => (document.querySelector('.qvn-demo-key') as HTMLButtonElement).click());
-        await second.waitFor(() => document.querySelector('.qvn-editor-title'), { timeoutMs: 30000 });
+        await second.waitFor(() => document.querySelector('.qvn-top-bar .qvn-show-title'), { timeoutMs: 30000 });
         await shot(second, 'editor-light');
       }
     } finally {

@@ -5,7 +5,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { makeFolders, removeFolders, REPO_ROOT, sleep, startApp, type AppFolders, type PageWindow, type RunningApp } from './harness';
-import { clickOn } from './input';
+import { clickOn, typeKeys } from './input';
 
 const DEMO = join(REPO_ROOT, 'assets', 'demo', 'Waiting_For_The_Focus_Call.tessary');
 const SHOTS = process.env.QVN_SCREENSHOT_DIR;
@@ -258,5 +258,79 @@ describe('start screen', () => {
       removeFolders(folders);
     }
   });
-});
 
+  describe('feedback', () => {
+    /** A user whose system hands mailto: links to a recorder of ours, or to nothing at all. */
+    function feedbackUser(withHandler: boolean): { folders: AppFolders; log: string; env: Record<string, string> } {
+      const folders = makeFolders();
+      const log = join(folders.home, 'mailto.txt');
+      const share = join(folders.home, 'share');
+      const apps = join(share, 'applications');
+      mkdirSync(apps, { recursive: true });
+      if (withHandler) {
+        const bin = join(folders.home, 'qvn-fake-mail');
+        writeFileSync(bin, `#!/bin/sh\necho "$1" >> '${log}'\n`, { mode: 0o755 });
+        writeFileSync(join(apps, 'qvn-fake-mail.desktop'), `[Desktop Entry]\nType=Application\nName=Fake mail\nExec=${bin} %u\nMimeType=x-scheme-handler/mailto;\n`);
+        writeFileSync(join(folders.configHome, 'mimeapps.list'), '[Default Applications]\nx-scheme-handler/mailto=qvn-fake-mail.desktop\n');
+      }
+      // Our own folder of applications first; this system registers no mail program of its own.
+      return { folders, log, env: { XDG_DATA_DIRS: `${share}:/usr/share` } };
+    }
+
+    async function openFeedback(app: RunningApp): Promise<void> {
+      await clickOn(app, '.qvn-demo-key');
+      await editorShown(app);
+      await clickOn(app, 'button', 'FEEDBACK');
+      await app.waitFor(() => document.querySelector('[role="dialog"][aria-label="FEEDBACK"]'));
+    }
+
+    const clipboard = (app: RunningApp) =>
+      execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env: { ...process.env, DISPLAY: app.display }, timeout: 5000 }).toString();
+
+    it('SEND hands the composed mail to the mail program and closes', async () => {
+      const u = feedbackUser(true);
+      const app = await start(u.folders, { env: u.env });
+      try {
+        await openFeedback(app);
+        await clickOn(app, 'textarea[placeholder^="What is missing"]');
+        await typeKeys(app, 'More gels in the picker');
+        await clickOn(app, 'button', 'SEND');
+        await app.waitFor(() => document.querySelector('[aria-label="FEEDBACK"]') === null);
+        for (let i = 0; i < 50 && !existsSync(u.log); i++) await sleep(100);
+        const link = readFileSync(u.log, 'utf8').trim();
+        expect(link.startsWith('mailto:')).toBe(true);
+        const body = decodeURIComponent(link.split('&body=')[1]);
+        expect(body).toMatch(/^IDEAS\n─{21}\nMore gels in the picker\n\n--- diagnostics ---\napp /);
+        expect(decodeURIComponent(link.split('?subject=')[1].split('&')[0])).toMatch(/^Quorvane .* — IDEAS$/);
+      } finally {
+        await app.close();
+        removeFolders(u.folders);
+      }
+    });
+
+    it('with no mail program the letter goes to the clipboard and the notice names the address; a long one is never launched', async () => {
+      const u = feedbackUser(false);
+      const app = await start(u.folders, { env: u.env });
+      try {
+        await openFeedback(app);
+        await clickOn(app, 'textarea[placeholder^="What went wrong"]');
+        await typeKeys(app, 'Crash on save');
+        await clickOn(app, 'button', 'SEND');
+        const notice = await app.waitFor(() => document.querySelector('[aria-label="FEEDBACK"] [role="status"]')?.textContent);
+        expect(notice).toMatch(/^Your mail app did not open, so the text is copied to the clipboard\. Send it to \S+@\S+$/);
+        expect(clipboard(app)).toMatch(/^Quorvane .* — BUGS\n\nBUGS\n─{21}\nCrash on save\n/);
+        await clickOn(app, 'textarea[placeholder^="Anything else"]');
+        // Enough for a link over 1,800 characters with the rules and the diagnostics.
+        for (let i = 0; i < 8; i++) await typeKeys(app, 'x'.repeat(150));
+        await clickOn(app, 'button', 'SEND');
+        for (let i = 0; i < 50 && !clipboard(app).includes('x'.repeat(1200)); i++) await sleep(100);
+        expect(clipboard(app)).toContain(`OTHER\n${'─'.repeat(21)}\n${'x'.repeat(1200)}\n`);
+        expect(existsSync(u.log)).toBe(false);
+        await shot(app, 'feedback-notice-dark');
+      } finally {
+        await app.close();
+        removeFolders(u.folders);
+      }
+    }, 180000);
+  });
+});

@@ -8,15 +8,6 @@ const recorder = (name: string) => (p: Record<string, unknown>) => {
   seen[name] = p;
   return null;
 };
-vi.mock('./gridStandins', async (importOriginal) => ({
-  ...(await importOriginal<Record<string, unknown>>()),
-  TopBar: recorder('top'),
-  BottomBar: recorder('bottom'),
-  HintBar: () => null,
-  DragDemo: () => null,
-  MergeBar: () => null,
-  SearchBar: recorder('search'),
-}));
 vi.mock('../grid', async (importOriginal) => {
   const real = await importOriginal<Record<string, any>>();
   const React = await import('react');

@@ -24,8 +24,9 @@ import { emptyFixtureRow, fixtureColumns, fixtureDuplicateRule, fixtureTiles } f
 import { LockedShowDialog } from './LockedShowDialog';
 import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumns, presetDuplicateRule, presetTiles } from './presetGroupColumns';
 import { ShowTab } from './ShowTabStandin';
+import { FeedbackDialog, HelpDialog } from '../start';
 import { ExportDialog, exportSheetHtml, printPackage, type ExportAim } from '../print';
-import { ConsoleImportDialog, FeedbackDialog, HelpDialog, reviewPropsFor, startDocumentMerge } from './standins';
+import { ConsoleImportDialog, reviewPropsFor, startDocumentMerge } from './standins';
 import {
   cueSearchFields,
   cueSortFields,

@@ -5,18 +5,6 @@ import { act, cleanup, render } from '@testing-library/react';
 import { EMPTY_FAVORITES } from '../document';
 
 const seen: { grid?: Record<string, any>; search?: Record<string, any> } = {};
-vi.mock('./gridStandins', async (importOriginal) => ({
-  ...(await importOriginal<Record<string, unknown>>()),
-  TopBar: () => null,
-  BottomBar: () => null,
-  HintBar: () => null,
-  DragDemo: () => null,
-  MergeBar: () => null,
-  SearchBar: (p: Record<string, unknown>) => {
-    seen.search = p;
-    return null;
-  },
-}));
 vi.mock('../grid', async (importOriginal) => {
   const real = await importOriginal<Record<string, unknown>>();
   return {

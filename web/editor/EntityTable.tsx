@@ -1,10 +1,15 @@
 // The one screen behind the four list tabs: bars, search, sort, add, delete and
 // move around the tile grid, the hints, the photo cells and their frames panel.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { BottomBar, DragDemo, HintBar, MergeBar, SearchBar, TopBar } from './gridStandins';
 import {
+  BottomBar,
+  DragDemo,
+  HintBar,
+  MergeBar,
   MODIFIER_KEY_LABEL,
+  SearchBar,
   TileGrid,
+  TopBar,
   type ColumnDef,
   type DuplicateRule,
   type EditorChrome,

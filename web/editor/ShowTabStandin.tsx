@@ -1,8 +1,7 @@
 // Stand-in SHOW INFO tab until the show information tab lands: the two bars, the
 // title field and the credits as text, so the tabs switch from here.
 import { useShallow } from 'zustand/react/shallow';
-import type { EditorChrome } from '../grid';
-import { BottomBar, TopBar } from './gridStandins';
+import { BottomBar, TopBar, type EditorChrome } from '../grid';
 import type { ShowPackage } from '../document';
 import type { PackageEdit } from '../frame/store/documentStore';
 import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';

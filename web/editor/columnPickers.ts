@@ -2,7 +2,17 @@
 // its column is typed in the cell's own editor meanwhile.
 import type { ComponentType } from 'react';
 import type { PickerProps } from '../grid';
-import { ChannelColumnPicker, CueTimeColumnPicker, DmxColumnPicker, GelPicker, LocationPicker } from '../pickers';
+import {
+  BrandModelPicker,
+  ChannelColumnPicker,
+  CueTimeColumnPicker,
+  DmxColumnPicker,
+  FixtureTypePicker,
+  GelPicker,
+  GoboPicker,
+  GroupMembersPicker,
+  LocationPicker,
+} from '../pickers';
 
 type Picker = ComponentType<PickerProps> | undefined;
 
@@ -20,11 +30,11 @@ export const columnPickers: Record<
 > = {
   ChannelColumnPicker,
   DmxColumnPicker,
-  FixtureTypePicker: undefined,
-  BrandModelPicker: undefined,
+  FixtureTypePicker,
+  BrandModelPicker,
   LocationPicker,
   GelPicker,
-  GoboPicker: undefined,
+  GoboPicker,
   CueTimeColumnPicker,
-  GroupMembersPicker: undefined,
+  GroupMembersPicker,
 };

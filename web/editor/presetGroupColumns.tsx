@@ -1,9 +1,8 @@
 // The preset and group lists as the tile grid draws them.
-import { makeId, type ColumnDef, type DuplicateRule, type TileCell } from '../grid';
+import { GroupCountCell, GroupDescriptionCell, GroupMembersCell, GroupMembersPreview, makeId, type ColumnDef, type DuplicateRule, type TileCell } from '../grid';
 import { emptyPhotoSlots, findDuplicateGroup, findDuplicatePreset, normalizeNumberKey, type Group } from '../document';
 import { columnPickers as p } from './columnPickers';
 import { dotSuffix } from './fixtureColumns';
-import { GroupCountCell, GroupDescriptionCell, GroupMembersCell, GroupMembersPreview } from './gridStandins';
 import { rowText, type Row } from './rowText';
 
 const plain = (key: string, label: string, extra: Partial<ColumnDef> = {}): ColumnDef => ({

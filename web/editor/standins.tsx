@@ -96,15 +96,6 @@ export function MergeSectionChooser({ onClose }: { onClose: () => void }) {
   return <StandinPopup title="MERGE" onClose={onClose} />;
 }
 
-export function FeedbackDialog({ onClose }: { onClose: () => void }) {
-  return <StandinPopup title="FEEDBACK" onClose={onClose} />;
-}
-
-export function HelpDialog({ onClose }: { onClose: () => void; section?: string }) {
-  return <StandinPopup title="HELP" onClose={onClose} />;
-}
-
-
 // ---- the review of a merge or import ------------------------------------
 
 /** Until the review lands a merge has nothing to ask for: it stays idle. */

@@ -30,9 +30,29 @@ export function currentDiagnostics(): FeedbackDiagnostics {
   };
 }
 
-function writeClipboard(text: string): Promise<void> {
-  if (typeof navigator === 'undefined' || !navigator.clipboard) return Promise.reject(new Error('no clipboard'));
-  return navigator.clipboard.writeText(text);
+/**
+ * A clipboard write that may be needed after the mail program has answered.
+ * The web view takes clipboard writes only while the press that caused them
+ * is being handled, so the write is started at the press with its text still
+ * to come; `fill` gives the text (the write goes ahead) or null (it is dropped).
+ */
+export function heldClipboardWrite(): { fill: (text: string | null) => Promise<void> } {
+  const clip = typeof navigator === 'undefined' ? undefined : navigator.clipboard;
+  if (!clip) return { fill: (text) => (text === null ? Promise.resolve() : Promise.reject(new Error('no clipboard'))) };
+  if (typeof ClipboardItem === 'undefined' || typeof clip.write !== 'function') {
+    return { fill: (text) => (text === null ? Promise.resolve() : clip.writeText(text)) };
+  }
+  let give!: (text: string | null) => void;
+  const text = new Promise<string | null>((resolve) => (give = resolve));
+  const blob = text.then((t) => (t === null ? Promise.reject(new Error('not needed')) : new Blob([t], { type: 'text/plain' })));
+  const written = clip.write([new ClipboardItem({ 'text/plain': blob })]);
+  written.catch(() => undefined);
+  return {
+    fill: (t) => {
+      give(t);
+      return t === null ? Promise.resolve() : written;
+    },
+  };
 }
 
 const label: CSSProperties = { fontSize: 12, letterSpacing: '0.18em', color: t.tm };
@@ -71,7 +91,16 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
 
   const send = async () => {
     const mail = buildFeedbackMail({ sections, replyTo, diagnostics: withDiagnostics ? diagnostics : null, appVersion: APP_VERSION });
-    const outcome = await sendFeedbackMail(mail, { openUrl, writeClipboard });
+    const clipboard = heldClipboardWrite();
+    let copied = false;
+    const outcome = await sendFeedbackMail(mail, {
+      openUrl,
+      writeClipboard: (text) => {
+        copied = true;
+        return clipboard.fill(text);
+      },
+    });
+    if (!copied) void clipboard.fill(null);
     if (outcome.sent) onClose();
     else setNotice(outcome.notice);
   };

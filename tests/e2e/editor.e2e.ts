@@ -1,0 +1,448 @@
+// The editor screens on the real program, driven as a user does: real pointer
+// and key events through xdotool, checked on the window and in the saved file.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { normalizePackage, type ShowPackage } from '../../web/document';
+import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
+import { removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
+import { clickOn } from './input';
+import { userWithDocuments } from './shows';
+
+const SHOTS = process.env.QVN_SCREENSHOT_DIR;
+
+function xdo(app: RunningApp, ...args: string[]): string {
+  return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 15000 }).toString().trim();
+}
+
+async function mainWindow(app: RunningApp): Promise<string> {
+  const pid = app.programPid();
+  for (let i = 0; i < 100; i++) {
+    try {
+      const ids = xdo(app, 'search', '--onlyvisible', '--pid', String(pid)).split('\n').filter(Boolean);
+      if (ids.length > 0) return ids[0];
+    } catch {
+      // not mapped yet
+    }
+    await sleep(100);
+  }
+  throw new Error('no window of the program');
+}
+
+/** Sizes the window to 1280 × 800 and gives it the keyboard. */
+async function prepareWindow(app: RunningApp): Promise<string> {
+  const win = await mainWindow(app);
+  xdo(app, 'windowsize', '--sync', win, '1280', '800');
+  xdo(app, 'windowfocus', '--sync', win);
+  await app.waitFor(() => window.innerWidth === 1280);
+  return win;
+}
+
+async function origin(app: RunningApp, win: string): Promise<{ x: number; y: number }> {
+  const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', win).split('\n').map((l) => l.split('=') as [string, string]));
+  return { x: Number(g.X), y: Number(g.Y) };
+}
+
+/** The screen point at the middle of the first element that matches (and whose text is `text`, when given). */
+async function pointOf(app: RunningApp, win: string, selector: string, text?: string): Promise<{ x: number; y: number }> {
+  const at = await app.waitFor(
+    (sel: string, txt: string | null) => {
+      const el = Array.from(document.querySelectorAll(sel)).find((e) => txt === null || (e.textContent ?? '').trim() === txt);
+      if (!el) return null;
+      const r = el.getBoundingClientRect();
+      if (r.width === 0 || r.height === 0) return null;
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
+    },
+    {},
+    selector,
+    text ?? null,
+  );
+  const o = await origin(app, win);
+  return { x: Math.round(o.x + at!.x), y: Math.round(o.y + at!.y) };
+}
+
+async function click(app: RunningApp, win: string, selector: string, text?: string, modifiers: string[] = []): Promise<void> {
+  const p = await pointOf(app, win, selector, text);
+  xdo(app, 'mousemove', '--sync', String(p.x), String(p.y));
+  for (const m of modifiers) xdo(app, 'keydown', m);
+  xdo(app, 'click', '1');
+  for (const m of modifiers) xdo(app, 'keyup', m);
+  await sleep(150);
+}
+
+const key = async (app: RunningApp, ...keys: string[]) => {
+  xdo(app, 'key', '--delay', '40', ...keys);
+  await sleep(150);
+};
+const type = async (app: RunningApp, text: string) => {
+  xdo(app, 'type', '--delay', '40', text);
+  await sleep(150);
+};
+
+async function shot(app: RunningApp, name: string): Promise<void> {
+  if (!SHOTS) return;
+  await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 400)))));
+  mkdirSync(SHOTS, { recursive: true });
+  writeFileSync(join(SHOTS, `${name}.png`), Buffer.from(await app.session.screenshot(), 'base64'));
+}
+
+/** The texts of the shown rows' cells of one column key, in screen order. */
+const cellTexts = (app: RunningApp, cell: string) =>
+  app.run((c: string) => Array.from(document.querySelectorAll(`[data-qvn-cell="${c}"]`)).map((e) => (e.textContent ?? '').trim()), cell);
+
+
+async function writeShow(path: string, pkg: ShowPackage): Promise<void> {
+  writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
+}
+
+async function readShow(path: string): Promise<ShowPackage> {
+  const bytes = readFileSync(path);
+  return parsePackage(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
+}
+
+const inTable = (entity: string) => `[data-qvn-entity="${entity}"]`;
+const field = (row: number, col: string) => `[data-qvn-tile="${row}"] .qvn-field[data-qvn-col="${col}"]`;
+const rowNumber = (row: number) => `.qvn-row-number[data-qvn-row="${row}"]`;
+
+/** The shown text of one field of each tile, in screen order. */
+const columnTexts = (app: RunningApp, col: string) =>
+  app.run((c: string) => Array.from(document.querySelectorAll(`.qvn-tile .qvn-field[data-qvn-col="${c}"]`)).map((e) => (e.textContent ?? '').trim()), col);
+
+/** Waits until the column shows `want` (all of it, or at index `at`), then checks it. */
+async function expectColumn(app: RunningApp, col: string, want: string[] | string, at?: number): Promise<void> {
+  const read = async () => {
+    const all = await columnTexts(app, col);
+    return at === undefined ? all : all[at];
+  };
+  const until = Date.now() + 10000;
+  while (JSON.stringify(await read()) !== JSON.stringify(want) && Date.now() < until) await sleep(150);
+  expect(await read()).toEqual(want);
+}
+
+/** Presses the key whose text is `label` (a tab key's text starts with its label). */
+async function press(app: RunningApp, win: string, label: string, modifiers: string[] = []): Promise<void> {
+  const id = await app.waitFor((l: string) => {
+    const keys = Array.from(document.querySelectorAll('button')).filter((b) => !b.disabled);
+    const b = keys.find((k) => (k.textContent ?? '').trim() === l) ?? keys.find((k) => new RegExp(`^${l.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}\\d*$`).test((k.textContent ?? '').trim()));
+    if (!b) return null;
+    document.querySelectorAll('[data-e2e-target]').forEach((e) => e.removeAttribute('data-e2e-target'));
+    b.setAttribute('data-e2e-target', '');
+    return true;
+  }, {}, label);
+  void id;
+  await click(app, win, '[data-e2e-target]', undefined, modifiers);
+}
+
+/** Waits until the table of the entity shows `n` tiles (or any, for n = -1); gives the count it saw last. */
+async function tiles(app: RunningApp, entity: string, n = -1): Promise<number> {
+  try {
+    return await app.waitFor(
+      (sel: string, want: number) => {
+        const k = document.querySelectorAll(`${sel} .qvn-tile`).length;
+        return (want < 0 ? k > 0 : k === want) ? k || 'none' : null;
+      },
+      { timeoutMs: 10000 },
+      inTable(entity),
+      n,
+    ).then((k) => (k === 'none' ? 0 : Number(k)));
+  } catch {
+    return app.run((sel: string) => document.querySelectorAll(`${sel} .qvn-tile`).length, inTable(entity));
+  }
+}
+
+const F = (id: string, channel: string, dmx: string, extra: Record<string, unknown> = {}) => ({ id, channel, dmx, ...extra });
+
+/** A small show: five fixtures, two groups, a preset and two cues. */
+function testShow(meta: Record<string, unknown> = {}): ShowPackage {
+  return normalizePackage({
+    meta: { showId: 'e2e-show', created: '2026-01-05T10:00:00.000Z', modified: '2026-01-05T10:00:00.000Z', revisionAt: '2026-01-05T10:00:00.000Z', ...meta },
+    show: { title: 'E2E Show' },
+    fixtures: [
+      F('f1', '0001', '1.001', { type: 'PROFILE', gel: 'L201', position: 'FOH 1' }),
+      F('f2', '0002', '1.002', { type: 'PAR' }),
+      F('f3', '0003', '1.003', { type: 'FRESNEL' }),
+      F('f4', '0010', '1.010', { type: 'PAR' }),
+      F('f5', '0002', '', { type: 'LED' }),
+    ],
+    groups: [
+      { id: 'g1', number: '1', name: 'FRONT', members: ['f1'] },
+      { id: 'g2', number: '2', name: 'BACK', members: ['f2', 'f3', 'f4'] },
+    ],
+    presets: [{ number: '1', name: 'Warm' }],
+    cues: [
+      { number: '1', action: 'House out', time: '5' },
+      { number: '2', action: 'Macro 12 / fade', time: '3 d2' },
+    ],
+  } as never);
+}
+
+async function startWithShow(pkg: ShowPackage, name = 'e2e.tessary'): Promise<{ app: RunningApp; win: string; path: string; folders: AppFolders }> {
+  const folders = userWithDocuments();
+  const path = join(folders.documents, name);
+  await writeShow(path, pkg);
+  const app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
+  const win = await prepareWindow(app);
+  await app.waitFor(() => !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
+  return { app, win, path, folders };
+}
+
+// Each path starts the program once or twice and waits on a shared, busy machine.
+describe('editor screens on the real program', { timeout: 240000 }, () => {
+  it('opens the demo show on SHOW INFO and switches through all five tabs', async () => {
+    const app = await startApp({ readySelector: '.qvn-start' });
+    try {
+      const win = await prepareWindow(app);
+      // The start screen scales itself with CSS zoom; the WebDriver pointer allows for it.
+      await clickOn(app, '.qvn-demo-key');
+      await app.waitFor(() => document.querySelector('.qvn-editor') !== null && !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
+      expect(await app.run(() => document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab'))).toBe('show');
+      expect(await app.run(() => document.querySelector('input.qvn-show-title') !== null)).toBe(true);
+      for (const theme of ['dark', 'light']) {
+        await shot(app, `editor-show-${theme}`);
+        for (const [label, entity] of [['CUES', 'CUE'], ['PRESETS', 'PRESET'], ['GROUPS', 'GROUP'], ['FIXTURES', 'FIXTURE']] as const) {
+          await press(app, win, label);
+          expect(await app.waitFor((sel: string) => document.querySelector(sel) !== null, {}, inTable(entity))).toBe(true);
+          expect(await tiles(app, entity)).toBeGreaterThan(0);
+          await shot(app, `editor-${label.toLowerCase()}-${theme}`);
+        }
+        await press(app, win, 'SHOW INFO');
+        await app.waitFor(() => document.querySelector('input.qvn-show-title') !== null);
+        if (theme === 'dark') await press(app, win, '☀');
+      }
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('adds a fixture and types its CH and DMX, edits, searches, moves and deletes with the group question, then saves', async () => {
+    const { app, win, path, folders } = await startWithShow(testShow());
+    try {
+      await press(app, win, 'FIXTURES');
+      await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('FIXTURE'));
+      await press(app, win, '+ ADD FIXTURE');
+      await app.waitFor(() => document.activeElement?.getAttribute('data-qvn-col') === 'channel');
+      await type(app, '20');
+      await key(app, 'Tab');
+      await app.waitFor(() => document.activeElement?.getAttribute('data-qvn-col') === 'dmx');
+      await type(app, '2.5');
+      await key(app, 'Return');
+      await key(app, 'Escape');
+      await expectColumn(app, 'channel', '020', 5);
+      await expectColumn(app, 'dmx', 'U02.A005', 5);
+
+      // A typed cell: LOCATION of the second fixture.
+      await click(app, win, field(1, 'position'));
+      await app.waitFor(() => document.activeElement?.getAttribute('data-qvn-col') === 'position');
+      await type(app, 'Truss 3');
+      await key(app, 'Return');
+      await key(app, 'Escape');
+      await expectColumn(app, 'position', 'Truss 3', 1);
+
+      // Search: two words, the count, then cleared.
+      await click(app, win, 'input[placeholder="SEARCH…"]');
+      await type(app, 'truss 3');
+      expect(await app.waitFor(() => document.querySelectorAll('.qvn-tile').length === 1)).toBe(true);
+      expect(await app.run(() => document.body.textContent?.includes('1 / 6'))).toBe(true);
+      await key(app, 'ctrl+a', 'BackSpace');
+      expect(await app.waitFor(() => document.querySelectorAll('.qvn-tile').length === 6)).toBe(true);
+
+      // Sort by CHANNEL: the view only, "2" before "10"; again turns it; IN ORDER brings the document order back.
+      await press(app, win, 'SORT');
+      await shot(app, 'editor-sort-menu-dark');
+      await click(app, win, '[role="menuitem"]', 'CHANNEL');
+      await expectColumn(app, 'channel', ['001', '002', '002', '003', '010', '020']);
+      await press(app, win, 'CHANNEL ↑');
+      await click(app, win, '[role="menuitem"]', 'CHANNEL↑');
+      await expectColumn(app, 'channel', ['020', '010', '003', '002', '002', '001']);
+      expect(await app.run(() => (Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'UP') as HTMLButtonElement).disabled)).toBe(true);
+      await press(app, win, 'CHANNEL ↓');
+      await click(app, win, '[role="menuitem"]', 'IN ORDER');
+      await expectColumn(app, 'channel', ['001', '002', '003', '010', '002', '020']);
+
+      // Move the new fixture up one place.
+      await click(app, win, rowNumber(5));
+      await press(app, win, 'UP');
+      await expectColumn(app, 'channel', '020', 4);
+
+      // Delete the only member of FRONT: CANCEL keeps it, DELETE GROUPS removes fixture and group.
+      await click(app, win, rowNumber(0));
+      await press(app, win, '✕ DELETE (1)');
+      expect(await app.waitFor(() => document.body.textContent?.includes('FIXTURE IS IN A GROUP') || document.body.textContent?.includes('Fixture is in a group'))).toBe(true);
+      await shot(app, 'editor-group-question-dark');
+      await press(app, win, 'CANCEL');
+      expect(await tiles(app, 'FIXTURE', 6)).toBe(6);
+      await click(app, win, rowNumber(0));
+      await press(app, win, '✕ DELETE (1)');
+      await press(app, win, 'DELETE GROUPS');
+      expect(await tiles(app, 'FIXTURE', 5)).toBe(5);
+      expect(await app.run(() => Array.from(document.querySelectorAll('button')).some((b) => (b.textContent ?? '').trim() === 'GROUPS1'))).toBe(true);
+
+      await key(app, 'ctrl+s');
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+      const saved = await readShow(path);
+      expect(saved.fixtures.map((f) => [f.channel, f.dmx, f.position])).toEqual([
+        ['0002', '1.002', 'Truss 3'],
+        ['0003', '1.003', ''],
+        ['0010', '1.010', ''],
+        ['0020', '2.005', ''],
+        ['0002', '', ''],
+      ]);
+      expect(saved.groups.map((g) => g.name)).toEqual(['BACK']);
+    } finally {
+      await app.close();
+    }
+    const again = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
+    try {
+      const win = await prepareWindow(again);
+      await press(again, win, 'FIXTURES');
+      expect(await again.waitFor(async () => (await Promise.resolve(document.querySelectorAll('.qvn-tile').length)) === 5)).toBe(true);
+      expect(await columnTexts(again, 'position')).toContain('Truss 3');
+    } finally {
+      await again.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('drag-copies a GEL down the column; KEEP MINE on a clash; undo and redo', async () => {
+    const { app, win, path, folders } = await startWithShow(testShow());
+    try {
+      await press(app, win, 'FIXTURES');
+      await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('FIXTURE'));
+      const from = await pointOf(app, win, '[data-qvn-row="0"][data-qvn-cell="gel"]');
+      const to = await pointOf(app, win, '[data-qvn-row="1"][data-qvn-cell="gel"]');
+      xdo(app, 'mousemove', '--sync', String(from.x), String(from.y));
+      xdo(app, 'mousedown', '1');
+      await sleep(400);
+      for (let i = 1; i <= 10; i++) {
+        xdo(app, 'mousemove', String(Math.round(from.x + ((to.x - from.x) * i) / 10)), String(Math.round(from.y + ((to.y - from.y) * i) / 10)));
+        await sleep(40);
+      }
+      xdo(app, 'mouseup', '1');
+      expect(await app.waitFor(() => document.querySelector('[data-qvn-tile="1"] .qvn-field[data-qvn-col="gel"]')?.textContent?.includes('L201'))).toBe(true);
+
+      // f5 (ch 2, no address) takes f2's address: the clash question; KEEP MINE removes f2 and moves BACK's membership.
+      // An empty address draws nothing to click: into CH, then Tab.
+      await click(app, win, field(4, 'channel'));
+      await app.waitFor(() => document.activeElement?.getAttribute('data-qvn-col') === 'channel');
+      await key(app, 'Tab');
+      await app.waitFor(() => document.activeElement?.getAttribute('data-qvn-col') === 'dmx');
+      await type(app, '1.2');
+      await key(app, 'Return');
+      expect(await app.waitFor(() => document.body.textContent?.includes('CHANNEL AND ADDRESS ALREADY IN THE SHOW'))).toBe(true);
+      await shot(app, 'editor-duplicate-dark');
+      await press(app, win, 'KEEP MINE');
+      await key(app, 'Escape');
+      expect(await tiles(app, 'FIXTURE', 4)).toBe(4);
+      await expectColumn(app, 'dmx', ['U01.A001', 'U01.A003', 'U01.A010', 'U01.A002']);
+
+      await app.waitFor(() => document.activeElement === document.body);
+      await key(app, 'ctrl+z');
+      expect(await app.waitFor(async () => document.querySelectorAll('.qvn-tile').length === 5)).toBe(true);
+      await key(app, 'ctrl+shift+z');
+      expect(await app.waitFor(async () => document.querySelectorAll('.qvn-tile').length === 4)).toBe(true);
+      await key(app, 'ctrl+s');
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+      const saved = await readShow(path);
+      expect(saved.fixtures.map((f) => f.id)).toEqual(['f1', 'f3', 'f4', 'f5']);
+      expect(saved.fixtures[1].gel).toBe('');
+      expect(saved.groups.find((g) => g.id === 'g2')!.members).toEqual(['f5', 'f3', 'f4']);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('asks before editing a locked show: CANCEL, UNLOCK AND EDIT and SAVE AS COPY', async () => {
+    const locked = testShow({ locked: true, revision: 3, revisionAt: '2026-01-05T10:00:00.000Z', modifiedBy: { user: '', device: 'BOOTH' } });
+    const { app, win, path, folders } = await startWithShow(locked, 'locked.tessary');
+    const editPosition = async (text: string) => {
+      await click(app, win, field(2, 'position'));
+      await app.waitFor(() => document.activeElement?.getAttribute('data-qvn-col') === 'position');
+      await type(app, text);
+      await key(app, 'Return');
+      await app.waitFor(() => document.querySelector('.qvn-choice-head')?.textContent === 'THIS SHOW IS LOCKED');
+    };
+    try {
+      await press(app, win, 'FIXTURES');
+      await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('FIXTURE'));
+      await editPosition('Boom');
+      expect(await app.run(() => document.querySelector('.qvn-locked-line')?.textContent)).toBe('Released as UPDATE 3 · 05.01.2026 · BOOTH');
+      await key(app, 'Escape');
+      await shot(app, 'editor-locked-dark');
+      await click(app, win, '[data-qvn-choice="CANCEL"]');
+      await expectColumn(app, 'position', 'LOCATION', 2);
+      expect(await app.run(() => document.body.textContent?.includes('UNSAVED'))).toBe(false);
+
+      await editPosition('Boom');
+      await click(app, win, '[data-qvn-choice="UNLOCK AND EDIT"]');
+      expect(await app.waitFor(() => document.querySelectorAll('.qvn-field[data-qvn-col="position"]')[2]?.textContent === 'Boom')).toBe(true);
+
+      // Back to the locked show (one undo), then the copy.
+      await key(app, 'Escape');
+      await app.waitFor(() => document.activeElement === document.body);
+      await key(app, 'ctrl+z');
+      await app.waitFor(() => document.querySelectorAll('.qvn-field[data-qvn-col="position"]')[2]?.textContent !== 'Boom');
+      await editPosition('Ladder');
+      await click(app, win, '[data-qvn-choice="SAVE AS COPY"]');
+      expect(await app.waitFor(() => document.body.textContent?.includes('E2E SHOW (COPY)') || document.body.textContent?.includes('E2E Show (copy)'))).toBe(true);
+      expect(await app.run(() => document.body.textContent?.includes('NO UPDATE'))).toBe(true);
+      await expectColumn(app, 'position', 'Ladder', 2);
+      const onDisk = await readShow(path);
+      expect(onDisk.meta.locked).toBe(true);
+      expect(onDisk.fixtures[2].position).toBe('');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('opens a fixture from its group: Ctrl+click on a member chip selects it alone and scrolls it into view', async () => {
+    const base = testShow();
+    const many = Array.from({ length: 40 }, (_, i) => F(`m${i}`, String(100 + i).padStart(4, '0'), `2.${String(i + 1).padStart(3, '0')}`));
+    const pkg = { ...base, fixtures: [...base.fixtures, ...many], groups: [...base.groups, { ...base.groups[0], id: 'g3', number: '3', name: 'FAR', members: ['m36'] }] };
+    const { app, win, folders } = await startWithShow(normalizePackage(pkg as never));
+    try {
+      await press(app, win, 'GROUPS');
+      await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('GROUP'));
+      await shot(app, 'editor-groups-chips-dark');
+      await click(app, win, '[data-qvn-tile="2"] .qvn-member-chip', '136', ['ctrl']);
+      await app.waitFor(() => document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab') === 'fixtures');
+      expect(await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === '✕ DELETE (1)'))).toBe(true);
+      const inView = () =>
+        app.waitFor(() => {
+          const tile = document.querySelector('[data-qvn-tile="41"]');
+          const box = document.querySelector('.qvn-table-scroller');
+          if (!tile || !box) return false;
+          const t = tile.getBoundingClientRect();
+          const b = box.getBoundingClientRect();
+          return t.top >= b.top && t.bottom <= b.bottom;
+        });
+      expect(await inView()).toBe(true);
+      // A plain click on a chip opens the group's members cell instead of the fixture.
+      await press(app, win, 'GROUPS');
+      await click(app, win, '[data-qvn-tile="2"] .qvn-member-chip', '136');
+      await sleep(500);
+      expect(await app.run(() => document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab'))).toBe('groups');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('grows the history popup, not the table, on Ctrl and "+"', async () => {
+    const { app, win, folders } = await startWithShow(testShow());
+    try {
+      await press(app, win, 'FIXTURES');
+      await press(app, win, 'HISTORY');
+      const width = () => app.waitFor(() => document.querySelector('.qvn-popup-card')?.getBoundingClientRect().width ?? 0);
+      const before = await width();
+      await key(app, 'ctrl+plus');
+      expect(await app.waitFor((w: number) => (document.querySelector('.qvn-popup-card')?.getBoundingClientRect().width ?? 0) > w, {}, before)).toBe(true);
+      expect(await app.run(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === '100%'))).toBe(true);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+});

@@ -1,0 +1,105 @@
+import type { Cue, Fixture, Group, Preset, ShowPackage } from '../../document';
+import type { ParsedImport } from '../readers';
+import { importGroupsOnly } from '../readers';
+import { bindGroupRefs, makeImportedGroup, remapGroupMembers } from './groupBinding';
+import {
+  mergeCueRows,
+  mergeFixtureRows,
+  mergeGroupRows,
+  mergePresetRows,
+  type MergePair,
+  type MergeRow,
+} from './rows';
+import type { ImportSummary } from './texts';
+
+export interface SectionReport<T = MergeRow> {
+  incoming: number;
+  fresh: T[];
+  conflicts: MergePair<T>[];
+}
+
+export interface ApplyImportResult {
+  pkg: ShowPackage;
+  summary: ImportSummary;
+  report: { fixtures: SectionReport<Fixture>; presets: SectionReport<Preset>; cues: SectionReport<Cue> };
+  groupPairs: MergePair<Group>[];
+}
+
+export interface KeepMine {
+  fixtures?: ReadonlySet<string>;
+  presets?: ReadonlySet<string>;
+  cues?: ReadonlySet<string>;
+}
+
+const emptyReport = <T>(): SectionReport<T> => ({ incoming: 0, fresh: [], conflicts: [] });
+
+/** Applies a console import in MERGE or REPLACE: fixtures, then groups re-pointed and merged, then cues and presets. */
+export function applyConsoleImport(
+  pkg: ShowPackage,
+  imp: ParsedImport,
+  mode: 'merge' | 'replace',
+  keepMine: KeepMine = {},
+  keepMineGroups?: ReadonlySet<string>,
+): ApplyImportResult {
+  let fixtures = pkg.fixtures;
+  let cues = pkg.cues;
+  let presets = pkg.presets;
+  let groups: Group[] = pkg.groups ?? [];
+  const summary: ImportSummary = {};
+  const report = { fixtures: emptyReport<Fixture>(), presets: emptyReport<Preset>(), cues: emptyReport<Cue>() };
+  let groupPairs: MergePair<Group>[] = [];
+
+  if (imp.fixtures) {
+    const r = mergeFixtureRows(pkg.fixtures, imp.fixtures as Fixture[], mode, keepMine.fixtures);
+    fixtures = r.result;
+    summary.fixtures = r.stats;
+    report.fixtures = { incoming: imp.fixtures.length, fresh: r.fresh, conflicts: r.pairs };
+    groups = remapGroupMembers(groups, pkg.fixtures, fixtures, 'id');
+  }
+  if (imp.groups) {
+    const bound = bindGroupRefs(imp.groups, fixtures, imp.groupRefs ?? 'channel');
+    const records = bound.groups.map((g) => makeImportedGroup(g, ''));
+    const r = mergeGroupRows(groups, records, mode, keepMineGroups);
+    groups = r.result;
+    groupPairs = r.pairs;
+    summary.groups = r.stats;
+    summary.groupBind = bound.report;
+  }
+  if (imp.groupsEmpty) summary.groupsEmpty = imp.groupsEmpty;
+  if (imp.cues) {
+    const r = mergeCueRows(pkg.cues, imp.cues as Cue[], mode, keepMine.cues);
+    cues = r.result;
+    summary.cues = r.stats;
+    report.cues = { incoming: imp.cues.length, fresh: r.fresh, conflicts: r.pairs };
+  }
+  if (imp.presets) {
+    const r = mergePresetRows(pkg.presets, imp.presets as Preset[], mode, keepMine.presets);
+    presets = r.result;
+    summary.presets = r.stats;
+    report.presets = { incoming: imp.presets.length, fresh: r.fresh, conflicts: r.pairs };
+  }
+  return { pkg: { ...pkg, fixtures, presets, cues, groups }, summary, report, groupPairs };
+}
+
+/** Applies an import to a document; the dialog's and the review's one road into the engine. */
+export function applyImport(
+  pkg: ShowPackage,
+  imp: ParsedImport,
+  mode: 'merge' | 'replace',
+  keepMine?: KeepMine,
+  keepMineGroups?: ReadonlySet<string>,
+): ApplyImportResult {
+  return applyConsoleImport(pkg, imp, mode, keepMine, keepMineGroups);
+}
+
+/** How the import's groups would merge, from a trial merge that is thrown away; null without groups. */
+export function consoleGroupsReport(pkg: ShowPackage, imp: ParsedImport): SectionReport<Group> | null {
+  if (!imp.groups || imp.groups.length === 0) return null;
+  const trial = applyConsoleImport(pkg, importGroupsOnly(imp), 'merge');
+  const mine = new Set((pkg.groups ?? []).map((g) => g.id));
+  return {
+    incoming: imp.groups.length,
+    fresh: trial.pkg.groups.filter((g) => !mine.has(g.id)),
+    conflicts: trial.groupPairs,
+  };
+}
