@@ -183,11 +183,12 @@ TEST_F(FileFamilyTest, RunAllowancesOpenAFileOutsideTheFoldersToEveryCommand) {
     EXPECT_EQ(rig.raw("plugin:fs|file_read", {{"path", picked}})->text, "usb");
     EXPECT_EQ(rig.raw("plugin:fs|file_write", {{"path", picked}}, "saved")->kind, Answer::bytes);
     EXPECT_EQ(scratch.read("usb/show [1].tessary"), "saved");
-    // The brackets stand for themselves, and the backup beside it is not admitted.
+    // The brackets stand for themselves; the backup beside it is admitted with it.
     const std::string other = scratch.at("usb/show 1.tessary");
     EXPECT_EQ(rig.raw("plugin:fs|file_read", {{"path", other}})->text, "forbidden path: " + other);
-    EXPECT_EQ(rig.json("plugin:fs|file_copy", {{"from", picked}, {"to", picked + ".bak"}})->text,
-              "forbidden path: " + picked + ".bak");
+    EXPECT_EQ(rig.json("plugin:fs|file_copy", {{"from", picked}, {"to", picked + ".bak"}})->text, "null");
+    EXPECT_EQ(rig.json("plugin:fs|file_copy", {{"from", picked}, {"to", other + ".bak"}})->text,
+              "forbidden path: " + other + ".bak");
     // A dropped folder opens everything below it, removal included.
     rig.access->admit_dropped({scratch.at("usb")});
     EXPECT_EQ(rig.raw("plugin:fs|file_read", {{"path", other}})->text, "other");

@@ -431,3 +431,29 @@ TEST(PermissionCheck, GrantsTravelToTheFamilyAndRefusalsNameTheCommand) {
     r.command = "plugin:window|window_destroy";
     EXPECT_FALSE(check(r).allowed);
 }
+
+TEST_F(WindowFamilyTest, HugeSizesPositionsAndTitlesAreClampedToWhatTheMonitorsHold) {
+    const auto set = [&](const char* cmd, nlohmann::json args) {
+        args["label"] = "main";
+        return rig.json(cmd, args)->text;
+    };
+    EXPECT_EQ(set("plugin:window|window_set_size", {{"width", 1e9}, {"height", 1e9}}), "null");
+    // The fake monitor: 3840 × 2160 at scale 2.
+    EXPECT_EQ(windows->windows["main"].inner, (services::PhysicalSize{7680, 4320}));
+    EXPECT_EQ(set("plugin:window|window_set_position", {{"x", 1e9}, {"y", -1e9}}), "null");
+    EXPECT_EQ(windows->windows["main"].outer, (services::PhysicalPosition{7679, -4320}));
+    std::string title(10 * 1024 * 1024, 'x');
+    title.replace(services::kMaxTitleBytes - 1, 2, "ё"); // a character across the cut
+    EXPECT_EQ(set("plugin:window|window_set_title", {{"title", title}}), "null");
+    EXPECT_EQ(windows->windows["main"].title, std::string(services::kMaxTitleBytes - 1, 'x'));
+    EXPECT_EQ(rig.json("plugin:webview|webview_window_open",
+                       {{"label", "big"}, {"url", "index.html"}, {"title", title}, {"width", 1e9}, {"height", 600}})
+                  ->text,
+              "null");
+    ASSERT_EQ(windows->opened.size(), 1u);
+    EXPECT_EQ(windows->opened[0].width, 7680);
+    EXPECT_EQ(windows->opened[0].height, 600);
+    EXPECT_EQ(windows->opened[0].title.size(), services::kMaxTitleBytes - 1);
+    // Nothing reported: a fixed bound still holds.
+    EXPECT_EQ(services::clamped_size({}, 1e9, 10), (services::PhysicalSize{16384, 10}));
+}

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
@@ -177,4 +180,19 @@ TEST_F(OwnCommandsTest, PrintSheetRefusesAViewThatCannotPrint) {
     const Answer hidden = run({true, true, false});
     EXPECT_EQ(hidden.kind, Answer::error);
     EXPECT_EQ(hidden.text, "печать отказала: the web view is not shown, so it cannot print");
+}
+
+TEST(StartupArgument, IsMadeAbsoluteWithCanonicalFoldersAgainstTheWorkingFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::canonical(fs::temp_directory_path()) / ("qvn-start-" + std::to_string(::getpid()));
+    fs::create_directories(root / "shows" / "work");
+    fs::create_symlink(root / "shows", root / "alias");
+    const fs::path before = fs::current_path();
+    fs::current_path(root / "shows" / "work");
+    EXPECT_EQ(own::startup_argument_path("../show.tessary"), (root / "shows" / "show.tessary").string());
+    EXPECT_EQ(own::startup_argument_path("./a/../b.tessary"), (root / "shows" / "work" / "b.tessary").string());
+    EXPECT_EQ(own::startup_argument_path("../../alias/x.tessary"), (root / "shows" / "x.tessary").string());
+    EXPECT_EQ(own::startup_argument_path((root / "shows" / "y.tessary").string()), (root / "shows" / "y.tessary").string());
+    fs::current_path(before);
+    fs::remove_all(root);
 }

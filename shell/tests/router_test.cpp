@@ -206,6 +206,73 @@ TEST_F(RouterTest, RawChannelKeyRulesMatchTheJsonChannel) {
     }
 }
 
+TEST_F(RouterTest, TheRawBodyIsFetchedOnlyAfterTheKeyAndAFailedFetchIsTheAnswer) {
+    Router r = make();
+    int fetched = 0;
+    const BodySource body = [&]() -> std::variant<Bytes, std::string> {
+        ++fetched;
+        return Bytes{7};
+    };
+    {
+        ::testing::internal::CaptureStderr();
+        auto [s, a] = sink();
+        r.on_raw_fetching("plugin%3Afs%7Cfile_read", std::string("nope"), std::nullopt, body, own_page(), std::move(s));
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(a->kind, Answer::held);
+        auto [s2, a2] = sink();
+        r.on_raw_fetching("plugin%3Afs%7Cfile_read", std::nullopt, std::nullopt, body, own_page(), std::move(s2));
+        EXPECT_EQ(a2->kind, Answer::error);
+        EXPECT_EQ(fetched, 0); // a body WebKit cannot give would have ended the program here
+    }
+    auto [s, a] = sink();
+    r.on_raw_fetching("plugin%3Afs%7Cfile_read", std::string(kKey), std::nullopt, body, own_page(), std::move(s));
+    EXPECT_EQ(fetched, 1);
+    EXPECT_EQ(fs_->last_body, (Bytes{7}));
+    auto [s2, a2] = sink();
+    r.on_raw_fetching("plugin%3Afs%7Cfile_read", std::string(kKey), std::nullopt,
+                      [] { return std::variant<Bytes, std::string>(std::string("the body cannot be read: gone")); },
+                      own_page(), std::move(s2));
+    EXPECT_EQ(a2->kind, Answer::error);
+    EXPECT_EQ(a2->text, "the body cannot be read: gone");
+}
+
+TEST_F(RouterTest, ArgumentsNestedTooDeepAreRefusedUnparsedOnBothRoads) {
+    Router r = make();
+    auto nested = [](std::size_t depth) {
+        std::string s;
+        for (std::size_t i = 0; i < depth; ++i) s += "{\"x\":";
+        s += "1";
+        for (std::size_t i = 0; i < depth; ++i) s += "}";
+        return s;
+    };
+    EXPECT_FALSE(nested_deeper_than(nested(256), 256));
+    EXPECT_TRUE(nested_deeper_than(nested(257), 256));
+    EXPECT_FALSE(nested_deeper_than(R"({"a":"[[[[[[{{{{\"]]]"})", 1)); // brackets inside strings do not count
+    const std::string deep_text = "malformed request: the arguments of plugin:store|settings_set are nested deeper than 256 levels";
+    for (std::size_t depth : {257u, 300000u}) {
+        auto [s, a] = sink();
+        const std::string m = std::string(R"({"k":")") + kKey + R"(","c":"plugin:store|settings_set","a":)" + nested(depth) + "}";
+        EXPECT_EQ(r.on_message(m, own_page(), std::move(s)), Router::Outcome::failed);
+        EXPECT_EQ(a->text, deep_text);
+        auto [s2, a2] = sink();
+        EXPECT_EQ(r.on_raw("plugin%3Astore%7Csettings_set", std::string(kKey), nested(depth), Bytes{},
+                           own_page(), std::move(s2)),
+                  Router::Outcome::failed);
+        EXPECT_EQ(a2->text, deep_text);
+    }
+    // The key rules still come first: a wrong key is held, however deep.
+    ::testing::internal::CaptureStderr();
+    auto [s, a] = sink();
+    r.on_message(R"({"k":"nope","c":"x","a":)" + nested(1000) + "}", own_page(), std::move(s));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(a->kind, Answer::held);
+    // Just inside the limit passes.
+    auto [s3, a3] = sink();
+    r.on_message(std::string(R"({"k":")") + kKey + R"(","c":"plugin:fs|file_read","a":)" + nested(256) + "}", own_page(),
+                 std::move(s3));
+    EXPECT_NE(a3->text.find("args"), std::string::npos) << a3->text;
+}
+
 TEST(OwnOrigin, OnlyTheExactOriginCounts) {
     for (const char* own : {"qvn://app", "qvn://app/", "qvn://app/index.html?sheet=x", "qvn://app?x", "qvn://app#y"})
         EXPECT_TRUE(is_own_page(own)) << own;

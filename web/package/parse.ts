@@ -71,6 +71,11 @@ export interface ParseOptions {
 export const MISSING_PHOTO_WARNING = 'tessary: photo listed but missing in package: ';
 export const DAMAGED_PHOTO_WARNING = 'tessary: photo damaged in package: ';
 
+// show.json holds the show record: texts and, at most, six photos' marks of
+// MAX_STROKES strokes of MAX_STROKE_NUMBERS numbers each, under 100 MB even
+// then. Real shows hold kilobytes; more than this is a bomb.
+export const MAX_SHOW_JSON_BYTES = 128 * 1024 * 1024;
+
 /** Photos found per yield while reading. */
 const READ_YIELD_PERIOD = 12;
 
@@ -131,6 +136,10 @@ export async function parsePackage(bytes: ArrayBuffer | Uint8Array, options: Par
     if (!archive.findFile(name)) throw new Error(`Package is missing ${name}`);
   }
   report(12);
+  const showEntry = archive.findFile(SHOW_ENTRY)!;
+  if (showEntry.size > MAX_SHOW_JSON_BYTES) {
+    throw new ArchiveError(`${SHOW_ENTRY} claims ${showEntry.size} bytes, more than any show holds.`);
+  }
   const texts = REQUIRED_ENTRIES.map((name) => archive.readText(archive.findFile(name)!));
   report(18);
 

@@ -7,12 +7,14 @@
 #include "config/context.hpp"
 #include "core/run_key.hpp"
 #include "own/own_commands.hpp"
+#include "own/startup_file.hpp"
 #include "pdf/print_sheet.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "platform/gtk/host_parts.hpp"
 #include "services/host_access.hpp"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +67,16 @@ config::ApplicationContext build_context_on_thread(assets::AssetTable table) {
     return std::move(*job.result);
 }
 
+// Inherited inspector variables would offer the page for remote inspection on a local port.
+void drop_inspector_variables() {
+    std::vector<std::string> names;
+    for (char** e = environ; e && *e; ++e) {
+        const std::string_view entry(*e);
+        if (entry.starts_with("WEBKIT_INSPECTOR_")) names.emplace_back(entry.substr(0, entry.find('=')));
+    }
+    for (const std::string& n : names) ::unsetenv(n.c_str());
+}
+
 } // namespace
 
 StartOptions read_start_options(const std::vector<std::string>& argv) {
@@ -80,7 +92,14 @@ StartOptions read_start_options(const std::vector<std::string>& argv) {
 }
 
 int run_app(const std::vector<std::string>& argv) {
-    const StartOptions options = read_start_options(argv);
+    StartOptions options = read_start_options(argv);
+    if (!options.automation) drop_inspector_variables();
+    // A document named on the command line is admitted like a picked one, by its absolute path.
+    std::optional<std::string> startup;
+    if (options.process_args.size() >= 2 && own::names_document(options.process_args[1])) {
+        options.process_args[1] = own::startup_argument_path(options.process_args[1]);
+        startup = options.process_args[1];
+    }
 
     // 1–2: the key and the command script.
     ShellBuilder builder(draw_run_key());
@@ -116,6 +135,7 @@ int run_app(const std::vector<std::string>& argv) {
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("error while running the application: ") + e.what());
     }
+    if (startup) access->control().allow_file(*startup);
 
     // 8: the message loop, until the last window is gone.
     return shell->run();

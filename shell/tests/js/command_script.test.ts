@@ -6,7 +6,8 @@ import { createContext, runInContext } from 'node:vm';
 import { describe, expect, it } from 'vitest';
 
 const TEMPLATE = readFileSync(fileURLToPath(new URL('../../src/lib/channel/command_script.js', import.meta.url)), 'utf8');
-const POST = '(function (h) { return function (m) { return h.postMessage(m); }; })(window.webkit.messageHandlers.qvn)';
+// As the shell fills it in (kPostRoutine).
+const POST = 'window.webkit.messageHandlers.qvn.postMessage.bind(window.webkit.messageHandlers.qvn)';
 const KEY = 'k3y.K3Y-k3y:K3Y+k3y=';
 
 type Bridge = {
@@ -189,3 +190,91 @@ describe('the bridge object', () => {
     expect(fetched).toHaveLength(1);
   });
 });
+
+describe('the key against page code that patches prototypes first', () => {
+  // What a hostile script can set up before it calls the wrappers.
+  const traps = `
+    var seen = [];
+    var look = function (o) { try { if (o && typeof o === 'object') for (var k in o) seen.push(String(o[k])); } catch (e) {} };
+    ['s', 't', 'k', 'a', 'c', 'signal', 'mode', 'credentials', 'redirect', 'referrer', 'integrity', 'keepalive',
+     'window', 'priority', 'duplex', 'body', 'headers', 'cache', 'method', 'X-Qvn-Key', 'X-Qvn-Args'].forEach(function (name) {
+      Object.defineProperty(Object.prototype, name, {
+        configurable: true,
+        get: function () { look(this); return undefined; },
+        set: function (v) { look(this); Object.defineProperty(this, name, { value: v, writable: true, enumerable: true, configurable: true }); },
+      });
+    });
+    var proto = Object.getPrototypeOf(window.webkit.messageHandlers.qvn);
+    proto.postMessage = function (m) { look(m); return Promise.resolve({ ok: 1 }); };
+    Function.prototype.call = function () { look(arguments[1]); return undefined; };
+    Function.prototype.apply = function () { return undefined; };
+    Function.prototype.bind = function () { return function () {}; };
+  `;
+
+  function hostilePage(withExtension: boolean) {
+    const sent: unknown[] = [];
+    const inits: unknown[] = [];
+    class Handler {}
+    const handler = new Handler() as { postMessage?: (m: unknown) => unknown };
+    Object.defineProperty(Handler.prototype, 'postMessage', {
+      configurable: true,
+      writable: true,
+      value(m: unknown) {
+        sent.push(m);
+        return Promise.resolve({ ok: 0 });
+      },
+    });
+    const g: Record<string, unknown> = {
+      setTimeout,
+      webkit: { messageHandlers: { qvn: handler } },
+      fetch: (_url: string, init: unknown) => {
+        inits.push(init);
+        return Promise.resolve({ status: 200, arrayBuffer: async () => new ArrayBuffer(0), text: async () => '' });
+      },
+    };
+    if (withExtension) g.__QVN_FD__ = Object.freeze({ stage: () => true, unstage: () => undefined });
+    const ctx = createContext(g);
+    runInContext('var window = this;', ctx);
+    runInContext(fill(), ctx);
+    runInContext(traps, ctx);
+    const bridge = runInContext('window.__QVN__', ctx) as Bridge;
+    return { bridge, sent, inits, ctx };
+  }
+
+  it.each([true, false])('never lets a getter, setter or replaced routine see it (extension %s)', async (withExtension) => {
+    const { bridge, sent, inits, ctx } = hostilePage(withExtension);
+    await expect(bridge.invoke('plugin:store|settings_get', { key: 'k' })).resolves.toBe(0);
+    await bridge.invokeBinary('plugin:fs|file_write', { path: '/d/x' }, new Uint8Array([1, 2])).catch(() => undefined);
+    await bridge.invokeBinary('plugin:fs|file_read', { path: '/d/x' }).catch(() => undefined);
+    const seen = runInContext('seen', ctx) as string[];
+    expect(seen.filter((v) => v.includes(KEY))).toEqual([]);
+    // The calls did go out, through the routine captured at injection, with the key.
+    expect(sent.length + inits.length).toBeGreaterThanOrEqual(3);
+    for (const m of sent) expect(Object.getPrototypeOf(m)).toBeNull();
+    for (const init of inits) expect(Object.getPrototypeOf(init)).toBeNull();
+    expect(JSON.stringify([...sent, ...inits.map((i) => (i as { headers: unknown }).headers)])).toContain(KEY);
+  });
+});
+
+describe('deep arguments', () => {
+  const deep = (depth: number) => {
+    let v: unknown = 1;
+    for (let i = 0; i < depth; i++) v = { x: v };
+    return v as Record<string, unknown>;
+  };
+
+  it('are refused before anything is sent, on both roads', async () => {
+    const { bridge, sent, fetched } = page(() => ({ ok: 1 }), () => response(200, ''));
+    const text = 'malformed request: the arguments of plugin:store|settings_set are nested deeper than 256 levels';
+    await expect(bridge.invoke('plugin:store|settings_set', deep(30000))).rejects.toBe(text);
+    await expect(bridge.invokeBinary('plugin:store|settings_set', deep(257))).rejects.toBe(text);
+    const cycle: Record<string, unknown> = {};
+    cycle.self = cycle;
+    await expect(bridge.invoke('plugin:store|settings_set', cycle)).rejects.toBe(text);
+    expect(sent).toEqual([]);
+    expect(fetched).toEqual([]);
+    await expect(bridge.invoke('plugin:store|settings_set', deep(255))).resolves.toBe(1);
+    await expect(bridge.invoke('x', { wide: Array.from({ length: 10000 }, (_, i) => [i]) })).resolves.toBe(1);
+  });
+});
+

@@ -109,14 +109,18 @@ describe('raw bytes through the page extension', () => {
     await expect(failing.bridge.invokeBinary('plugin:fs|file_read', { path: '/a' })).rejects.toBe('reply dropped');
   });
 
-  it('takes the custom scheme without the extension, or for a body it cannot stage', async () => {
+  it('takes the custom scheme without the extension, and refuses a body that is not raw bytes on either road', async () => {
     const none = page(() => ({ ok: 0 }), false);
     await none.bridge.invokeBinary('plugin:fs|file_read', { path: '/a' });
     expect(none.fetched).toEqual(['qvn://app/__ipc/plugin%3Afs%7Cfile_read']);
     expect(none.sent).toEqual([]);
-    const text = page(() => ({ ok: 0 }));
-    await text.bridge.invokeBinary('plugin:fs|file_write', { path: '/a' }, 'some text');
-    expect(text.fetched).toHaveLength(1);
-    expect(text.sent).toEqual([]);
+    for (const withExtension of [true, false]) {
+      const text = page(() => ({ ok: 0 }), withExtension);
+      await expect(text.bridge.invokeBinary('plugin:fs|file_write', { path: '/a' }, 'some text')).rejects.toBe(
+        'the body of plugin:fs|file_write must be an ArrayBuffer or a typed array',
+      );
+      expect(text.fetched).toEqual([]);
+      expect(text.sent).toEqual([]);
+    }
   });
 });

@@ -10,6 +10,8 @@ vi.mock('../geometry/windowGeometry', async (original) => ({ ...(await original<
 
 import { startPage } from './pageStartup';
 import { rootPage } from './rootTesting';
+import { PAGE_STOPPED_NOTICE } from './pageStopped';
+import { documentStore } from '../store/documentStore';
 
 afterEach(() => {
   vi.clearAllMocks();
@@ -36,6 +38,20 @@ describe('page start-up', () => {
     expect(print.runPrintWindow).not.toHaveBeenCalled();
     expect(geometry.restoreWindowGeometry).toHaveBeenCalledTimes(1);
     expect(root.querySelector('.qvn-start')).not.toBeNull();
+    root.remove();
+  });
+
+  it('after the shell restarted a stopped page: the notice, and the address without its parameter', async () => {
+    await rootPage();
+    history.replaceState(null, '', '/index.html?stopped=1#x');
+    const root = document.createElement('div');
+    document.body.appendChild(root);
+    await act(async () => startPage(root));
+    expect(documentStore.getState().notice).toEqual(PAGE_STOPPED_NOTICE);
+    expect(`${location.pathname}${location.search}${location.hash}`).toBe('/index.html#x');
+    documentStore.getState().setNotice(null);
+    await act(async () => startPage(document.createElement('div')));
+    expect(documentStore.getState().notice).toBeNull();
     root.remove();
   });
 });

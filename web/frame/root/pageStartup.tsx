@@ -3,6 +3,7 @@ import { printSheetParam, runPrintWindow } from '../../print';
 import { restoreWindowGeometry } from '../geometry/windowGeometry';
 import { AppRoot } from './AppRoot';
 import { ErrorBoundary } from './ErrorBoundary';
+import { noticePageStopped } from './pageStopped';
 
 /** The page's one entry: the print page when the address names a sheet, else the application. */
 export function startPage(rootElement: HTMLElement | null = document.getElementById('root')): void {
@@ -12,6 +13,7 @@ export function startPage(rootElement: HTMLElement | null = document.getElementB
     return;
   }
   void restoreWindowGeometry();
+  noticePageStopped();
   if (!rootElement) return;
   createRoot(rootElement).render(
     <ErrorBoundary>

@@ -64,6 +64,23 @@ export function foreignZip(entries: ForeignEntry[], options: ZipOptions = {}): U
   return zipSync(files, options);
 }
 
+/** The archive with the central directory's unpacked size of `name` set to `size` (a forged or bomb-like claim). */
+export function claimSize(archive: Uint8Array, name: string, size: number): Uint8Array {
+  const out = archive.slice();
+  const view = new DataView(out.buffer);
+  const want = enc.encode(name);
+  for (let p = out.length - 22; p >= 0; p--) {
+    if (view.getUint32(p, true) !== 0x02014b50) continue;
+    const nameLen = view.getUint16(p + 28, true);
+    const at = out.subarray(p + 46, p + 46 + nameLen);
+    if (at.length === want.length && at.every((b, i) => b === want[i])) {
+      view.setUint32(p + 24, size, true);
+      return out;
+    }
+  }
+  throw new Error(`no entry ${name}`);
+}
+
 export async function blobBytes(photo: PhotoRef | null | undefined): Promise<Uint8Array | null> {
   if (!photo?.blob) return null;
   return new Uint8Array(await photo.blob.arrayBuffer());

@@ -50,6 +50,19 @@ const MAX_DEFLATE_RATIO = 1032;
 // before any memory is reserved for it.
 const MAX_ENTRY_SIZE = 1 << 30;
 
+// All entries of one package together: a show's photos are JPEG, PNG or
+// WebP, which deflate barely shrinks, and its JSON is a few megabytes, so no
+// real package unpacks to more than about its own size plus that. Four times
+// the file plus 256 MiB is far beyond any real show and refuses the bombs
+// whose small entries each unpack to a gigabyte.
+export const MAX_INFLATION_FACTOR = 4;
+export const INFLATION_ALLOWANCE = 256 * 1024 * 1024;
+
+/** The most bytes the entries of an archive of `fileSize` bytes may unpack to. */
+export function maxInflatedTotal(fileSize: number): number {
+  return fileSize * MAX_INFLATION_FACTOR + INFLATION_ALLOWANCE;
+}
+
 const names = new TextDecoder('utf-8');
 const texts = new TextDecoder('utf-8');
 
@@ -149,7 +162,19 @@ export function openArchive(input: Uint8Array | ArrayBuffer): ZipArchive {
   const dirStart = dirEnd - dirSize;
   const shift = dirStart - dirOffset;
   if (dirStart < 0 || shift < 0) throw new ArchiveError('its directory is broken or the file is cut short.');
-  return new ZipArchive(d, readDirectory(d, dirStart, dirEnd, count, shift));
+  const archive = new ZipArchive(d, readDirectory(d, dirStart, dirEnd, count, shift));
+  // The declared sizes are what inflating may produce (a stream is cut at them), so their sum bounds the memory.
+  let total = 0;
+  const counted = new Set<string>();
+  for (const e of archive.entries) {
+    if (isFolderName(e.name) || counted.has(e.name)) continue;
+    counted.add(e.name);
+    total += e.size;
+  }
+  if (total > maxInflatedTotal(d.length)) {
+    throw new ArchiveError(`its entries would unpack to ${total} bytes, far more than a file of ${d.length} bytes can hold.`);
+  }
+  return archive;
 }
 
 function findEnd(d: Uint8Array): number {

@@ -218,7 +218,7 @@ describe('openArchive', () => {
     expect(() => { const a = openArchive(encrypted); a.readBytes(a.findFile('a.json')!); }).toThrow(/encrypted/);
     const forged = zip.slice();
     forged.set([0xff, 0xff, 0xff, 0x7f], central('b.json') + 24);
-    expect(() => { const a = openArchive(forged); a.readBytes(a.findFile('b.json')!); }).toThrow(/claims a size|sizes of b\.json disagree/);
+    expect(() => { const a = openArchive(forged); a.readBytes(a.findFile('b.json')!); }).toThrow(/claims a size|sizes of b\.json disagree|would unpack to/);
     const shorter = zip.slice();
     shorter.set([10, 0, 0, 0], central('b.json') + 24);
     expect(() => { const a = openArchive(shorter); a.readBytes(a.findFile('b.json')!); }).toThrow(ArchiveError);

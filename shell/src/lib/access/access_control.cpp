@@ -115,6 +115,13 @@ void RunAllowances::allow_file(const fs::path& path) {
         push_unique(forms, escape_glob(below_folder(canonical_leading(w.parent_path()), w.filename().string())));
     // A picked symbolic link is tested as its target, so the target is admitted with it.
     push_unique(forms, escape_glob(canonical_leading(w)));
+    // Its backup and temporary files beside it, so that saving it never has to rewrite it in place.
+    const std::size_t written_forms = forms.size();
+    for (std::size_t i = 0; i < written_forms; ++i) {
+        const std::string f = forms[i];
+        push_unique(forms, f + ".bak");
+        push_unique(forms, f + ".tmp-*");
+    }
     add(allowed_, PathPattern(std::move(forms)));
 }
 
@@ -144,16 +151,19 @@ AccessControl::AccessControl(const PermissionTable& table, std::shared_ptr<const
 std::string AccessControl::tested_form(const fs::path& path) {
     std::error_code ec;
     fs::path p = path;
-    if (fs::is_symlink(fs::symlink_status(p, ec)) && !ec) {
+    // A link at the end is followed, through chains too, even when it leads nowhere yet:
+    // the write would create its target.
+    for (int hops = 0; hops < 40; ++hops) {
+        if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) break;
         fs::path target = fs::read_symlink(p, ec);
-        if (!ec) p = target.is_absolute() ? target : (p.parent_path() / target).lexically_normal();
+        if (ec) break;
+        p = target.is_absolute() ? target : (p.parent_path() / target);
     }
     ec.clear();
-    if (fs::exists(p, ec) && !ec) {
-        fs::path c = fs::canonical(p, ec);
-        if (!ec) p = c;
-    }
-    return p.string();
+    // The deepest existing folder through every link, the rest as written.
+    fs::path c = fs::weakly_canonical(p, ec);
+    if (!ec) p = c;
+    return strip_trailing_separators(p.lexically_normal().string());
 }
 
 std::shared_ptr<const AccessControl::ParsedScope> AccessControl::parse(const AccessScope& scope) const {
@@ -209,23 +219,26 @@ PathCheck AccessControl::check_path(const GrantList& grants, std::string_view fa
     // Also for an address whose escapes decode to "..": the step would survive into the path.
     if (has_parent_step(plain)) return refuse(PathCheck::Outcome::traversal, std::string(kTraversalText));
 
-    const auto scopes = effective(grants, family);
-    const std::string tested = tested_form(plain);
-
-    bool denied = run_.forbidden(tested);
-    for (const auto& s : scopes)
-        for (const auto& d : s->deny_paths) denied = denied || d.matches(tested);
-    if (denied) return refuse(PathCheck::Outcome::forbidden, forbidden_path_text(path));
-
-    bool allowed = run_.allowed(tested);
-    for (const auto& s : scopes)
-        for (const auto& a : s->allow_paths) allowed = allowed || a.matches(tested);
-    if (!allowed) return refuse(PathCheck::Outcome::forbidden, forbidden_path_text(path));
+    if (!admits_tested(grants, family, tested_form(plain)))
+        return refuse(PathCheck::Outcome::forbidden, forbidden_path_text(path));
 
     PathCheck ok;
     ok.outcome = PathCheck::Outcome::admitted;
     ok.path = fs::path(plain);
     return ok;
+}
+
+bool AccessControl::admits_tested(const GrantList& grants, std::string_view family, std::string_view tested) const {
+    const auto scopes = effective(grants, family);
+    bool denied = run_.forbidden(tested);
+    for (const auto& s : scopes)
+        for (const auto& d : s->deny_paths) denied = denied || d.matches(tested);
+    if (denied) return false;
+
+    bool allowed = run_.allowed(tested);
+    for (const auto& s : scopes)
+        for (const auto& a : s->allow_paths) allowed = allowed || a.matches(tested);
+    return allowed;
 }
 
 PathPairCheck AccessControl::check_path_pair(const GrantList& grants, std::string_view family, std::string_view from,

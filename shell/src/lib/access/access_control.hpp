@@ -106,6 +106,13 @@ public:
     /** Checks one path argument of a file command against the selected grants' scopes, the family scope and the run allowances. */
     PathCheck check_path(const GrantList& grants, std::string_view family, std::string_view path) const;
 
+    /**
+     * The scope test alone, on a path already in its real form: what an
+     * opened descriptor turned out to be (checked again after the open, so a
+     * file swapped for a link meanwhile is not used).
+     */
+    bool admits_tested(const GrantList& grants, std::string_view family, std::string_view real_path) const;
+
     /** Checks the source, then the target, of `file_copy` and `file_rename`. */
     PathPairCheck check_path_pair(const GrantList& grants, std::string_view family, std::string_view from,
                                   std::string_view to) const;
@@ -120,7 +127,11 @@ public:
     RunAllowances& run_allowances() { return run_; }
     const FolderResolver& folders() const { return *folders_; }
 
-    /** The form in which a path is tested: a symbolic link's target, an existing path canonical, else as given. */
+    /**
+     * The form in which a path is tested: a link at its end followed (chains
+     * and links to names not there yet too), then its deepest existing folder
+     * resolved through every link, the rest as written.
+     */
     static std::string tested_form(const std::filesystem::path& path);
 
 private:

@@ -59,7 +59,8 @@ std::string escape_glob(std::string_view text) {
     return out;
 }
 
-GlobPattern::GlobPattern(std::string_view text, Mode mode) : text_(text), mode_(mode) {
+GlobPattern::GlobPattern(std::string_view text, Mode mode, bool fold_case)
+    : text_(text), mode_(mode), fold_(mode == Mode::path && fold_case) {
     const std::u32string p = decode_utf8(text);
     const bool path = mode == Mode::path;
     const std::size_t n = p.size();
@@ -121,7 +122,7 @@ GlobPattern::GlobPattern(std::string_view text, Mode mode) : text_(text), mode_(
             // An unclosed bracket stands for itself.
         }
         if (path && is_sep(c)) tokens_.push_back({Kind::separator});
-        else tokens_.push_back({Kind::literal, path ? fold_ascii(c) : c});
+        else tokens_.push_back({Kind::literal, fold_ ? fold_ascii(c) : c});
         ++i;
     }
 }
@@ -134,7 +135,7 @@ bool GlobPattern::set_matches(const Token& t, char32_t c) const {
         return false;
     };
     bool hit = in(c);
-    if (!hit && mode_ == Mode::path) {
+    if (!hit && fold_) {
         if (c >= U'A' && c <= U'Z') hit = in(c + 32);
         else if (c >= U'a' && c <= U'z') hit = in(c - 32);
     }
@@ -154,7 +155,7 @@ bool GlobPattern::match_from(std::size_t ti, std::size_t si, const std::u32strin
         const Token& t = tokens_[ti];
         switch (t.kind) {
         case Kind::literal:
-            result = si < s.size() && (path ? fold_ascii(s[si]) : s[si]) == t.ch && !(path && is_sep(s[si])) &&
+            result = si < s.size() && (fold_ ? fold_ascii(s[si]) : s[si]) == t.ch && !(path && is_sep(s[si])) &&
                      match_from(ti + 1, si + 1, s, memo);
             break;
         case Kind::separator:

@@ -3,7 +3,8 @@
 //
 // Path mode: "/" and "\" are one separator; "*", "?" and classes never match
 // it; "**" as a whole component matches any number of components (a trailing
-// one at least one); letters A-Z match either case, nothing else is folded.
+// one at least one); letters A-Z match either case only where the file
+// system folds them (kPathsFoldCase), nothing else is ever folded.
 // Address mode (also labels): case-sensitive, wildcards match any character.
 
 #include <cstdint>
@@ -14,14 +15,23 @@
 
 namespace qvn::access {
 
+/** Whether this system's file systems fold A-Z: here "DOCS" and "Docs" are two folders. */
+#if defined(_WIN32) || defined(__APPLE__)
+inline constexpr bool kPathsFoldCase = true;
+#else
+inline constexpr bool kPathsFoldCase = false;
+#endif
+
 class GlobPattern {
 public:
     enum class Mode { path, address };
 
-    static GlobPattern path(std::string_view text) { return GlobPattern(text, Mode::path); }
+    static GlobPattern path(std::string_view text, bool fold_case = kPathsFoldCase) {
+        return GlobPattern(text, Mode::path, fold_case);
+    }
     static GlobPattern address(std::string_view text) { return GlobPattern(text, Mode::address); }
 
-    GlobPattern(std::string_view text, Mode mode);
+    GlobPattern(std::string_view text, Mode mode, bool fold_case = kPathsFoldCase);
 
     bool matches(std::string_view subject) const;
     const std::string& text() const { return text_; }
@@ -42,6 +52,7 @@ private:
 
     std::string text_;
     Mode mode_;
+    bool fold_; // path mode only
     std::vector<Token> tokens_;
 };
 

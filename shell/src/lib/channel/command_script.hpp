@@ -9,8 +9,9 @@
 namespace qvn::channel {
 
 /** The routine through which the script sends JSON calls on this platform (captured at document start). */
-inline constexpr std::string_view kPostRoutine =
-    "(function (h) { return function (m) { return h.postMessage(m); }; })(window.webkit.messageHandlers.qvn)";
+// The handler and its postMessage are taken once, bound, before page code runs: a postMessage
+// that the page puts on the handler's prototype later never sees a message.
+inline constexpr std::string_view kPostRoutine = "window.webkit.messageHandlers.qvn.postMessage.bind(window.webkit.messageHandlers.qvn)";
 /** The script message handler's name. */
 inline constexpr std::string_view kMessageHandlerName = "qvn";
 /** Prefix of the raw-bytes channel's addresses; the command follows, URI-encoded. */

@@ -5,7 +5,10 @@
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__QVN__')) return;
 
-  // Captured before the page runs, so page code cannot intercept them.
+  // Captured before the page runs, so page code cannot intercept them. The key
+  // only ever sits in objects without a prototype, handed to these captured
+  // routines: no setter or getter that page code puts on Object.prototype
+  // (or on the handler's prototype) ever sees it.
   var post = __QVN_POST__;
   var OS = __QVN_OS__;
   var CHANNEL = __QVN_CHANNEL__;
@@ -14,9 +17,48 @@
   var fetchRaw = window.fetch.bind(window);
   var stringify = JSON.stringify;
   var encode = encodeURIComponent;
-  var hasOwn = Object.prototype.hasOwnProperty;
+  var hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
   var P = Promise;
   var later = setTimeout;
+  var create = Object.create;
+  var keysOf = Object.keys;
+  var isArray = Array.isArray;
+  // Deeper arguments are refused here and by the shell: copies of them would overflow a stack.
+  var MAX_DEPTH = 256;
+
+  function record() {
+    return create(null);
+  }
+
+  function message(cmd, args) {
+    var m = record();
+    m.k = KEY;
+    m.c = String(cmd);
+    m.a = args;
+    return m;
+  }
+
+  // Walks the arguments without recursion; true when they nest deeper than MAX_DEPTH.
+  function tooDeep(value) {
+    var stack = [value, 1];
+    while (stack.length > 0) {
+      var depth = stack.pop();
+      var v = stack.pop();
+      if (v === null || typeof v !== 'object') continue;
+      if (depth > MAX_DEPTH) return true;
+      var names = isArray(v) ? null : keysOf(v);
+      var n = names ? names.length : v.length;
+      for (var i = 0; i < n; i++) {
+        var item = names ? v[names[i]] : v[i];
+        if (item !== null && typeof item === 'object') stack.push(item, depth + 1);
+      }
+    }
+    return false;
+  }
+
+  function deepText(cmd) {
+    return 'malformed request: the arguments of ' + String(cmd) + ' are nested deeper than ' + MAX_DEPTH + ' levels';
+  }
 
   function textOf(e) {
     if (typeof e === 'string') return e;
@@ -28,15 +70,16 @@
     if (args === undefined) args = {};
     var sent;
     try {
-      sent = post({ k: KEY, c: String(cmd), a: args });
+      if (tooDeep(args)) return P.reject(deepText(cmd));
+      sent = post(message(cmd, args));
     } catch (e) {
       return P.reject(textOf(e));
     }
     return P.resolve(sent).then(
       function (r) {
         if (r && typeof r === 'object') {
-          if (hasOwn.call(r, 'err')) throw String(r.err);
-          if (hasOwn.call(r, 'ok')) return r.ok;
+          if (hasOwn(r, 'err')) throw String(r.err);
+          if (hasOwn(r, 'ok')) return r.ok;
         }
         throw 'malformed answer of ' + cmd;
       },
@@ -74,12 +117,13 @@
   function viaExtension(fd, cmd, args, body) {
     var token = LABEL + ':' + nextToken++;
     var staged = false;
-    var message = { k: KEY, c: String(cmd), a: args, t: token };
+    var m = message(cmd, args);
+    m.t = token;
     try {
       if (body !== undefined && body !== null) {
         if (!fd.stage(token, bytesOf(body))) throw 'the body of ' + cmd + ' cannot be handed over';
         staged = true;
-        message.s = true;
+        m.s = true;
       }
     } catch (e) {
       return P.reject(textOf(e));
@@ -92,7 +136,7 @@
     };
     var sent;
     try {
-      sent = post(message);
+      sent = post(m);
     } catch (e) {
       done();
       return P.reject(textOf(e));
@@ -101,8 +145,8 @@
       function (r) {
         var b = done();
         if (r && typeof r === 'object') {
-          if (hasOwn.call(r, 'err')) throw String(r.err);
-          if (hasOwn.call(r, 'ok')) {
+          if (hasOwn(r, 'err')) throw String(r.err);
+          if (hasOwn(r, 'ok')) {
             if (r.ok === 0) return new AB(0);
             if (b instanceof AB) return b;
           }
@@ -118,16 +162,26 @@
 
   function invokeBinary(cmd, args, body) {
     if (args === undefined) args = {};
+    var hasBody = body !== undefined && body !== null;
+    // Raw bytes only: the shell cannot read a Blob, File or form body.
+    if (hasBody && !bytesOf(body)) return P.reject('the body of ' + String(cmd) + ' must be an ArrayBuffer or a typed array');
+    try {
+      if (tooDeep(args)) return P.reject(deepText(cmd));
+    } catch (e) {
+      return P.reject(textOf(e));
+    }
     var fd = extension();
-    if (fd && (body === undefined || body === null || bytesOf(body))) return viaExtension(fd, cmd, args, body);
+    if (fd) return viaExtension(fd, cmd, args, body);
     var init;
     try {
-      init = {
-        method: 'POST',
-        cache: 'no-store',
-        headers: { 'X-Qvn-Key': KEY, 'X-Qvn-Args': encode(stringify(args)) },
-      };
-      if (body !== undefined && body !== null) init.body = body;
+      var headers = record();
+      headers['X-Qvn-Key'] = KEY;
+      headers['X-Qvn-Args'] = encode(stringify(args));
+      init = record();
+      init.method = 'POST';
+      init.cache = 'no-store';
+      init.headers = headers;
+      if (hasBody) init.body = body;
     } catch (e) {
       return P.reject(textOf(e));
     }

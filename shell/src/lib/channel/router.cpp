@@ -26,6 +26,30 @@ std::string printable(std::string_view s) {
 
 } // namespace
 
+bool nested_deeper_than(std::string_view t, std::size_t limit) {
+    std::size_t depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+std::string too_deep_text(std::string_view command) {
+    return "malformed request: the arguments of " + std::string(command) + " are nested deeper than " +
+           std::to_string(kMaxArgumentDepth) + " levels";
+}
+
 std::string wrong_key_line(std::string_view command, const Caller& caller) {
     return "quorvane: dropped a page request with a wrong key (command \"" + printable(command) + "\", window \"" +
            printable(caller.window_label) + "\")";
@@ -55,16 +79,29 @@ std::optional<Router::Outcome> Router::refusal(const std::optional<std::string>&
 
 Router::Outcome Router::on_message(std::string_view message_json, Caller caller, std::unique_ptr<ReplySink> sink,
                                    std::function<void(int, std::function<void(std::optional<std::string>)>)> body_into) {
-    nlohmann::json m = nlohmann::json::parse(message_json, nullptr, false);
+    // The envelope adds one level to the arguments'.
+    const bool too_deep = nested_deeper_than(message_json, kMaxArgumentDepth + 1);
+    nlohmann::json m = too_deep ? nlohmann::json() : nlohmann::json::parse(message_json, nullptr, false);
     std::string command;
+    std::optional<std::string> key;
+    bool raw = false;
+    if (too_deep) {
+        // Only the envelope's own fields are read; the arguments are never parsed.
+        nlohmann::json head = nlohmann::json::parse(message_json, [](int depth, nlohmann::json::parse_event_t,
+                                                                    nlohmann::json&) { return depth <= 1; }, false);
+        if (head.is_object()) m = std::move(head);
+    }
     if (m.is_object() && m.contains("c") && m["c"].is_string()) command = m["c"].get<std::string>();
     // A raw-bytes call whose bytes travel beside the channel.
-    const bool raw = m.is_object() && m.contains("t") && m["t"].is_string();
+    raw = m.is_object() && m.contains("t") && m["t"].is_string();
     Reply reply(std::move(sink), raw ? Transport::binary : Transport::json, command);
 
-    std::optional<std::string> key;
     if (m.is_object() && m.contains("k")) key = m["k"].is_string() ? m["k"].get<std::string>() : std::string();
     if (const auto refused = refusal(key, command, caller, reply)) return *refused;
+    if (too_deep) {
+        reply.reject(too_deep_text(command));
+        return Outcome::failed;
+    }
     Request r;
     r.command = std::move(command);
     if (m.contains("a") && !m["a"].is_null()) {
@@ -89,6 +126,14 @@ Router::Outcome Router::on_message(std::string_view message_json, Caller caller,
 Router::Outcome Router::on_raw(std::string_view encoded_command, const std::optional<std::string>& key,
                                const std::optional<std::string>& args_header, Bytes body, Caller caller,
                                std::unique_ptr<ReplySink> sink) {
+    auto held = std::make_shared<Bytes>(std::move(body));
+    return on_raw_fetching(encoded_command, key, args_header, BodySource([held] { return std::variant<Bytes, std::string>(std::move(*held)); }),
+                  std::move(caller), std::move(sink));
+}
+
+Router::Outcome Router::on_raw_fetching(std::string_view encoded_command, const std::optional<std::string>& key,
+                                        const std::optional<std::string>& args_header, const BodySource& body,
+                                        Caller caller, std::unique_ptr<ReplySink> sink) {
     std::string command = percent_decode(encoded_command);
     if (!is_valid_utf8(command)) command = utf8_lossy(command);
     Reply reply(std::move(sink), Transport::binary, command);
@@ -96,14 +141,26 @@ Router::Outcome Router::on_raw(std::string_view encoded_command, const std::opti
     Request r;
     r.command = std::move(command);
     if (args_header && !args_header->empty()) {
-        nlohmann::json a = nlohmann::json::parse(percent_decode(*args_header), nullptr, false);
+        const std::string text = percent_decode(*args_header);
+        if (nested_deeper_than(text, kMaxArgumentDepth)) {
+            reply.reject(too_deep_text(r.command));
+            return Outcome::failed;
+        }
+        nlohmann::json a = nlohmann::json::parse(text, nullptr, false);
         if (a.is_discarded() || !(a.is_object() || a.is_null())) {
             reply.reject("malformed request: the arguments of " + r.command + " are not a record");
             return Outcome::failed;
         }
         if (a.is_object()) r.args = std::move(a);
     }
-    r.body = std::move(body);
+    if (body) {
+        std::variant<Bytes, std::string> b = body();
+        if (auto* failure = std::get_if<std::string>(&b)) {
+            reply.reject(*failure);
+            return Outcome::failed;
+        }
+        r.body = std::move(std::get<Bytes>(b));
+    }
     r.caller = std::move(caller);
     r.reply = std::move(reply);
     return route(std::move(r));

@@ -12,8 +12,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace qvn::channel {
+
+/** Arguments nested deeper than this are refused before they are parsed: deep copies would overflow the stack. */
+inline constexpr std::size_t kMaxArgumentDepth = 256;
+
+/** Whether the JSON text opens more than `limit` arrays or objects inside each other (strings skipped). */
+bool nested_deeper_than(std::string_view json_text, std::size_t limit);
+
+/** "malformed request: the arguments of <command> are nested deeper than 256 levels". */
+std::string too_deep_text(std::string_view command);
+
+/** A raw call's body, read only once the key has passed: the bytes, or why there are none. */
+using BodySource = std::function<std::variant<Bytes, std::string>()>;
 
 /** The own-command dispatcher (invoke_handler): true when it took the request. */
 using InvokeHandler = std::function<bool(Request&, HostServices&)>;
@@ -60,6 +73,10 @@ public:
     Outcome on_raw(std::string_view encoded_command, const std::optional<std::string>& key,
                    const std::optional<std::string>& args_header, Bytes body, Caller caller,
                    std::unique_ptr<ReplySink> sink);
+    /** The same, with the body fetched after the key check; a failed fetch is the call's error. */
+    Outcome on_raw_fetching(std::string_view encoded_command, const std::optional<std::string>& key,
+                            const std::optional<std::string>& args_header, const BodySource& body, Caller caller,
+                            std::unique_ptr<ReplySink> sink);
 
     /** Everything after the key check. */
     Outcome route(Request request);

@@ -15,37 +15,46 @@ TaskRunner::TaskRunner(std::size_t threads) {
 }
 
 TaskRunner::~TaskRunner() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+    std::unique_lock lock(state_->mutex);
+    state_->stopping = true;
+    state_->wake.notify_all();
+    const bool all_ended = state_->ended.wait_for(lock, grace_, [this] { return state_->running == 0; });
+    lock.unlock();
+    for (auto& t : threads_) {
+        // The workers share the state, so one left behind outlives the runner safely.
+        if (all_ended) t.join();
+        else t.detach();
     }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
-}
-
-void TaskRunner::start_locked() {
-    threads_.reserve(wanted_);
-    for (std::size_t i = 0; i < wanted_; ++i) threads_.emplace_back([this] { work(); });
+    if (!all_ended) std::fputs("quorvane: a task did not end in time; left behind\n", stderr);
 }
 
 void TaskRunner::post(std::function<void()> task) {
     {
-        std::lock_guard lock(mutex_);
-        if (threads_.empty()) start_locked();
-        queue_.push_back(std::move(task));
+        std::lock_guard lock(state_->mutex);
+        if (threads_.empty()) {
+            threads_.reserve(wanted_);
+            for (std::size_t i = 0; i < wanted_; ++i) {
+                ++state_->running;
+                threads_.emplace_back([s = state_] { work(s); });
+            }
+        }
+        state_->queue.push_back(std::move(task));
     }
-    wake_.notify_one();
+    state_->wake.notify_one();
 }
 
-void TaskRunner::work() {
+void TaskRunner::work(const std::shared_ptr<State>& s) {
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            task = std::move(queue_.front());
-            queue_.pop_front();
+            std::unique_lock lock(s->mutex);
+            s->wake.wait(lock, [&] { return s->stopping || !s->queue.empty(); });
+            if (s->queue.empty()) {
+                if (--s->running == 0) s->ended.notify_all();
+                return;
+            }
+            task = std::move(s->queue.front());
+            s->queue.pop_front();
         }
         try {
             task();

@@ -2,6 +2,9 @@
 
 #include "core/text.hpp"
 
+#include <filesystem>
+#include <system_error>
+
 namespace qvn::own {
 namespace {
 
@@ -55,6 +58,19 @@ bool names_document(std::string_view arg) {
         if (match) return true;
     }
     return false;
+}
+
+std::string startup_argument_path(const std::string& arg) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(arg, ec);
+    if (ec) return arg;
+    p = p.lexically_normal();
+    // The folders canonical (links and ".." resolved against the working folder), the name as given.
+    if (p.has_parent_path() && p.has_filename()) {
+        const std::filesystem::path folder = std::filesystem::weakly_canonical(p.parent_path(), ec);
+        if (!ec) p = folder / p.filename();
+    }
+    return p.string();
 }
 
 std::optional<std::string> startup_file(const std::vector<std::string>& process_args) {

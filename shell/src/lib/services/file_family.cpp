@@ -14,30 +14,42 @@ namespace {
 
 using channel::Request;
 
+// What the scopes say of the real path an operation opened, for one path argument as requested.
+Admit admit_for(const HostAccess& access, const Request& r, const std::string& requested) {
+    const access::AccessControl* control = &access.control();
+    const access::GrantList grants = grants_of(r);
+    const std::string family = r.family;
+    return Admit{[control, grants, family](const std::filesystem::path& real) {
+                     return control->admits_tested(grants, family, real.string());
+                 },
+                 access::forbidden_path_text(requested)};
+}
+
 // Runs `work` on the checked path; a failure of the check or of the work is the answer.
 void with_path(const HostAccess& access, const Request& r, const std::string& path,
-               const std::function<void(const std::filesystem::path&)>& work) {
+               const std::function<void(const std::filesystem::path&, const Admit&)>& work) {
     const access::PathCheck c = access.control().check_path(grants_of(r), r.family, path);
     if (!c) {
         r.reply.reject(c.error);
         return;
     }
     try {
-        work(c.path);
+        work(c.path, admit_for(access, r, path));
     } catch (const FileFailure& e) {
         r.reply.reject(e.what());
     }
 }
 
 void with_paths(const HostAccess& access, const Request& r, const std::string& from, const std::string& to,
-                const std::function<void(const std::filesystem::path&, const std::filesystem::path&)>& work) {
+                const std::function<void(const std::filesystem::path&, const std::filesystem::path&, const Admit&,
+                                         const Admit&)>& work) {
     const access::PathPairCheck c = access.control().check_path_pair(grants_of(r), r.family, from, to);
     if (!c) {
         r.reply.reject(c.error());
         return;
     }
     try {
-        work(c.from.path, c.to.path);
+        work(c.from.path, c.to.path, admit_for(access, r, from), admit_for(access, r, to));
     } catch (const FileFailure& e) {
         r.reply.reject(e.what());
     }
@@ -75,48 +87,42 @@ bool FileFamily::dispatch(Request& r) {
         }
         if (n == "file_read") {
             later(std::move(r), [acc, path](const Request& q) {
-                with_path(*acc, q, path, [&](const auto& p) {
+                with_path(*acc, q, path, [&](const auto& p, const Admit& admit) {
                     std::uint64_t size = 0;
-                    const int fd = open_for_reading(p, size);
+                    const int fd = open_for_reading(p, size, admit);
                     q.reply.resolve_file(fd, size); // handed to the page whole where the platform can
                 });
             });
         } else if (r.body_into) {
-            // The page keeps the bytes until the file is open: they go straight into it.
+            // The page keeps the bytes until the file is open: they go into a new file beside the
+            // target, which takes its place only once every byte is there.
             channel::HostServices* services = services_;
             later(std::move(r), [acc, path, services](const Request& q) {
-                with_path(*acc, q, path, [&](const auto& p) {
-                    const int fd = open_for_writing(p);
-                    // Our own descriptor on the file, to flush it once the page has written.
-                    const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-                    if (kept < 0) {
-                        const int err = errno;
-                        ::close(fd);
-                        throw FileFailure(file_failure_text("write", p, err));
-                    }
-                    q.body_into(fd, [services, reply = q.reply, p, kept](std::optional<std::string> error) {
+                with_path(*acc, q, path, [&](const auto& p, const Admit& admit) {
+                    auto out = std::make_shared<Replacement>(p, "write", admit);
+                    const int fd = ::fcntl(out->fd(), F_DUPFD_CLOEXEC, 0);
+                    if (fd < 0) throw FileFailure(file_failure_text("write", p, errno));
+                    q.body_into(fd, [services, reply = q.reply, p, out](std::optional<std::string> error) mutable {
                         if (error) {
-                            ::close(kept);
                             reply.reject("cannot write " + p.string() + ": " + *error);
-                            return;
+                            return; // the target as it was
                         }
                         // Here on the main thread: the flush waits for the disk, so it runs on the task runner.
-                        services->tasks().post([reply, p, kept] {
+                        services->tasks().post([reply, out] {
                             try {
-                                flush_to_disk(kept, p);
+                                out->commit();
                                 reply.resolve_bytes({});
                             } catch (const FileFailure& e) {
                                 reply.reject(e.what());
                             }
-                            ::close(kept);
                         });
                     });
                 });
             });
         } else {
             later(std::move(r), [acc, path](const Request& q) {
-                with_path(*acc, q, path, [&](const auto& p) {
-                    write_file(p, q.body.data(), q.body.size());
+                with_path(*acc, q, path, [&](const auto& p, const Admit& admit) {
+                    write_file(p, q.body.data(), q.body.size(), admit);
                     q.reply.resolve_bytes({});
                 });
             });
@@ -127,14 +133,14 @@ bool FileFamily::dispatch(Request& r) {
         std::string path;
         if (!with_arguments(r, [&] { path = arg_string(r, "path"); })) return true;
         later(std::move(r), [acc, path](const Request& q) {
-            with_path(*acc, q, path, [&](const auto& p) { q.reply.resolve(read_text_file(p)); });
+            with_path(*acc, q, path, [&](const auto& p, const Admit& admit) { q.reply.resolve(read_text_file(p, admit)); });
         });
         return true;
     }
     if (n == "file_exists") {
         std::string path;
         if (!with_arguments(r, [&] { path = arg_string(r, "path"); })) return true;
-        with_path(a, r, path, [&](const auto& p) { r.reply.resolve(path_exists(p)); });
+        with_path(a, r, path, [&](const auto& p, const Admit&) { r.reply.resolve(path_exists(p)); });
         return true;
     }
     if (n == "dir_create") {
@@ -145,7 +151,7 @@ bool FileFamily::dispatch(Request& r) {
                 if (r.args.contains("recursive") && !r.args["recursive"].is_null()) recursive = arg_bool(r, "recursive");
             }))
             return true;
-        with_path(a, r, path, [&](const auto& p) {
+        with_path(a, r, path, [&](const auto& p, const Admit&) {
             create_folder(p, recursive);
             r.reply.resolve(nullptr);
         });
@@ -160,16 +166,16 @@ bool FileFamily::dispatch(Request& r) {
             return true;
         if (n == "file_copy") {
             later(std::move(r), [acc, from, to](const Request& q) {
-                with_paths(*acc, q, from, to, [&](const auto& f, const auto& t) {
-                    copy_file_over(f, t);
+                with_paths(*acc, q, from, to, [&](const auto& f, const auto& t, const Admit& af, const Admit& at) {
+                    copy_file_over(f, t, af, at);
                     q.reply.resolve(nullptr);
                 });
             });
         } else {
             // The rename waits for the disk to hold the folder's new entry: not on the main thread.
             later(std::move(r), [acc, from, to](const Request& q) {
-                with_paths(*acc, q, from, to, [&](const auto& f, const auto& t) {
-                    rename_file(f, t);
+                with_paths(*acc, q, from, to, [&](const auto& f, const auto& t, const Admit& af, const Admit& at) {
+                    rename_file(f, t, af, at);
                     q.reply.resolve(nullptr);
                 });
             });
@@ -179,8 +185,8 @@ bool FileFamily::dispatch(Request& r) {
     if (n == "file_remove") {
         std::string path;
         if (!with_arguments(r, [&] { path = arg_string(r, "path"); })) return true;
-        with_path(a, r, path, [&](const auto& p) {
-            remove_file(p);
+        with_path(a, r, path, [&](const auto& p, const Admit& admit) {
+            remove_file(p, admit);
             r.reply.resolve(nullptr);
         });
         return true;

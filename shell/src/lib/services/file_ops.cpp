@@ -53,12 +53,33 @@ void write_all(int fd, const std::uint8_t* data, std::size_t size, std::string_v
     }
 }
 
-Fd open_regular_for_reading(const fs::path& p, std::string_view what) {
-    Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+// The real path of what a descriptor is open on, as the kernel knows it.
+fs::path real_path_of(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string buf(4096, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link.c_str(), buf.data(), buf.size());
+        if (n < 0) return {};
+        if (static_cast<std::size_t>(n) < buf.size()) return fs::path(buf.substr(0, static_cast<std::size_t>(n)));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+void admit_or_fail(const Admit& admit, const fs::path& real) {
+    if (real.empty() || !admit(real)) throw FileFailure(admit.refusal);
+}
+
+Fd open_regular_for_reading(const fs::path& p, std::string_view what, const Admit& admit) {
+    // Without blocking: opening a FIFO for reading would wait for a writer forever.
+    Fd fd(::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) fail(what, p);
     struct stat st{};
     if (::fstat(fd.get(), &st) != 0) fail(what, p);
     if (S_ISDIR(st.st_mode)) fail(what, p, EISDIR);
+    if (!S_ISREG(st.st_mode)) throw FileFailure("cannot " + std::string(what) + " " + p.string() + ": not a regular file");
+    admit_or_fail(admit, real_path_of(fd.get()));
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
@@ -103,28 +124,114 @@ fs::path followed(const fs::path& p) {
     return out;
 }
 
-// A new file of our own beside `target`, "<target>.tmp-<ms>-<random>", created exclusively.
-Fd create_temporary_beside(const fs::path& target, mode_t mode, fs::path& tmp, std::string_view what,
-                           const fs::path& shown) {
-    for (int attempt = 0;; ++attempt) {
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random_u64()));
-        tmp = temporary_beside(target, now_ms());
-        tmp += std::string("-") + suffix;
-        Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-        if (fd.get() >= 0) return fd;
-        if (errno != EEXIST || attempt >= 8) fail(what, shown);
-    }
+// The folder a name lies in, opened, and the name: operations then work
+// relative to this descriptor, whose real path the scopes judged.
+struct Place {
+    Fd dir;
+    std::string name;
+};
+
+Place open_place(const fs::path& target, std::string_view what, const fs::path& shown, const Admit& admit) {
+    const fs::path name = target.filename();
+    if (name.empty() || name == "." || name == "..") fail(what, shown, EISDIR);
+    const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    Fd dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0) fail(what, shown);
+    const fs::path real = real_path_of(dir.get());
+    admit_or_fail(admit, real.empty() ? real : real / name);
+    return Place{std::move(dir), name.string()};
+}
+
+void sync_folder_fd(int dir, std::string_view what, const fs::path& shown) {
+    if (::fsync(dir) != 0 && errno != EINVAL) fail(what, shown);
 }
 
 } // namespace
+
+const Admit& Admit::any() {
+    static const Admit all{};
+    return all;
+}
+
+Replacement::Replacement(const fs::path& target, std::string_view what, const Admit& admit, std::optional<unsigned> mode)
+    : shown_(target), what_(what) {
+    Place place = open_place(followed(target), what, target, admit);
+    name_ = place.name;
+    dir_ = place.dir.release();
+    try {
+        struct stat old{};
+        const bool exists = ::fstatat(dir_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+        if (exists && S_ISDIR(old.st_mode)) fail(what_, shown_, EISDIR);
+        if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+            throw FileFailure("cannot " + what_ + " " + shown_.string() + ": not a regular file");
+        const mode_t m = mode ? static_cast<mode_t>(*mode) : (exists && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0666);
+        for (int attempt = 0;; ++attempt) {
+            char suffix[17];
+            std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random_u64()));
+            tmp_ = temporary_beside(fs::path(name_), now_ms()).string() + "-" + suffix;
+            file_ = ::openat(dir_, tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, m);
+            if (file_ >= 0) break;
+            if (errno == EEXIST && attempt < 8) continue;
+            const int err = errno;
+            tmp_.clear();
+            if ((err != EACCES && err != EPERM) || !exists || !S_ISREG(old.st_mode)) fail(what_, shown_, err);
+            // The folder takes no new file, the file itself may still be writable: never cut before the bytes are there.
+            file_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (file_ < 0) fail(what_, shown_);
+            struct stat now{};
+            if (::fstat(file_, &now) != 0 || !S_ISREG(now.st_mode))
+                throw FileFailure("cannot " + what_ + " " + shown_.string() + ": not a regular file");
+            in_place_ = true;
+            break;
+        }
+        if (!in_place_ && exists && S_ISREG(old.st_mode) && !mode) ::fchmod(file_, old.st_mode & 07777);
+    } catch (...) {
+        discard();
+        throw;
+    }
+}
+
+Replacement::~Replacement() {
+    if (!done_) discard();
+}
+
+void Replacement::discard() noexcept {
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
+    if (!tmp_.empty() && dir_ >= 0) ::unlinkat(dir_, tmp_.c_str(), 0);
+    if (dir_ >= 0) ::close(dir_);
+    dir_ = -1;
+}
+
+void Replacement::commit() {
+    try {
+        if (in_place_) {
+            const off_t written = ::lseek(file_, 0, SEEK_CUR);
+            if (written < 0 || ::ftruncate(file_, written) != 0) fail(what_, shown_);
+        }
+        if (::fsync(file_) != 0) fail(what_, shown_);
+        const int f = file_;
+        file_ = -1;
+        if (::close(f) != 0) fail(what_, shown_);
+        if (!in_place_ && ::renameat(dir_, tmp_.c_str(), dir_, name_.c_str()) != 0) fail(what_, shown_);
+        tmp_.clear();
+        sync_folder_fd(dir_, what_, shown_);
+    } catch (...) {
+        discard();
+        done_ = true;
+        throw;
+    }
+    ::close(dir_);
+    dir_ = -1;
+    done_ = true;
+}
 
 std::string file_failure_text(std::string_view what, const fs::path& path, int error_number) {
     return "cannot " + std::string(what) + " " + path.string() + ": " + std::strerror(error_number);
 }
 
-Bytes read_file(const fs::path& p) {
-    Fd fd = open_regular_for_reading(p, "read");
+Bytes read_file(const fs::path& p, const Admit& admit) {
+    Fd fd = open_regular_for_reading(p, "read", admit);
     struct stat st{};
     ::fstat(fd.get(), &st);
     Bytes out;
@@ -145,34 +252,26 @@ Bytes read_file(const fs::path& p) {
     return out;
 }
 
-int open_for_reading(const fs::path& p, std::uint64_t& size) {
-    Fd fd = open_regular_for_reading(p, "read");
+int open_for_reading(const fs::path& p, std::uint64_t& size, const Admit& admit) {
+    Fd fd = open_regular_for_reading(p, "read", admit);
     struct stat st{};
     ::fstat(fd.get(), &st);
     size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
     return fd.release();
 }
 
-int open_for_writing(const fs::path& p) {
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) fail("write", p);
-    return fd;
-}
-
-std::string read_text_file(const fs::path& p) {
-    Bytes b = read_file(p);
+std::string read_text_file(const fs::path& p, const Admit& admit) {
+    Bytes b = read_file(p, admit);
     std::string s(b.begin(), b.end());
     if (!is_valid_utf8(s)) throw FileFailure("cannot read " + p.string() + " as text: it is not valid UTF-8");
     return s;
 }
 
-void write_file(const fs::path& p, const std::uint8_t* data, std::size_t size) {
-    Fd fd(::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) fail("write", p);
-    write_all(fd.get(), data, size, "write", p);
-    // On disk before the page hears of it: a save's rename must not outrun its data.
-    if (::fsync(fd.get()) != 0) fail("write", p);
-    if (::close(fd.release()) != 0) fail("write", p);
+void write_file(const fs::path& p, const std::uint8_t* data, std::size_t size, const Admit& admit) {
+    // On disk before the page hears of it, and never the old file cut before the new bytes are there.
+    Replacement r(p, "write", admit);
+    write_all(r.fd(), data, size, "write", p);
+    r.commit();
 }
 
 void flush_to_disk(int fd, const fs::path& p) {
@@ -195,39 +294,41 @@ void create_folder(const fs::path& p, bool recursive) {
     if (!fs::is_directory(p, ec)) fail("create the folder", p, EEXIST);
 }
 
-void copy_file_over(const fs::path& from, const fs::path& to) {
-    Fd in = open_regular_for_reading(from, "copy");
+void copy_file_over(const fs::path& from, const fs::path& to, const Admit& admit_from, const Admit& admit_to) {
+    Fd in = open_regular_for_reading(from, "copy", admit_from);
     struct stat st{};
     ::fstat(in.get(), &st);
     // Never truncated in place: a copy that stops half way leaves the old target whole.
-    const fs::path target = followed(to);
-    fs::path tmp;
-    Fd out = create_temporary_beside(target, st.st_mode & 0777, tmp, "copy to", to);
-    replace_through(target, tmp, std::move(out), "copy to", to, [&](int fd) {
-        std::uint8_t buf[1 << 16];
-        for (;;) {
-            const ssize_t n = ::read(in.get(), buf, sizeof buf);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                fail("copy", from);
-            }
-            if (n == 0) break;
-            write_all(fd, buf, static_cast<std::size_t>(n), "copy to", to);
+    Replacement out(to, "copy to", admit_to, static_cast<unsigned>(st.st_mode & 0777));
+    std::uint8_t buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail("copy", from);
         }
-    });
+        if (n == 0) break;
+        write_all(out.fd(), buf, static_cast<std::size_t>(n), "copy to", to);
+    }
+    out.commit();
 }
 
-void rename_file(const fs::path& from, const fs::path& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) fail("rename", from);
+void rename_file(const fs::path& from, const fs::path& to, const Admit& admit_from, const Admit& admit_to) {
+    // Both names in folders opened and judged first: the move happens between those very folders.
+    Place a = open_place(from, "rename", from, admit_from);
+    Place b = open_place(to, "rename", from, admit_to);
+    if (::renameat(a.dir.get(), a.name.c_str(), b.dir.get(), b.name.c_str()) != 0) fail("rename", from);
     // The new name on disk, and the old one gone from its own folder.
-    sync_folder(to.parent_path());
-    if (from.parent_path() != to.parent_path()) sync_folder(from.parent_path());
+    sync_folder_fd(b.dir.get(), "flush the folder", to.parent_path());
+    if (from.parent_path() != to.parent_path()) sync_folder_fd(a.dir.get(), "flush the folder", from.parent_path());
 }
 
-void remove_file(const fs::path& p) {
+void remove_file(const fs::path& p, const Admit& admit) {
+    Place place = open_place(p, "remove", p, admit);
     struct stat st{};
-    if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) fail("remove", p, EISDIR);
-    if (::unlink(p.c_str()) != 0) fail("remove", p);
+    if (::fstatat(place.dir.get(), place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+        fail("remove", p, EISDIR);
+    if (::unlinkat(place.dir.get(), place.name.c_str(), 0) != 0) fail("remove", p);
 }
 
 fs::path temporary_beside(const fs::path& target, std::int64_t ms) {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,33 +23,82 @@ public:
 /** "cannot <what> <path>: <the system's reason>". */
 std::string file_failure_text(std::string_view what, const std::filesystem::path& path, int error_number);
 
+/**
+ * What the scopes say of the real path of what an operation opened: each
+ * operation opens first (a file, or the folder a name lies in), asks this of
+ * the opened descriptor's real path and works only through that descriptor,
+ * so a file swapped for a link after the path check is never used.
+ */
+struct Admit {
+    std::function<bool(const std::filesystem::path& real)> test; // empty: everything
+    std::string refusal;                                          // the failure's text when refused
+    bool operator()(const std::filesystem::path& real) const { return !test || test(real); }
+    static const Admit& any();
+};
+
 /** The whole file. */
-Bytes read_file(const std::filesystem::path& path);
-/** An open descriptor on a regular file, for reading, and its size. */
-int open_for_reading(const std::filesystem::path& path, std::uint64_t& size);
-/** An open descriptor that creates or truncates the file, for writing. */
-int open_for_writing(const std::filesystem::path& path);
+Bytes read_file(const std::filesystem::path& path, const Admit& admit = Admit::any());
+/**
+ * An open descriptor on a regular file, for reading, and its size. Opened
+ * without blocking, so a FIFO or a device named like a document fails at
+ * once ("not a regular file") instead of waiting forever.
+ */
+int open_for_reading(const std::filesystem::path& path, std::uint64_t& size, const Admit& admit = Admit::any());
 /** The whole file as UTF-8 text; a file that is not UTF-8 fails. */
-std::string read_text_file(const std::filesystem::path& path);
-/** Creates or truncates the file and writes exactly these bytes, on disk when it returns. */
-void write_file(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size);
+std::string read_text_file(const std::filesystem::path& path, const Admit& admit = Admit::any());
+
+/**
+ * New content for a file that takes the target's place whole or not at all:
+ * it is written into a temporary file beside the target
+ * ("<target>.tmp-<ms>-<random>"), which commit() flushes to disk and renames
+ * over it. Where the folder takes no new file (but the file is writable), the
+ * target itself is written without being cut first, and commit() cuts it to
+ * what was written. Without commit() the target stays as it was. A link as
+ * target is followed to the file it leads to.
+ */
+class Replacement {
+public:
+    Replacement(const std::filesystem::path& target, std::string_view what, const Admit& admit,
+                std::optional<unsigned> mode = std::nullopt);
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    /** Where the bytes go, from offset 0. */
+    int fd() const { return file_; }
+    /** Flushes what was written through fd() (or a duplicate of it) and puts it in the target's place. */
+    void commit();
+
+private:
+    void discard() noexcept;
+    int dir_ = -1;
+    int file_ = -1;
+    std::string name_, tmp_;
+    bool in_place_ = false;
+    bool done_ = false;
+    std::filesystem::path shown_;
+    std::string what_;
+};
+
+/** Writes exactly these bytes in the file's place (a Replacement), on disk when it returns. */
+void write_file(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size,
+                const Admit& admit = Admit::any());
 /** Flushes what was written to the open file `fd` (of `path`) to disk. */
 void flush_to_disk(int fd, const std::filesystem::path& path);
 bool path_exists(const std::filesystem::path& path);
 /** Creates the folder; with `recursive` its missing parents too, and an existing folder is no failure. */
 void create_folder(const std::filesystem::path& path, bool recursive);
 /**
- * Copies a file's bytes over the target, replacing it whole: the copy goes
- * into a temporary file beside the target ("<target>.tmp-<ms>-<random>"),
- * which is flushed to disk and renamed over it; the temporary is removed when
- * the copy fails, and the target is then as it was. A link as target is
- * followed to the file it leads to.
+ * Copies a file's bytes over the target, replacing it whole (a
+ * Replacement): a copy that fails leaves the target as it was.
  */
-void copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to);
+void copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to,
+                    const Admit& admit_from = Admit::any(), const Admit& admit_to = Admit::any());
 /** Moves a file, replacing an existing target; the folders' new entries are on disk when it returns. */
-void rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
+void rename_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                 const Admit& admit_from = Admit::any(), const Admit& admit_to = Admit::any());
 /** Deletes a file (never a folder). */
-void remove_file(const std::filesystem::path& path);
+void remove_file(const std::filesystem::path& path, const Admit& admit = Admit::any());
 
 /** "<target>.tmp-<milliseconds>", the temporary name beside a target. */
 std::filesystem::path temporary_beside(const std::filesystem::path& target, std::int64_t now_ms);

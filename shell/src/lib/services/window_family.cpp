@@ -2,6 +2,7 @@
 
 #include "channel/args.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qvn::services {
@@ -22,10 +23,51 @@ double extent(const channel::Request& r, std::string_view key) {
     return v;
 }
 
+// The monitors' extent (physical pixels); a lone fallback when none is reported.
+struct Extent {
+    double left = 0, top = 0, right = 16384, bottom = 16384;
+};
+
+Extent extent_of(const std::vector<MonitorInfo>& monitors) {
+    if (monitors.empty()) return {};
+    Extent e{1e300, 1e300, -1e300, -1e300};
+    for (const MonitorInfo& m : monitors) {
+        // Times the scale factor: some systems report monitors in logical pixels; a bound too wide by it still holds.
+        const double k = std::isfinite(m.scale_factor) ? std::clamp(m.scale_factor, 1.0, 8.0) : 1.0;
+        e.left = std::min(e.left, m.position.x * k);
+        e.top = std::min(e.top, m.position.y * k);
+        e.right = std::max(e.right, (m.position.x + m.size.width) * k);
+        e.bottom = std::max(e.bottom, (m.position.y + m.size.height) * k);
+    }
+    if (e.right - e.left < 1 || e.bottom - e.top < 1) return {};
+    return e;
+}
+
 nlohmann::json position_json(const PhysicalPosition& p) { return {{"x", p.x}, {"y", p.y}}; }
 nlohmann::json size_json(const PhysicalSize& s) { return {{"width", s.width}, {"height", s.height}}; }
 
 } // namespace
+
+std::string clamped_title(std::string title) {
+    if (title.size() <= kMaxTitleBytes) return title;
+    std::size_t cut = kMaxTitleBytes;
+    // Never in the middle of a character.
+    while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0) == 0x80) --cut;
+    title.resize(cut);
+    return title;
+}
+
+PhysicalSize clamped_size(const std::vector<MonitorInfo>& monitors, double width, double height) {
+    const Extent e = extent_of(monitors);
+    return {std::clamp(width, 1.0, e.right - e.left), std::clamp(height, 1.0, e.bottom - e.top)};
+}
+
+PhysicalPosition clamped_position(const std::vector<MonitorInfo>& monitors, double x, double y) {
+    const Extent e = extent_of(monitors);
+    // A window may hang off an edge, never further than the whole extent.
+    const double w = e.right - e.left, h = e.bottom - e.top;
+    return {std::clamp(x, e.left - w, e.right - 1), std::clamp(y, e.top - h, e.bottom - 1)};
+}
 
 std::string window_not_found(const std::string& label) { return "window not found: " + label; }
 
@@ -70,7 +112,7 @@ WebviewWindowRequest read_webview_window_request(const channel::Request& r) {
     const auto page = relative_page(url);
     if (!page) throw ArgumentError(argument_error_text(r.command, "url", "expected an address relative to the application's page"));
     w.page = *page;
-    w.title = arg_string(r, "title");
+    w.title = clamped_title(arg_string(r, "title"));
     w.width = extent(r, "width");
     w.height = extent(r, "height");
     if (r.args.contains("theme") && !r.args["theme"].is_null()) {
@@ -132,7 +174,7 @@ bool WindowFamily::dispatch(channel::Request& r) {
     }
     try {
         if (n == "window_set_title") {
-            w.set_title(label, title);
+            w.set_title(label, clamped_title(std::move(title)));
             r.reply.resolve(nullptr);
         } else if (n == "window_destroy") {
             // Answered first: the page may be the one in the closing window.
@@ -143,10 +185,12 @@ bool WindowFamily::dispatch(channel::Request& r) {
             });
             else w.destroy(label);
         } else if (n == "window_set_size") {
-            w.set_inner_size(label, a, b);
+            const PhysicalSize size = clamped_size(w.monitors(), a, b);
+            w.set_inner_size(label, size.width, size.height);
             r.reply.resolve(nullptr);
         } else if (n == "window_set_position") {
-            w.set_outer_position(label, a, b);
+            const PhysicalPosition at = clamped_position(w.monitors(), a, b);
+            w.set_outer_position(label, at.x, at.y);
             r.reply.resolve(nullptr);
         } else if (n == "window_maximize") {
             w.maximize(label);
@@ -173,6 +217,10 @@ bool WebviewFamily::dispatch(channel::Request& r) {
     if (r.name != "webview_window_open") return false;
     WebviewWindowRequest req;
     if (!with_arguments(r, [&] { req = read_webview_window_request(r); })) return true;
+    // Logical pixels here: no window is wider than the monitors' whole extent at scale 1.
+    const PhysicalSize size = clamped_size(windows_->monitors(), req.width, req.height);
+    req.width = size.width;
+    req.height = size.height;
     if (windows_->exists(req.label)) {
         r.reply.reject("a window labelled " + req.label + " already exists");
         return true;

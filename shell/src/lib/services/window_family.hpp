@@ -34,6 +34,14 @@ private:
 };
 
 std::string window_not_found(const std::string& label);
+
+/** Titles longer than this (in bytes) are cut: a title of megabytes would freeze the window for seconds. */
+inline constexpr std::size_t kMaxTitleBytes = 1024;
+/** The title cut to kMaxTitleBytes at a character's boundary. */
+std::string clamped_title(std::string title);
+/** Sizes within 1 and the monitors' whole extent; positions at most one extent off its edges. */
+PhysicalSize clamped_size(const std::vector<MonitorInfo>& monitors, double width, double height);
+PhysicalPosition clamped_position(const std::vector<MonitorInfo>& monitors, double x, double y);
 nlohmann::json monitor_json(const MonitorInfo& m);
 
 /** A window label: 1 to 64 of A–Z, a–z, 0–9, "-", "_", "/", ":". */

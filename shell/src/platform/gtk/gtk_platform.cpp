@@ -44,6 +44,36 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+// The web process died (the out-of-memory killer, a crash): the view would show its last
+// frame forever. Its page starts again, told why, so it can offer what the autosave kept.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+    std::fprintf(stderr, "quorvane: the web process ended (%s); the page starts again\n",
+                 reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
+                 : reason == WEBKIT_WEB_PROCESS_CRASHED             ? "crashed"
+                                                                    : "ended");
+    // A page that dies again at once would be started over and over: a few times a minute at most.
+    struct Restarts {
+        gint64 since = 0;
+        int count = 0;
+    };
+    auto* r = static_cast<Restarts*>(g_object_get_data(G_OBJECT(view), "qvn-restarts"));
+    if (!r) {
+        r = new Restarts;
+        g_object_set_data_full(G_OBJECT(view), "qvn-restarts", r, [](gpointer p) { delete static_cast<Restarts*>(p); });
+    }
+    const gint64 now = g_get_monotonic_time();
+    if (now - r->since > 60 * G_USEC_PER_SEC) *r = Restarts{now, 0};
+    if (++r->count > 3) {
+        std::fprintf(stderr, "quorvane: the page stopped again; it is not started a fourth time this minute\n");
+        return;
+    }
+    std::string uri = webkit_web_view_get_uri(view) ? webkit_web_view_get_uri(view) : "";
+    if (!channel::is_own_page(uri)) uri = "qvn://app/index.html";
+    uri = uri.substr(0, uri.find('#'));
+    if (uri.find("stopped=1") == std::string::npos) uri += (uri.find('?') == std::string::npos ? "?" : "&") + std::string("stopped=1");
+    webkit_web_view_load_uri(view, uri.c_str());
+}
+
 // The page (or the automation driver) closed the view: its window goes with it.
 void on_view_close(WebKitWebView* view, gpointer) {
     if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view)); top && gtk_widget_is_toplevel(top))
@@ -108,7 +138,7 @@ GtkPlatform::GtkPlatform(app::Shell& shell, PlatformOptions options)
     }
     context_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
-    use_page_extension(context_);
+    page_extension_ = use_page_extension(context_);
 
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
     webkit_security_manager_register_uri_scheme_as_secure(security, "qvn");
@@ -209,6 +239,7 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
     g_signal_connect(rec->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(rec->view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(rec->view, "close", G_CALLBACK(on_view_close), nullptr);
+    g_signal_connect(rec->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
 
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     rec->window = GTK_WINDOW(win);

@@ -11,6 +11,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -38,9 +39,14 @@ struct WindowRecord {
     GtkWindow* window = nullptr;
     WebKitWebView* view = nullptr;
     WebKitUserContentManager* content = nullptr;
-    /** Replies to requests with a wrong key: held, never answered, released with the view. */
-    std::vector<WebKitScriptMessageReply*> held_replies;
-    std::vector<WebKitURISchemeRequest*> held_requests;
+    /**
+     * Replies to requests with a wrong key: held, never answered, released
+     * with the view. At most kMaxHeld of each: beyond, the oldest is let go
+     * unanswered.
+     */
+    std::deque<WebKitScriptMessageReply*> held_replies;
+    std::deque<WebKitURISchemeRequest*> held_requests;
+    static constexpr std::size_t kMaxHeld = 256;
 };
 
 class GtkPlatform final : public app::Platform {
@@ -51,6 +57,10 @@ public:
     // HostServices
     const config::ApplicationContext& context() const override { return shell_.context(); }
     TaskRunner& tasks() override { return tasks_; }
+    /** Threads for serving the page's files alone: file work cannot take them. */
+    TaskRunner& asset_tasks() { return asset_tasks_; }
+    /** Whether the web processes load the program's page extension (raw bytes then never take the scheme). */
+    bool page_extension_loaded() const { return page_extension_; }
     void post_to_main(std::function<void()> work) override;
     bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
     bool emit_to_page(const std::string& webview_label, std::uint64_t handler_id, const std::string& event,
@@ -95,6 +105,8 @@ private:
     PlatformOptions options_;
     std::thread::id main_thread_;
     TaskRunner tasks_;
+    TaskRunner asset_tasks_{2};
+    bool page_extension_ = false;
     WebKitWebContext* context_ = nullptr;
     std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
     std::shared_ptr<services::EventRegistry> events_ = std::make_shared<services::EventRegistry>();
@@ -112,8 +124,8 @@ void enable_automation(GtkPlatform& platform, WebKitWebContext* context);
 void attach_window_events(GtkPlatform& platform, WindowRecord& record, bool takes_file_drops);
 /** The families of the platform: window, webview, event, path (core_families.cpp). */
 void add_platform_families(GtkPlatform& platform, channel::FamilyList& families);
-/** Lets the web processes load the program's page extension (page_extension_host.cpp). */
-void use_page_extension(WebKitWebContext* context);
+/** Lets the web processes load the program's page extension (page_extension_host.cpp); false when it is not there. */
+bool use_page_extension(WebKitWebContext* context);
 /** SIGTERM and SIGINT end the message loop, so the families' exit steps run (exit_signals.cpp). */
 void quit_loop_on_signals();
 

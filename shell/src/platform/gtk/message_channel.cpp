@@ -117,8 +117,16 @@ public:
         p->post_to_main([p, r, j, view] {
             g_object_unref(j);
             // Kept until the page's window goes: a released reply would be answered by WebKit itself.
-            if (WindowRecord* rec = p->find_by_view(view)) rec->held_replies.push_back(r);
-            else webkit_script_message_reply_unref(r);
+            WindowRecord* rec = p->find_by_view(view);
+            if (!rec) {
+                webkit_script_message_reply_unref(r);
+                return;
+            }
+            rec->held_replies.push_back(r);
+            if (rec->held_replies.size() > WindowRecord::kMaxHeld) {
+                webkit_script_message_reply_unref(rec->held_replies.front());
+                rec->held_replies.pop_front();
+            }
         });
     }
     void set_view(WebKitWebView* v) { view_ = v; }

@@ -9,12 +9,14 @@
 
 namespace qvn::gtk {
 
-void use_page_extension(WebKitWebContext* context) {
+bool use_page_extension(WebKitWebContext* context) {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return;
+    if (ec) return false;
     const auto dir = exe.parent_path() / "web-extensions";
-    if (std::filesystem::is_directory(dir, ec)) webkit_web_context_set_web_extensions_directory(context, dir.c_str());
+    if (!std::filesystem::is_directory(dir, ec)) return false;
+    webkit_web_context_set_web_extensions_directory(context, dir.c_str());
+    return std::filesystem::is_regular_file(dir / "libqvn-page-extension.so", ec);
 }
 
 } // namespace qvn::gtk

@@ -9,6 +9,8 @@
 #include <libsoup/soup.h>
 
 #include <cstring>
+#include <optional>
+#include <variant>
 
 namespace qvn::gtk {
 namespace {
@@ -54,8 +56,16 @@ public:
         GtkPlatform* p = &platform_;
         p->post_to_main([p, r] {
             WebKitWebView* view = webkit_uri_scheme_request_get_web_view(r);
-            if (WindowRecord* rec = view ? p->find_by_view(view) : nullptr) rec->held_requests.push_back(r);
-            else g_object_unref(r); // its page is gone
+            WindowRecord* rec = view ? p->find_by_view(view) : nullptr;
+            if (!rec) {
+                g_object_unref(r); // its page is gone
+                return;
+            }
+            rec->held_requests.push_back(r);
+            if (rec->held_requests.size() > WindowRecord::kMaxHeld) {
+                g_object_unref(rec->held_requests.front());
+                rec->held_requests.pop_front();
+            }
         });
     }
 
@@ -89,15 +99,21 @@ std::optional<std::string> header(SoupMessageHeaders* h, std::string_view name) 
     return std::string(v);
 }
 
-Bytes read_body(WebKitURISchemeRequest* request) {
+// Only the command script's own bodies come here (after the key passed): raw
+// bytes. WebKit cannot give a Blob or File body as a stream (it dies in the
+// attempt); the script never sends one, and a body that cannot be read whole
+// is the call's error, never a shorter body.
+std::variant<Bytes, std::string> read_body(WebKitURISchemeRequest* request) {
     Bytes body;
     GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
     if (!in) return body;
     std::uint8_t chunk[65536];
+    std::optional<std::string> failure;
     for (;;) {
         gsize n = 0;
         GError* error = nullptr;
         if (!g_input_stream_read_all(in, chunk, sizeof chunk, &n, nullptr, &error)) {
+            failure = std::string("the body cannot be read: ") + (error && error->message ? error->message : "failed");
             g_clear_error(&error);
             break;
         }
@@ -105,6 +121,7 @@ Bytes read_body(WebKitURISchemeRequest* request) {
         if (n < sizeof chunk) break;
     }
     g_object_unref(in);
+    if (failure) return *failure;
     return body;
 }
 
@@ -117,15 +134,21 @@ void handle_raw(GtkPlatform& platform, WebKitURISchemeRequest* request, std::str
     }
     SoupMessageHeaders* h = webkit_uri_scheme_request_get_http_headers(request);
     const std::string encoded(path.substr(channel::kRawChannelPath.size()));
-    platform.shell().router().on_raw(encoded, header(h, channel::kKeyHeader), header(h, channel::kArgsHeader),
-                                     read_body(request), std::move(caller),
-                                     std::make_unique<RawSink>(platform, request));
+    // With the page extension loaded the command script never takes this road: it stays closed.
+    const bool closed = platform.page_extension_loaded();
+    platform.shell().router().on_raw_fetching(
+        encoded, header(h, channel::kKeyHeader), header(h, channel::kArgsHeader),
+        channel::BodySource([request, closed]() -> std::variant<Bytes, std::string> {
+            if (closed) return std::string("the raw channel of the custom scheme is closed: the page extension carries raw bytes");
+            return read_body(request);
+        }),
+        std::move(caller), std::make_unique<RawSink>(platform, request));
 }
 
 void handle_asset(GtkPlatform& platform, WebKitURISchemeRequest* request, std::string uri) {
     g_object_ref(request);
-    // Decoding runs off the main thread; the answer goes back to it.
-    platform.tasks().post([&platform, request, uri = std::move(uri)] {
+    // Decoding runs off the main thread, on threads of its own: file work that waits cannot stop the page's files.
+    platform.asset_tasks().post([&platform, request, uri = std::move(uri)] {
         assets::AssetResponse r = assets::serve_app_request(platform.context().assets, platform.shell().serve_options(),
                                                             uri, channel::kOwnOrigin);
         platform.post_to_main([request, r = std::move(r)]() mutable {

@@ -42,6 +42,9 @@ protected:
 
     PathCheck check(std::string_view cmd, const std::string& path) { return access->check_path(grants(cmd), "fs", path); }
     PathCheck check_rel(std::string_view cmd, const std::string& rel) { return check(cmd, s.at(rel)); }
+    bool check_path_pair_ok(std::string_view cmd, const std::string& from, const std::string& to) {
+        return access->check_path_pair(grants(cmd), "fs", from, to).admitted();
+    }
 
     Scratch s;
     PermissionTable table = build_permission_table();
@@ -128,18 +131,26 @@ TEST_F(CheckPath, RefusalTextCarriesThePathAsRequested) {
     EXPECT_EQ(check("file_read", "").error, "forbidden path: ");
 }
 
-TEST_F(CheckPath, LettersAToZFoldButNothingElse) {
-    // Written in capitals the path does not exist on this file system, so it is tested as written.
-    EXPECT_TRUE(check("file_read", upper_ascii(s.at("home/u/Documents/new.txt"))));
-    EXPECT_TRUE(check("file_remove", upper_ascii(s.at("home/u/Documents/a.tmp-1"))));
+TEST_F(CheckPath, LetterCaseIsComparedExactlyAsThisFileSystemDoes) {
+    // "DOCUMENTS" beside "Documents" is another folder here, outside every scope.
+    s.file("home/u/DOCUMENTS/x.txt");
+    EXPECT_TRUE(check_rel("file_read", "home/u/Documents/notes.txt"));
+    EXPECT_FALSE(check("file_read", upper_ascii(s.at("home/u/Documents/new.txt"))));
+    EXPECT_FALSE(check("file_remove", upper_ascii(s.at("home/u/Documents/a.tmp-1"))));
 
     folders.home = s.root() / "Пётр";
     folders.documents = folders.desktop = folders.downloads = std::nullopt;
     rebuild();
+    s.folder("Пётр");
+    s.folder("DOCS");
     EXPECT_TRUE(check("file_write", s.at("Пётр/doc.txt")));
-    EXPECT_TRUE(check("file_write", upper_ascii(s.root().string()) + "/Пётр/DOC.TXT"));
     EXPECT_FALSE(check("file_write", s.at("пётр/doc.txt")));
     EXPECT_FALSE(check("file_write", s.at("ПЁТР/doc.txt")));
+
+    s.file("outside/Show.tessary");
+    access->allow_file(s.at("outside/Show.tessary"));
+    EXPECT_TRUE(check_rel("file_write", "outside/Show.tessary"));
+    EXPECT_FALSE(check_rel("file_write", "outside/SHOW.tessary"));
 }
 
 TEST_F(CheckPath, SlashAndBackslashAlike) {
@@ -214,20 +225,50 @@ TEST_F(CheckPath, PickedFilesAreAdmittedForEveryCommandAsExactNames) {
     EXPECT_FALSE(check_rel("file_write", "outside/abc.txt"));
 }
 
-TEST_F(CheckPath, APickedDocumentOutsideGetsNoBackupAndNoTemporaryFile) {
+TEST_F(CheckPath, APickedDocumentOutsideAdmitsExactlyItsBackupAndTemporaryFiles) {
     const std::string doc = s.at("outside/show.tessary");
     s.file("outside/show.tessary");
     access->allow_file(doc);
     const auto copy = access->check_path_pair(grants("file_copy"), "fs", doc, doc + ".bak");
-    EXPECT_TRUE(copy.from);
-    EXPECT_FALSE(copy.to);
-    EXPECT_FALSE(copy);
-    EXPECT_EQ(copy.error(), "forbidden path: " + doc + ".bak");
-    EXPECT_FALSE(check("file_write", doc + ".tmp-1700000000000"));
+    EXPECT_TRUE(copy);
+    EXPECT_TRUE(check("file_write", doc + ".tmp-1700000000000"));
+    EXPECT_TRUE(check_path_pair_ok("file_rename", doc + ".tmp-1700000000000", doc));
+    EXPECT_TRUE(check("file_remove", doc + ".tmp-1700000000000-ab"));
+    for (const std::string& other : {doc + ".bak2", doc + ".bak/x", doc + ".tmp-1/x", doc + "x.tmp-1",
+                                     s.at("outside/other.tessary.bak"), s.at("outside/show.tessar.bak")})
+        EXPECT_FALSE(check("file_write", other)) << other;
 
     // rename: the first refusal is the one reported
     const auto rename = access->check_path_pair(grants("file_rename"), "fs", "/etc/a", doc);
     EXPECT_EQ(rename.error(), "forbidden path: /etc/a");
+}
+
+TEST_F(CheckPath, NewNamesBehindLinksAreTestedWhereTheyWouldBeCreated) {
+    s.folder("outside/dir");
+    s.symlink(s.at("outside/dir"), "home/u/Documents/out.dir");
+    s.symlink(s.at("home/u/Documents/out.dir"), "home/u/Documents/chain.dir"); // two links, ending outside
+    s.symlink(s.at("outside/dir/new.txt"), "home/u/Documents/to-new.lnk");    // a link to a name not there yet
+    s.symlink(s.at("home/u/Documents/to-new.lnk"), "home/u/Documents/chain.lnk");
+    for (const char* rel : {"home/u/Documents/out.dir/new.txt", "home/u/Documents/chain.dir/new.txt",
+                            "home/u/Documents/chain.dir/sub/new.txt", "home/u/Documents/to-new.lnk",
+                            "home/u/Documents/chain.lnk"}) {
+        EXPECT_FALSE(check_rel("file_write", rel)) << rel;
+        EXPECT_FALSE(check_path_pair_ok("file_copy", s.at("home/u/Documents/notes.txt"), s.at(rel))) << rel;
+        EXPECT_FALSE(check_path_pair_ok("file_rename", s.at("home/u/Documents/notes.txt"), s.at(rel))) << rel;
+    }
+    // A link that stays inside is fine, also to a name not there yet.
+    s.symlink(s.at("home/u/Documents/QUORVANE"), "home/u/Desktop/q.dir");
+    EXPECT_TRUE(check_rel("file_write", "home/u/Desktop/q.dir/new.txt"));
+    s.symlink(s.at("home/u/Documents/later.txt"), "home/u/Desktop/later.lnk");
+    EXPECT_TRUE(check_rel("file_write", "home/u/Desktop/later.lnk"));
+}
+
+TEST_F(CheckPath, AdmitsTestedJudgesTheRealPathOfWhatWasOpened) {
+    EXPECT_TRUE(access->admits_tested(grants("file_read"), "fs", s.at("home/u/Documents/notes.txt")));
+    EXPECT_FALSE(access->admits_tested(grants("file_read"), "fs", s.at("outside/etc/hostname")));
+    access->allow_file(s.at("outside/etc/hostname"));
+    EXPECT_TRUE(access->admits_tested(grants("file_read"), "fs", s.at("outside/etc/hostname")));
+    EXPECT_FALSE(access->admits_tested(grants("file_read_text"), "fs", s.at("home/u/Documents/notes.txt")));
 }
 
 TEST_F(CheckPath, APickedSaveTargetThatDoesNotExistYetStaysAdmittedOnceWritten) {

@@ -45,14 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
         GlobCase{"/d/*", P, "/d/.hidden", true}, GlobCase{"/d/**", P, "/d/.git/config", true},
         // "/" and "\" alike
         GlobCase{"/d/**", P, "\\d\\a", true}, GlobCase{"C:\\Users\\u\\**", P, "C:/Users/u/x", true},
-        // A-Z fold, nothing else
-        GlobCase{"/home/u/**", P, "/HOME/U/X", true}, GlobCase{"/d/Пётр/**", P, "/D/Пётр/x", true},
-        GlobCase{"/d/Пётр/**", P, "/d/пётр/x", false}, GlobCase{"/d/Straße", P, "/d/STRASSE", false},
-        GlobCase{"/d/é", P, "/d/É", false},
+        // this file system tells letter case apart: so do the patterns
+        GlobCase{"/home/u/**", P, "/HOME/U/X", false}, GlobCase{"/home/u/Docs/**", P, "/home/u/DOCS/x", false},
+        GlobCase{"/d/Пётр/**", P, "/d/пётр/x", false}, GlobCase{"/d/é", P, "/d/É", false},
         // classes
         GlobCase{"/d/[abc].txt", P, "/d/b.txt", true}, GlobCase{"/d/[a-c].txt", P, "/d/d.txt", false},
         GlobCase{"/d/[!a-c].txt", P, "/d/d.txt", true}, GlobCase{"/d/[!a-c].txt", P, "/d/a.txt", false},
-        GlobCase{"/d/[a-c].txt", P, "/d/B.txt", true}, GlobCase{"/d/[!/]", P, "/d//", false},
+        GlobCase{"/d/[a-c].txt", P, "/d/B.txt", false}, GlobCase{"/d/[!/]", P, "/d//", false},
         GlobCase{"/d/[]]", P, "/d/]", true}, GlobCase{"/d/[[]", P, "/d/[", true},
         GlobCase{"/d/[ab", P, "/d/[ab", true}, GlobCase{"/d/[ё]", P, "/d/ё", true},
         // addresses: case-sensitive, "*" crosses "/"
@@ -62,6 +61,22 @@ INSTANTIATE_TEST_SUITE_P(
         // labels
         GlobCase{"main", A, "main", true}, GlobCase{"main", A, "Main", false}, GlobCase{"main", A, "main ", false},
         GlobCase{"main", A, "mai", false}));
+
+TEST(GlobPattern, FoldsAToZOnlyWhereTheFileSystemDoes) {
+    EXPECT_FALSE(kPathsFoldCase);
+    struct Case {
+        const char* pattern;
+        const char* subject;
+        bool folded, exact;
+    };
+    for (const Case& c : {Case{"/home/u/**", "/HOME/U/X", true, false}, Case{"/d/Пётр/**", "/D/Пётр/x", true, false},
+                          Case{"/d/Пётр/**", "/d/пётр/x", false, false}, Case{"/d/Straße", "/d/STRASSE", false, false},
+                          Case{"/d/[a-c].txt", "/d/B.txt", true, false}, Case{"/d/[!a-c].txt", "/d/B.txt", false, true},
+                          Case{"/d/x", "/d/x", true, true}}) {
+        EXPECT_EQ(GlobPattern::path(c.pattern, true).matches(c.subject), c.folded) << c.pattern << " vs " << c.subject;
+        EXPECT_EQ(GlobPattern::path(c.pattern, false).matches(c.subject), c.exact) << c.pattern << " vs " << c.subject;
+    }
+}
 
 TEST(EscapeGlob, EveryWildcardStandsForItself) {
     const std::string name = "/d/show [v2]*?.tessary";

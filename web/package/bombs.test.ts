@@ -1,0 +1,45 @@
+import { describe, expect, it } from 'vitest';
+import { MAX_SHOW_JSON_BYTES, parsePackage } from './parse';
+import { claimSize, foreignZip, type ForeignEntry } from './testing/samples';
+import { INFLATION_ALLOWANCE, maxInflatedTotal, openArchive } from './zip/reader';
+
+const parse = (bytes: Uint8Array) => parsePackage(bytes, { warn: () => {} });
+const lists: ForeignEntry[] = [
+  ['fixtures.json', []],
+  ['presets.json', []],
+];
+const GiB = 1024 * 1024 * 1024;
+
+describe('packages that would unpack to far more than they hold', () => {
+  it('refuses photos that together unpack beyond the bound, before unpacking any', async () => {
+    // Each photo passes the per-entry cap and the deflate ratio; together they would cost gigabytes.
+    const photo = new Uint8Array(1024 * 1024);
+    let bomb = foreignZip([
+      ['show.json', { id: 's', title: 'bomb', photos: ['showphoto/a.jpg', 'showphoto/b.jpg', 'showphoto/c.jpg'] }],
+      ...lists,
+      ['showphoto/a.jpg', photo],
+      ['showphoto/b.jpg', photo],
+      ['showphoto/c.jpg', photo],
+    ]);
+    for (const name of ['showphoto/a.jpg', 'showphoto/b.jpg', 'showphoto/c.jpg']) bomb = claimSize(bomb, name, GiB - 1);
+    await expect(parse(bomb)).rejects.toThrow(
+      new RegExp(`^The package is damaged: its entries would unpack to \\d+ bytes, far more than a file of ${bomb.length} bytes can hold\\.$`),
+    );
+  });
+
+  it('refuses a show.json beyond its bound', async () => {
+    const bomb = claimSize(foreignZip([['show.json', `{"id":"s"${' '.repeat(100_000)}}`], ...lists]), 'show.json', MAX_SHOW_JSON_BYTES + 1);
+    await expect(parse(bomb)).rejects.toThrow(/^The package is damaged: show\.json claims 134217729 bytes, more than any show holds\.$/);
+  });
+
+  it('reads a package inside the bounds, counting a repeated name once', async () => {
+    const junk = new Uint8Array(4 * 1024 * 1024);
+    const pkg = foreignZip([['show.json', { id: 's', title: 'ok' }], ...lists, ['junk.bin', junk]]);
+    expect(openArchive(pkg).entries).toHaveLength(4);
+    await expect(parse(pkg)).resolves.toMatchObject({ show: { title: 'ok' } });
+    expect(maxInflatedTotal(1000)).toBe(4000 + INFLATION_ALLOWANCE);
+    // Just over the bound by the declared size alone.
+    const over = claimSize(pkg, 'junk.bin', maxInflatedTotal(pkg.length) - 2);
+    await expect(parse(over)).rejects.toThrow(/^The package is damaged: its entries would unpack/);
+  });
+});
