@@ -112,6 +112,39 @@ describe('start screen', () => {
     }
   });
 
+  it('IMPORT reads a console export picked in the system dialog into a new, unchanged show', async () => {
+    const folders = makeFolders();
+    const stick = join(folders.home, 'stick');
+    mkdirSync(stick, { recursive: true });
+    const csv = join(stick, 'hamlet eos.csv');
+    copyFileSync(join(REPO_ROOT, 'web/import/readers/fixtures/eos-show.csv'), csv);
+    const app = await start(folders, { windowManager: true });
+    try {
+      await clickOn(app, 'button', 'IMPORT');
+      await clickOn(app, '.qvn-console-choice', 'ETC Eos one CSV file with everything');
+      await shot(app, 'import-guide-dark');
+      await clickOn(app, 'button', 'CHOOSE FILE…');
+      const xdo = (...args: string[]) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 15000 }).toString().trim();
+      const win = xdo('search', '--sync', '--onlyvisible', '--name', '^Open File$').split('\n')[0];
+      xdo('windowactivate', '--sync', win);
+      await sleep(300);
+      xdo('key', 'ctrl+l');
+      await sleep(200);
+      xdo('type', '--delay', '20', csv);
+      await sleep(200);
+      xdo('key', 'Return');
+      await app.waitFor(() => document.querySelector('.qvn-import-found'), { timeoutMs: 30000 });
+      await shot(app, 'import-ready-dark');
+      await clickOn(app, '.qvn-import-card button', 'IMPORT');
+      await editorShown(app);
+      // A new show from a file, unchanged until edited: no "● " in the title.
+      expect(await windowTitle(app, (t) => t !== 'QUORVANE')).toBe('Hamlet — QUORVANE');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
   it('first showing plays the reveal, a later one does not; the manual zoom outlives the page', async () => {
     const folders = makeFolders();
     let app = await start(folders, {}, false);

@@ -26,7 +26,8 @@ import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumn
 import { ShowTab } from './ShowTabStandin';
 import { FeedbackDialog, HelpDialog } from '../start';
 import { ExportDialog, exportSheetHtml, printPackage, type ExportAim } from '../print';
-import { ConsoleImportDialog, reviewPropsFor, startDocumentMerge } from './standins';
+import { ConsoleImportDialog } from '../import/dialog';
+import { reviewPropsFor, startDocumentMerge } from './standins';
 import {
   cueSearchFields,
   cueSortFields,
@@ -274,7 +275,6 @@ export function EditorScreen() {
         <ConsoleImportDialog
           pkg={pkg}
           onApply={(result: ShowPackage) => update(applyImportEdit(result))}
-          onReview={() => undefined}
           onClose={() => setImportOpen(false)}
         />
       )}

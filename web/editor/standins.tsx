@@ -88,10 +88,6 @@ function StandinPopup({ title, onClose }: { title: string; onClose: () => void }
   );
 }
 
-export function ConsoleImportDialog({ onClose }: { pkg: ShowPackage; onApply: (pkg: ShowPackage) => void; onReview: (source: unknown) => void; onClose: () => void }) {
-  return <StandinPopup title="IMPORT FROM CONSOLE" onClose={onClose} />;
-}
-
 export function MergeSectionChooser({ onClose }: { onClose: () => void }) {
   return <StandinPopup title="MERGE" onClose={onClose} />;
 }

@@ -144,7 +144,8 @@ describe('start screen: zoom, reveal and dialogs', () => {
   it('IMPORT opens its popup and changes nothing', async () => {
     const view = await show();
     fireEvent.click(view.getByText('IMPORT'));
-    expect(view.getByRole('dialog', { name: 'IMPORT FROM A CONSOLE' })).toBeTruthy();
+    expect(view.getByRole('dialog', { name: 'IMPORT FROM CONSOLE' })).toBeTruthy();
+    expect(view.getByText('Which console is the show on?')).toBeTruthy();
     fireEvent.click(view.getByTitle('Close'));
     expect(view.queryByRole('dialog')).toBeNull();
     expect(documentStore.getState().pkg).toBeNull();

@@ -12,7 +12,7 @@ import { listRecentFiles, removeRecentFile } from '../frame/settings/recentFiles
 import { documentStore } from '../frame/store/documentStore';
 import { styleTokens as t } from '../styles/tokens';
 import { useAutoScale } from './autoScale';
-import { ConsoleImportDialog } from './ConsoleImportStandin';
+import { ConsoleImportDialog } from '../import/dialog';
 import { HelpDialog } from './HelpDialog';
 import { LogoLockup } from './LogoLockup';
 import { restoreHead, restoreSubLine, restoreUnsavedWork } from './restoreStrip';
