@@ -80,6 +80,8 @@ export const tileRowStyles = {
     boxShadow: '0 1px 3px rgba(0,0,0,0.55)',
     borderRadius: 5,
     padding: '12px 7px 4px',
+    // Lines that inherit their height (the address under a channel) stay within the tile.
+    lineHeight: 1,
     display: 'flex',
     flexDirection: 'column',
     justifyContent: 'center',

@@ -27,6 +27,8 @@ export function editorStyle(variant: CellVariant | undefined, accent: string, mo
     fontWeight: 300,
     outline: 'none',
     resize: 'none',
+    // The cell is a column; the editor keeps its own height (two lines for a text area).
+    flexShrink: 0,
   };
 }
 

@@ -297,6 +297,22 @@ describe('in-cell editing', () => {
     expect(editing()).toBeNull();
   });
 
+  it('the window losing focus commits the typed text, but not while a picker field has the focus', () => {
+    render(<Harness initial={[row('a', '0001', 'A')]} />);
+    openField(0, 'name');
+    type('typed');
+    fireEvent.blur(window);
+    expect(changes.at(-1)![0].name).toBe('TYPED');
+    expect(editing()).toBeNull();
+    openField(0, 'note');
+    type('draft');
+    const own = screen.getByLabelText('picker field');
+    own.focus();
+    fireEvent.blur(window);
+    expect(editing()).toBe('0:note');
+    expect(changes).toHaveLength(1);
+  });
+
   it('a list that shrinks under the edit closes it unstored', () => {
     render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
     openField(1, 'name');

@@ -323,6 +323,19 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
+  // The window losing focus commits like a field's own focus loss. WebKit does
+  // not always send the field a focus-out then, so the window's blur is watched
+  // too; in the capture phase, so the text is stored before the focus-loss autosave.
+  useEffect(() => {
+    const onBlur = (e: Event) => {
+      // Fields' own blurs pass here in the capture phase; only the window's counts.
+      if (e.target instanceof Node || !editRef.current) return;
+      if (document.activeElement === editorEl.current) actions.current.commitEdit('none');
+    };
+    window.addEventListener('blur', onBlur, true);
+    return () => window.removeEventListener('blur', onBlur, true);
+  }, []);
+
   // Document commands store an open edit before they read the unsaved flag.
   useEffect(
     () =>

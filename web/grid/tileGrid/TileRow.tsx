@@ -49,7 +49,7 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
     outline: p.selected ? `1px solid ${accent}` : 'none',
   };
   return (
-    <div className="qvn-tile" data-qvn-tile={index} style={tile}>
+    <div className="qvn-tile" data-qvn-tile={index} data-selected={p.selected ? 'true' : undefined} style={tile}>
       <div
         className="qvn-row-number"
         data-qvn-row={index}
