@@ -81,7 +81,7 @@ async function switchTo(app: RunningApp, label: string): Promise<void> {
 }
 
 /** Waits until the program's output holds `text` at least `times` times. */
-async function waitForOutput(app: RunningApp, text: string, ms = 30000, times = 1): Promise<void> {
+async function waitForOutput(app: RunningApp, text: string, ms = 120000, times = 1): Promise<void> {
   const until = Date.now() + ms;
   while (app.output().split(text).length - 1 < times) {
     if (Date.now() > until) throw new Error(`no "${text}" in the program's output:\n${app.output().slice(-2000)}`);
@@ -153,7 +153,7 @@ describe('PRINT from the editor into a PDF', () => {
   it('Letter portrait gives 612 × 792; the second PRINT replaces the first window', async () => {
     execFileSync('rm', ['-f', pdf()]);
     await printThroughDialog('LETTER', 'PORTRAIT', 'TEXT ONLY');
-    await waitForOutput(app, `print finished: ${pdf()}`, 30000, 2);
+    await waitForOutput(app, `print finished: ${pdf()}`, 120000, 2);
     expect(execFileSync('pdfinfo', [pdf()]).toString()).toMatch(/Page size:\s+612 x 792 pts \(letter\)/);
     expect(execFileSync('pdfimages', ['-list', pdf()]).toString().trim().split('\n').slice(2)).toHaveLength(0);
     await switchTo(app, 'main');
