@@ -121,7 +121,7 @@ describe('start screen', () => {
     const app = await start(folders, { windowManager: true });
     try {
       await clickOn(app, 'button', 'IMPORT');
-      await clickOn(app, '.qvn-console-choice', 'ETC Eos one CSV file with everything');
+      await clickOn(app, '.qvn-console-choice:nth-of-type(2)');
       await shot(app, 'import-guide-dark');
       await clickOn(app, 'button', 'CHOOSE FILE…');
       const xdo = (...args: string[]) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 15000 }).toString().trim();
