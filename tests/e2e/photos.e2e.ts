@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { BINARY, removeFolders, sleep, startApp, type RunningApp } from './harness';
 import { KEY, chord, clickOn, elementCenter, typeKeys } from './input';
+import { answerFileDialog } from './xwindow';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { userWithDocuments } from './shows';
@@ -204,13 +205,8 @@ describe('photos and marks', () => {
     try {
       await openFixturePanel(app);
       await clickOn(app, '.qvn-frames-panel button', '+ ADD');
-      const win = x11(app, 'search', '--sync', '--onlyvisible', '--class', 'quorvane').split('\n').pop()!;
-      await sleep(800);
-      x11(app, 'windowactivate', '--sync', win);
-      x11(app, 'key', 'ctrl+l');
-      await sleep(300);
-      x11(app, 'type', '--delay', '20', join(pictures, 'stage.jpg'));
-      x11(app, 'key', 'Return');
+      // The GTK dialog by its title, as the other dialog paths find it.
+      await answerFileDialog(app, 'Open File', join(pictures, 'stage.jpg'));
       await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
       await typeKeys(app, KEY.enter);
       expect(await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6', { timeoutMs: 30000 })).toBe(true);
