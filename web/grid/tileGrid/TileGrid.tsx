@@ -35,7 +35,7 @@ import {
   withRow,
 } from './gridLogic';
 import { PickerPopup } from './PickerPopup';
-import { dragDimRules, TileRow, type RowHandlers } from './TileRow';
+import { TileRow, type RowHandlers } from './TileRow';
 import { useDragDimming } from './dragDimming';
 import { TILE_ATTR, useRowWindow } from './useRowWindow';
 
@@ -374,7 +374,6 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
   }, []);
 
   const template = useMemo(() => tileGridTemplate(layout), [layout]);
-  const dimRules = useMemo(() => dragDimRules(layout.map((c) => c.key)), [layout]);
   const gridEl = useRef<HTMLDivElement>(null);
 
   // The row last pressed stays drawn: the web view scrolls the box of the element
@@ -458,7 +457,6 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
 
   return (
     <div ref={gridEl} className="qvn-tile-grid" data-qvn-shown={visibleIndices.length} onPointerDownCapture={notePress}>
-      <style>{dimRules}</style>
       {body}
       {edit && editCol?.picker && editRow !== undefined && (
         <PickerPopup<R>

@@ -10,33 +10,40 @@ import { columnOf, isCellDraggable } from './gridLogic';
 const DRAG_SOURCE_OPACITY = 0.4;
 const SELECTED_TILE_BG = 'var(--row-sel)';
 
-/** The attribute a drag gives the tiles it dims; its value is the dragged cell's key. */
+/** The attribute a drag gives the veils of the tiles it dims; its value is the dragged cell's key. */
 export const DRAG_DIM_ATTR = 'data-qvn-dim';
 const DRAG_DIM_OPACITY = 0.28;
+export const VEIL_CLASS = 'qvn-tile-veil';
 
-const cssString = (s: string) => `"${s.replace(/["\\]/g, (c) => `\\${c}`).replace(/\n/g, '\\a ')}"`;
+const veilColour = (colour: string) => `color-mix(in srgb, ${colour} ${Math.round((1 - DRAG_DIM_OPACITY) * 100)}%, transparent)`;
 
 /**
- * The grid's rules for a drag's dimming. A cell at 28 % over its tile is drawn
- * as a layer of the tile's own colour at 72 % over the tile's cells (the row
- * number left out), with the dragged column lifted above it: the same pixels,
- * but a drag's start and end restyle one element per tile rather than giving
- * every cell a transparency layer, which this web view paints slowly.
+ * A drag's dimming. A cell at 28 % over its tile is drawn as a layer of the
+ * tile's own colour at 72 % over the tile's cells: the same pixels, without a
+ * transparency layer per cell, which this web view paints slowly. Each tile
+ * keeps its veil for its life, clear of the row number and the rounded corners;
+ * a drag paints it in, with a clear band over the dragged column. Starting and
+ * ending a drag then change one leaf element's background per tile on screen:
+ * no layout, no layer made or taken away, and no other element restyled.
  */
-export function dragDimRules(cellKeys: readonly string[]): string {
-  const veil = (colour: string) => `color-mix(in srgb, ${colour} ${Math.round((1 - DRAG_DIM_OPACITY) * 100)}%, transparent)`;
-  const tile = `.qvn-tile-grid .qvn-tile[${DRAG_DIM_ATTR}]`;
-  const rules = [
-    // Over the cells and their shadows, and clear of the tile's rounded corners: the tile's smoothed edge is not drawn twice.
-    `${tile}::after{content:'';position:absolute;z-index:1;top:3px;bottom:1px;left:${TILE_PADDING + ROW_NUMBER_WIDTH}px;right:${TILE_PADDING}px;` +
-      `pointer-events:none;background:${veil(tileColors.bg)}}`,
-    `${tile}[data-selected]::after{background:${veil(SELECTED_TILE_BG)}}`,
-  ];
-  for (const key of new Set(cellKeys)) {
-    const k = cssString(key);
-    rules.push(`.qvn-tile-grid .qvn-tile[${DRAG_DIM_ATTR}=${k}]>.qvn-cell[data-qvn-key=${k}]{z-index:2}`);
-  }
-  return rules.join('\n');
+const veilStyle = (selected: boolean): CSSProperties =>
+  ({
+    position: 'absolute',
+    zIndex: 1,
+    top: 3,
+    bottom: 1,
+    left: TILE_PADDING + ROW_NUMBER_WIDTH,
+    right: TILE_PADDING,
+    pointerEvents: 'none',
+    '--qvn-veil': veilColour(selected ? SELECTED_TILE_BG : tileColors.bg),
+  }) as CSSProperties;
+const VEIL_STYLES = { plain: veilStyle(false), selected: veilStyle(true) };
+
+/** The veil's paint for a drag whose column lies `from`–`to` px from the veil's left edge. */
+export function veilImage(from: number, to: number): string {
+  const a = `${Math.round(from * 100) / 100}px`;
+  const b = `${Math.round(to * 100) / 100}px`;
+  return `linear-gradient(to right, var(--qvn-veil) ${a}, transparent ${a} ${b}, var(--qvn-veil) ${b})`;
 }
 
 export const ROW_NUMBER_TITLE = 'Click — select row · Ctrl — add · Shift — range';
@@ -82,7 +89,7 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
   const { row, index, layout, columns, accent, handlers: h } = p;
   const tile: CSSProperties = {
     ...tileRowStyles.tile,
-    // Its own stacking context: the drag's dimming layer and lifted column stay inside the tile.
+    // Its own stacking context: the drag's veil stays inside the tile.
     position: 'relative',
     zIndex: 0,
     gridTemplateColumns: p.template,
@@ -164,6 +171,7 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
           </div>
         );
       })}
+      <div className={VEIL_CLASS} aria-hidden="true" style={p.selected ? VEIL_STYLES.selected : VEIL_STYLES.plain} />
     </div>
   );
 }

@@ -1,5 +1,6 @@
 import { useLayoutEffect, type RefObject } from 'react';
-import { DRAG_DIM_ATTR } from './TileRow';
+import { TILE_GAP } from '../../styles/tokens';
+import { DRAG_DIM_ATTR, veilImage, VEIL_CLASS } from './TileRow';
 
 /** The product of the CSS zooms from `el` up: rectangles inside are measured in units that small. */
 function zoomOf(el: Element): number {
@@ -26,23 +27,43 @@ function tilesOnScreen(grid: HTMLElement): Element[] {
   return out;
 }
 
+/** The veil's clear band reaches halfway into the gaps beside the column, so the dragged cells' shadows stay clear too. */
+const BAND_PAD = TILE_GAP / 2;
+
+function childWith(parent: Element, test: (el: Element) => boolean): HTMLElement | null {
+  for (const el of parent.children) if (test(el)) return el as HTMLElement;
+  return null;
+}
+
+/** The veil's paint for `tile`, clear over the column of `cellKey` (the tiles of a grid share their columns). */
+function imageFor(tile: Element, veil: HTMLElement, cellKey: string): string {
+  const cell = childWith(tile, (el) => el.classList.contains('qvn-cell') && el.getAttribute('data-qvn-key') === cellKey);
+  if (!cell) return veilImage(0, 0);
+  const from = cell.offsetLeft - veil.offsetLeft;
+  return veilImage(from - BAND_PAD, from + cell.offsetWidth + BAND_PAD);
+}
+
 /**
  * While a drag of `cellKey` runs, every cell of the grid but that column's is
- * dimmed (see `dragDimRules`). Only the tiles on screen are marked (again as the
- * list scrolls and rows are drawn), and the marks are taken off when the drag
- * ends: starting and ending a drag then restyle a screenful of tiles, not every
- * tile of a long list.
+ * dimmed by the tiles' veils (see `veilImage`). Only the tiles on screen are
+ * veiled (again as the list scrolls and rows are drawn), and the veils are
+ * cleared when the drag ends: starting and ending a drag then repaint a
+ * screenful of veils, not every tile of a long list.
  */
 export function useDragDimming(grid: RefObject<HTMLElement | null>, cellKey: string | null): void {
   useLayoutEffect(() => {
     const root = grid.current;
     if (cellKey === null || !root) return;
-    const dimmed = new Set<Element>();
+    const dimmed = new Set<HTMLElement>();
+    let image: string | null = null;
     const dimTiles = () => {
       for (const tile of tilesOnScreen(root)) {
-        if (dimmed.has(tile)) continue;
-        tile.setAttribute(DRAG_DIM_ATTR, cellKey);
-        dimmed.add(tile);
+        const veil = childWith(tile, (el) => el.classList.contains(VEIL_CLASS));
+        if (!veil || dimmed.has(veil)) continue;
+        image ??= imageFor(tile, veil, cellKey);
+        veil.style.backgroundImage = image;
+        veil.setAttribute(DRAG_DIM_ATTR, cellKey);
+        dimmed.add(veil);
       }
     };
     dimTiles();
@@ -55,7 +76,10 @@ export function useDragDimming(grid: RefObject<HTMLElement | null>, cellKey: str
       drawn.disconnect();
       window.removeEventListener('scroll', dimTiles, { capture: true });
       window.removeEventListener('resize', dimTiles);
-      for (const tile of dimmed) tile.removeAttribute(DRAG_DIM_ATTR);
+      for (const veil of dimmed) {
+        veil.style.backgroundImage = '';
+        veil.removeAttribute(DRAG_DIM_ATTR);
+      }
     };
   }, [grid, cellKey]);
 }
