@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { styleTokens as t } from '../../styles/tokens';
 import type { EntityLabel, SortField, SortSpec } from '../types';
 import { BAR_INSET, KEY_HEIGHT } from './barConstants';
@@ -23,7 +24,7 @@ export interface SearchBarProps {
   onMove: (step: -1 | 1) => void;
 }
 
-export function SearchBar(p: SearchBarProps) {
+export const SearchBar = memo(function SearchBar(p: SearchBarProps) {
   const half = (p.photoWidth - 5) / 2;
   return (
     <div className="qvn-search-bar" style={{ ...barStyle('top'), paddingLeft: BAR_INSET }}>
@@ -71,4 +72,4 @@ export function SearchBar(p: SearchBarProps) {
       </KeyButton>
     </div>
   );
-}
+});
