@@ -1,4 +1,7 @@
 import './styles/global.css';
 import { startPage } from './frame/root';
+import { installShadows } from './styles/shadows';
+
+installShadows();
 
 startPage();

@@ -1,8 +1,10 @@
 // The console-read figures of the program's page: the grandMA2 patch of 5,000
 // fixtures in 20 layers read by parseConsoleExport against DOMParser alone
-// (goal ≤ 1.5×), and the longest gap between painted frames while a 50 MB Eos
-// export is read through the host, stretch by stretch (goal ≤ 150 ms), beside
-// the longest gap of an idle page over the same time.
+// (goal ≤ 1.5×; the figure comes from runs that each start once every earlier
+// document is collected, runs back to back are shown beside it), and the
+// longest gap between painted frames while a 50 MB Eos export is read through
+// the host, stretch by stretch (goal ≤ 150 ms), beside the longest gap of an
+// idle page over the same time.
 //   node bench/console-read/page.mjs [runs] [--build DIR]
 import { existsSync, writeFileSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -37,35 +39,80 @@ async function bigExport(path) {
 const XML = `const done = arguments[arguments.length - 1];
   const runs = arguments[0];
   const B = window.__qvnBench;
+  // Every document either side parses is watched, to know when all are collected (see settle).
+  let made = 0, freed = 0;
+  const gone = new FinalizationRegistry(() => { freed++; });
+  const parse = DOMParser.prototype.parseFromString;
+  DOMParser.prototype.parseFromString = function (text, type) {
+    const doc = parse.call(this, text, type);
+    made++;
+    gone.register(doc, 0);
+    return doc;
+  };
   (async () => {
     const xml = B.generateMa2Patch(5000, 20);
     for (let i = 0; i < 2; i++) { new DOMParser().parseFromString(xml, 'application/xml'); await B.parseConsoleExport(xml); }
-    const dom = [], read = [];
-    let fixtures = 0;
-    const floor = () => {
-      const t = performance.now();
-      new DOMParser().parseFromString(xml, 'application/xml');
-      dom.push(performance.now() - t);
-    };
-    const reader = async () => {
-      const t = performance.now();
-      const imp = await B.parseConsoleExport(xml);
-      read.push(performance.now() - t);
-      fixtures = imp.fixtures.length;
-    };
-    // The page cannot force a collection: each side goes first in every other round, so the
-    // garbage of one side's run lands in the other's as often as the other way round.
-    for (let i = 0; i < runs; i++) {
-      if (i % 2 === 0) {
-        floor();
-        await reader();
-      } else {
-        await reader();
-        floor();
+    const timed = async (order, before) => {
+      const dom = [], read = [];
+      let fixtures = 0;
+      const floor = async () => {
+        await before();
+        const t = performance.now();
+        new DOMParser().parseFromString(xml, 'application/xml');
+        dom.push(performance.now() - t);
+      };
+      const reader = async () => {
+        await before();
+        const t = performance.now();
+        const imp = await B.parseConsoleExport(xml);
+        read.push(performance.now() - t);
+        fixtures = imp.fixtures.length;
+      };
+      for (let i = 0; i < runs; i++) {
+        if (i % 2 === order) {
+          await floor();
+          await reader();
+        } else {
+          await reader();
+          await floor();
+        }
       }
-    }
-    done({ dom, read, fixtures, mb: xml.length / 1048576 });
-  })().catch((e) => done({ error: String(e && e.message || e) }));`;
+      return { dom, read, fixtures };
+    };
+    // Unsettled: each side goes first in every other round, so the garbage of one side's run lands
+    // in the other's as often as the other way round.
+    const loose = await timed(0, () => undefined);
+    // Settled: the page cannot call the collector (the engine refuses its test-only options), so
+    // before each run it waits until every document parsed so far, by either side, is collected,
+    // making throw-away garbage off the clock to bring the collection on; then it stays busy a
+    // little longer, yielding, so the sweeper that frees the dead documents runs before the clock
+    // does. Each side then pays for its own work and its own collections only.
+    const turn = () => new Promise((r) => setTimeout(r, 0));
+    let unsettled = 0;
+    const settle = async () => {
+      const t0 = performance.now();
+      let keep = [];
+      while (freed < made && performance.now() - t0 < 5000) {
+        keep.push(new ArrayBuffer(4 << 20), Array.from({ length: 20000 }, (_, i) => ({ i })));
+        if (keep.length > 6) keep = keep.slice(2);
+        await turn();
+      }
+      keep = null;
+      if (freed < made) unsettled++;
+      // Busy, not idle: after an idle wait both sides ran markedly slower.
+      for (const t1 = performance.now(); performance.now() - t1 < 100; ) {
+        for (const end = performance.now() + 2; performance.now() < end; );
+        await turn();
+      }
+    };
+    await settle();
+    const settled = await timed(1, settle);
+    DOMParser.prototype.parseFromString = parse;
+    done({ loose, settled, unsettled, mb: xml.length / 1048576 });
+  })().catch((e) => {
+    DOMParser.prototype.parseFromString = parse;
+    done({ error: String(e && e.message || e) });
+  });`;
 
 const GAPS = `const done = arguments[arguments.length - 1];
   const path = arguments[0];
@@ -106,10 +153,17 @@ try {
   });
   const xml = await wd(base, 'POST', `${session}/execute/async`, { script: XML, args: [runs] });
   if (xml.error) throw new Error(xml.error);
-  const ratio = median(xml.read) / median(xml.dom);
-  console.log(`grandMA2 patch, ${xml.fixtures} fixtures, ${xml.mb.toFixed(1)} MB, ${runs} runs in the page`);
-  console.log(`  parseConsoleExport       ${fmt(xml.read)}`);
-  console.log(`  DOMParser alone          ${fmt(xml.dom)}`);
+  console.log(`grandMA2 patch, ${xml.settled.fixtures} fixtures, ${xml.mb.toFixed(1)} MB, ${runs} runs a side in the page`);
+  const report = (label, r) => {
+    console.log(`  ${label}`);
+    console.log(`    parseConsoleExport     ${fmt(r.read)}`);
+    console.log(`    DOMParser alone        ${fmt(r.dom)}`);
+    console.log(`    ratio of medians ${(median(r.read) / median(r.dom)).toFixed(2)}×, of minima ${(Math.min(...r.read) / Math.min(...r.dom)).toFixed(2)}×`);
+  };
+  report('each run after the previous runs\' documents were collected (the figure):', xml.settled);
+  if (xml.unsettled > 0) console.log(`    (${xml.unsettled} of ${2 * runs + 1} waits ran out before every document was collected)`);
+  report('runs back to back, sides alternating first:', xml.loose);
+  const ratio = median(xml.settled.read) / median(xml.settled.dom);
   console.log(`  ratio ${ratio.toFixed(2)}× (goal ≤ 1.5×) ${ratio <= 1.5 ? 'ok' : 'OVER'}`);
   const rounds = [];
   for (let i = 0; i < Math.max(3, Math.floor(runs / 2)); i++) {

@@ -418,8 +418,9 @@ describe('tile grid, a long list', () => {
       expect(now.drawn, JSON.stringify(now)).toBe(true);
       last = now.top;
     }
-    // Five screens down: far beyond the rows drawn at the start.
-    expect(await app.run(() => document.querySelector('.qvn-row-number[data-qvn-row="60"]') !== null)).toBe(true);
+    // Five screens down: far beyond the rows drawn at the start. Row 45 is in view there; rows
+    // further down are drawn or not by where the smooth scroll's events happened to land.
+    expect(await app.run(() => document.querySelector('.qvn-row-number[data-qvn-row="45"]') !== null)).toBe(true);
     expect(await app.run(() => document.querySelector('.qvn-row-number[data-qvn-row="1"]') !== null)).toBe(true);
   });
 

@@ -32,6 +32,7 @@ export { UPDATE_WORD, revisionLabel, formatDate, formatStamp, makeId } from './t
 
 export {
   ROW_NUMBER_WIDTH,
+  cellClass,
   cellVariant,
   tileGridTracks,
   tileGridTemplate,

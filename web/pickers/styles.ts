@@ -32,7 +32,8 @@ export const pickerStyles = {
   },
   fbtn: {
     ...key, flex: '1 1 0', minWidth: 0, height: 44, padding: '0 6px', background: t.bg0,
-    fontSize: f.lead, letterSpacing: '0.05em', ...ellipsis,
+    // Short fixed words, never clipped: a clipping key would clip its own shadow.
+    fontSize: f.lead, letterSpacing: '0.05em', whiteSpace: 'nowrap',
   },
   fbtnApply: { borderColor: t.accBorder },
   chipRow: { display: 'grid', gridTemplateColumns: 'repeat(auto-fit, minmax(92px, 1fr))', gap: 6 },

@@ -21,14 +21,13 @@ export function HelpLink({ url, text }: { url: string; text: string }) {
   return (
     <button
       type="button"
-      className="qvn-key qvn-help-link"
+      className="qvn-key qvn-help-link qvn-no-shadow"
       title={url}
       onClick={() => void openUrl(url).catch(() => undefined)}
       style={{
         background: 'none',
         border: 'none',
         padding: 0,
-        boxShadow: 'none',
         color: t.accTx,
         textDecoration: 'underline',
         font: 'inherit',

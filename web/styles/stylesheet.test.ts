@@ -4,7 +4,8 @@ import { join } from 'node:path';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { applyTheme } from '../frame/prefs/theme';
 import * as tokens from './tokens';
-import { barGlow, metaTextStyle, PHOTO_COLUMN_WIDTH, styleTokens, tileColors } from './tokens';
+import { SHADOWS } from './shadows';
+import { metaTextStyle, PHOTO_COLUMN_WIDTH, styleTokens, tileColors } from './tokens';
 
 const here = join(process.cwd(), 'web', 'styles');
 const css = (name: string) => readFileSync(join(here, name), 'utf8');
@@ -33,7 +34,7 @@ describe('theme variables', () => {
     const dark = new Set(declared(':root,'));
     const used = new Set<string>();
     for (const [, ref] of colourTokens) used.add(varName(ref)!);
-    for (const s of [...Object.values(tileColors), ...Object.values(barGlow), String(metaTextStyle.color)]) {
+    for (const s of [...Object.values(tileColors), ...Object.values(SHADOWS).map((sh) => sh.color), String(metaTextStyle.color)]) {
       for (const m of s.matchAll(/var\((--[a-z0-9-]+)/g)) used.add(m[1]);
     }
     for (const m of allCss.matchAll(/var\((--[a-z0-9-]+)/g)) if (m[1] !== '--i') used.add(m[1]);
@@ -167,7 +168,6 @@ describe('shared style values', () => {
     expect(tokens.ghostTextStyle).toEqual({ fontSize: 12, fontWeight: 300, lineHeight: 1.15, letterSpacing: '0.04em', color: 'var(--tl)' });
     expect(tokens.metaTextStyle).toEqual({ fontSize: 13, fontWeight: 300, lineHeight: 17 / 13, letterSpacing: '0.031em', color: 'var(--tm)' });
     expect(tokens.tileColors).toEqual({ bg: 'var(--tile-bg)', cell: 'var(--tile-cell)', hair: 'var(--tile-hair)', mut: 'var(--tile-mut)' });
-    expect(tokens.barGlow).toEqual({ down: '0 12px 20px -10px var(--bar-glow)', up: '0 -12px 20px -10px var(--bar-glow)' });
     expect(tokens.primaryButtonStyle).toEqual({ borderColor: 'var(--tm)', color: 'var(--tx)' });
     expect([tokens.TILE_PADDING, tokens.TILE_GAP, tokens.TILE_MARGIN, tokens.TILE_HEIGHT, tokens.PHOTO_COLUMN_WIDTH]).toEqual([5, 5, 2, 72, 110]);
   });

@@ -76,13 +76,6 @@ export const tileColors = {
   mut: 'var(--tile-mut)',
 } as const;
 
-export const barGlow = {
-  /** Under the top bars. */
-  down: '0 12px 20px -10px var(--bar-glow)',
-  /** Over the bottom bar. */
-  up: '0 -12px 20px -10px var(--bar-glow)',
-} as const;
-
 /** Laid over a key's own style to mark the confirming choice. */
 export const primaryButtonStyle: CSSProperties = {
   borderColor: styleTokens.tm,

@@ -5,6 +5,7 @@ import type { PackageEdit } from '../../frame/store/documentStore';
 import { uiPrefsStore } from '../../frame/prefs/uiPrefsStore';
 import { BottomBar, TopBar, type EditorChrome } from '../../grid';
 import { FramesPanel, PhotoMarksOverlay, photoThumbUrl, type FramesChange } from '../../photos';
+import { shadowClass } from '../../styles/shadows';
 import { PHOTO_COLUMN_WIDTH, TILE_GAP, TILE_MARGIN, TILE_PADDING, metaTextStyle, styleTokens as t } from '../../styles/tokens';
 import { useState, type CSSProperties } from 'react';
 import { InlineField } from './InlineField';
@@ -17,9 +18,9 @@ export interface ShowTabProps {
   chrome: EditorChrome;
 }
 
-const tileShadow = '0 1px 3px rgba(0,0,0,0.18)';
-const brightTile: CSSProperties = { background: t.tileCell, border: `1px solid ${t.tileHair}`, borderRadius: 5, boxShadow: tileShadow };
-const dimTile: CSSProperties = { background: t.bg1, border: `1px solid ${t.line}`, borderRadius: 5, boxShadow: tileShadow };
+const brightTile: CSSProperties = { background: t.tileCell, border: `1px solid ${t.tileHair}`, borderRadius: 5 };
+const dimTile: CSSProperties = { background: t.bg1, border: `1px solid ${t.line}`, borderRadius: 5 };
+const tileShadow = () => shadowClass('faint', { radius: 5 });
 const smallLabel: CSSProperties = { ...metaTextStyle, fontSize: 9, letterSpacing: '0.16em', color: t.tl, textTransform: 'uppercase' };
 const roleLabel: CSSProperties = {
   fontSize: 11,
@@ -88,7 +89,7 @@ export function ShowTab({ pkg, updatePackage, chrome }: ShowTabProps) {
               className="qvn-show-sheet"
               style={{ width: 'min(100%, 720px)', background: t.tileBg, borderRadius: 7, padding: TILE_PADDING, display: 'flex', flexDirection: 'column', gap: TILE_GAP, boxSizing: 'border-box' }}
             >
-              <div style={{ ...brightTile, padding: '10px 10px 12px', display: 'flex', flexDirection: 'column', gap: 10 }}>
+              <div className={tileShadow()} style={{ ...brightTile, padding: '10px 10px 12px', display: 'flex', flexDirection: 'column', gap: 10 }}>
                 <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center' }}>
                   <InlineField {...field('theater')} variant="theatre" placeholder="THEATER" className="qvn-show-theater" />
                   <InlineField {...field('title')} variant="title" placeholder="SHOW TITLE" className="qvn-show-title" />
@@ -103,7 +104,7 @@ export function ShowTab({ pkg, updatePackage, chrome }: ShowTabProps) {
                   ))}
                 </div>
               </div>
-              <div style={{ ...dimTile, padding: '6px 8px 5px', display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', rowGap: 4, columnGap: 12 }}>
+              <div className={tileShadow()} style={{ ...dimTile, padding: '6px 8px 5px', display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', rowGap: 4, columnGap: 12 }}>
                 {SHOW_FACTS.map((f) => (
                   <div key={f.field} style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', minWidth: 0 }}>
                     <span style={smallLabel}>{f.label}</span>
@@ -111,10 +112,10 @@ export function ShowTab({ pkg, updatePackage, chrome }: ShowTabProps) {
                   </div>
                 ))}
               </div>
-              <div style={{ ...dimTile, padding: '9px 10px 8px' }}>
+              <div className={tileShadow()} style={{ ...dimTile, padding: '9px 10px 8px' }}>
                 <InlineField {...field('notes')} variant="notes" multiline placeholder="ANYTHING THE NEXT PERSON SHOULD KNOW…" className="qvn-show-notes" />
               </div>
-              <div style={{ ...dimTile, padding: '6px 8px 5px', display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', rowGap: 1, columnGap: 14 }}>
+              <div className={tileShadow()} style={{ ...dimTile, padding: '6px 8px 5px', display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', rowGap: 1, columnGap: 14 }}>
                 {recordFacts(pkg.meta, chrome).map((f) => (
                   <ShowFact key={f.label} label={f.label} value={f.value} />
                 ))}

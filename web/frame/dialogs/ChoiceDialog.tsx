@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { shadowClass } from '../../styles/shadows';
 import { choiceDialogStyles as s } from './choiceDialogStyles';
 
 /** One answer of a choice dialog; its label names the key, so labels of one dialog differ. */
@@ -23,37 +24,40 @@ export function ChoiceDialog({ head, children, choices }: ChoiceDialogProps) {
   const hasContent = children !== undefined && children !== null && children !== false;
   return (
     <div className="qvn-choice-backdrop" style={s.backdrop} role="presentation">
-      <div className="qvn-choice-card" style={s.card} role="dialog" aria-modal="true" aria-label={head}>
-        <div className="qvn-choice-head" style={s.head}>
-          {head}
-        </div>
-        {hasContent && (
-          <div className="qvn-choice-content" style={s.content}>
-            {children}
+      {/* The card's shadow, on the box around it: the card clips its corners. */}
+      <div className={shadowClass('dialog', { radius: 10, border: 0 })}>
+        <div className="qvn-choice-card" style={s.card} role="dialog" aria-modal="true" aria-label={head}>
+          <div className="qvn-choice-head" style={s.head}>
+            {head}
           </div>
-        )}
-        <div className="qvn-choice-keys" style={s.keys}>
-          {choices.map((c) => (
-            <button
-              key={c.label}
-              type="button"
-              className={`qvn-key qvn-choice-key${c.tone ? ` qvn-choice-key-${c.tone}` : ''}`}
-              data-qvn-choice={c.label}
-              style={{
-                ...s.key,
-                ...(c.tone === 'cancel' ? s.keyCancel : null),
-                ...(c.tone === 'accent' ? s.keyAccent : null),
-              }}
-              onClick={() => c.onPick()}
-            >
-              <span className="qvn-choice-label">{c.label}</span>
-              {c.hint !== undefined && c.hint !== '' && (
-                <span className="qvn-choice-hint" style={s.hint}>
-                  {c.hint}
-                </span>
-              )}
-            </button>
-          ))}
+          {hasContent && (
+            <div className="qvn-choice-content" style={s.content}>
+              {children}
+            </div>
+          )}
+          <div className="qvn-choice-keys" style={s.keys}>
+            {choices.map((c) => (
+              <button
+                key={c.label}
+                type="button"
+                className={`qvn-key qvn-choice-key${c.tone ? ` qvn-choice-key-${c.tone}` : ''}`}
+                data-qvn-choice={c.label}
+                style={{
+                  ...s.key,
+                  ...(c.tone === 'cancel' ? s.keyCancel : null),
+                  ...(c.tone === 'accent' ? s.keyAccent : null),
+                }}
+                onClick={() => c.onPick()}
+              >
+                <span className="qvn-choice-label">{c.label}</span>
+                {c.hint !== undefined && c.hint !== '' && (
+                  <span className="qvn-choice-hint" style={s.hint}>
+                    {c.hint}
+                  </span>
+                )}
+              </button>
+            ))}
+          </div>
         </div>
       </div>
     </div>

@@ -21,7 +21,6 @@ export const choiceDialogStyles = {
     border: `1px solid ${t.cueTx}`,
     borderRadius: 10,
     overflow: 'hidden',
-    boxShadow: '0 12px 48px rgba(0,0,0,0.6)',
   },
   head: {
     padding: '12px 16px',

@@ -2,7 +2,7 @@ import { memo } from 'react';
 import { ROW_NUMBER_WIDTH } from '../layout/tileLayout';
 import type { EditorChrome } from '../types';
 import { SMALL_KEY_WIDTH } from './barConstants';
-import { barStyle } from './barStyles';
+import { barClass, barStyle, LOW_BAR_HEIGHT } from './barStyles';
 import { KeyButton } from './KeyButton';
 import { sameBarProps, unread } from './sameBarProps';
 
@@ -19,7 +19,7 @@ const spacer = (width: number) => <span style={{ width, flex: '0 0 auto' }} />;
 function BottomBarView(p: BottomBarProps) {
   const w = SMALL_KEY_WIDTH;
   return (
-    <div className="qvn-bottom-bar" style={barStyle('bottom')}>
+    <div className={`qvn-bottom-bar ${barClass('bottom', LOW_BAR_HEIGHT)}`} style={barStyle('bottom')}>
       {spacer(ROW_NUMBER_WIDTH)}
       <KeyButton width={w} disabled={!p.canUndo} title="Undo (Cmd/Ctrl+Z)" onClick={p.onUndo}>
         UNDO

@@ -1,4 +1,5 @@
 import { memo, useState, type CSSProperties, type ReactNode } from 'react';
+import { shadowClass } from '../../styles/shadows';
 import { styleTokens as t, TILE_GAP } from '../../styles/tokens';
 import type { KeyTone } from '../types';
 import { KEY_HEIGHT } from './barConstants';
@@ -27,14 +28,11 @@ export function keyButtonStyle(tone: KeyTone, disabled: boolean, hover: boolean,
     height: KEY_HEIGHT,
     padding: '0 6px',
     borderRadius: 4,
-    boxShadow: '0 1px 3px rgba(0,0,0,0.55)',
     fontSize: 12,
     fontWeight: 300,
     letterSpacing: '0.04em',
     fontFamily: 'inherit',
     whiteSpace: 'nowrap',
-    overflow: 'hidden',
-    textOverflow: 'ellipsis',
     transition: 'background 90ms',
     boxSizing: 'border-box',
     minWidth: 0,
@@ -45,13 +43,16 @@ export function keyButtonStyle(tone: KeyTone, disabled: boolean, hover: boolean,
   return { ...base, color: color ?? c.text, border: `1px solid ${border}`, background: hover ? c.hover : c.bg, cursor: 'pointer' };
 }
 
+// The label clips itself: the key does not, so that its shadow shows.
+const labelStyle: CSSProperties = { display: 'block', overflow: 'hidden', textOverflow: 'ellipsis' };
+
 /** Every key of the bars. */
 export const KeyButton = memo(function KeyButton({ children, onClick, title, disabled = false, tone = 'plain', color, width }: KeyButtonProps) {
   const [hover, setHover] = useState(false);
   return (
     <button
       type="button"
-      className="qvn-press"
+      className={`qvn-press ${shadowClass('key', { radius: 4 })}`}
       title={title}
       disabled={disabled}
       style={keyButtonStyle(tone, disabled, hover, color, width)}
@@ -59,7 +60,7 @@ export const KeyButton = memo(function KeyButton({ children, onClick, title, dis
       onMouseLeave={() => setHover(false)}
       onClick={disabled ? undefined : onClick}
     >
-      {children}
+      <span style={labelStyle}>{children}</span>
     </button>
   );
 });

@@ -2,7 +2,7 @@ import type { CSSProperties } from 'react';
 import { styleTokens as t } from '../../styles/tokens';
 import type { EntityLabel } from '../types';
 import { BAR_INSET } from './barConstants';
-import { barStyle } from './barStyles';
+import { barClass, barStyle } from './barStyles';
 import { KeyButton } from './KeyButton';
 
 export interface MergeBarProps {
@@ -30,7 +30,7 @@ export function MergeBar(p: MergeBarProps) {
   const pairs = p.dupCount > 0;
   const line: CSSProperties = { display: 'flex', alignItems: 'baseline', gap: 7, minWidth: 0, whiteSpace: 'nowrap' };
   return (
-    <div className="qvn-merge-bar" style={barStyle('top')}>
+    <div className={`qvn-merge-bar ${barClass('top')}`} style={barStyle('top')}>
       <div style={{ flex: '1 1 auto', display: 'flex', flexDirection: 'column', justifyContent: 'center', gap: 2, paddingLeft: BAR_INSET - 5, minWidth: 0 }}>
         <div style={line}>
           <span style={{ fontSize: 9, letterSpacing: '0.22em', color: t.tm }}>{p.fromConsole ? 'IMPORTING FROM' : 'MERGING FROM'}</span>

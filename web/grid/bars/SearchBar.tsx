@@ -1,8 +1,9 @@
 import { memo } from 'react';
+import { shadowClass } from '../../styles/shadows';
 import { styleTokens as t } from '../../styles/tokens';
 import type { EntityLabel, SortField, SortSpec } from '../types';
 import { BAR_INSET, KEY_HEIGHT } from './barConstants';
-import { barStyle } from './barStyles';
+import { barClass, barStyle, LOW_BAR_HEIGHT } from './barStyles';
 import { KeyButton } from './KeyButton';
 import { SortMenu } from './SortMenu';
 
@@ -27,8 +28,9 @@ export interface SearchBarProps {
 export const SearchBar = memo(function SearchBar(p: SearchBarProps) {
   const half = (p.photoWidth - 5) / 2;
   return (
-    <div className="qvn-search-bar" style={{ ...barStyle('top'), paddingLeft: BAR_INSET }}>
-      <div style={{ position: 'relative', flex: '1 1 auto', display: 'flex', minWidth: 120 }}>
+    <div className={`qvn-search-bar ${barClass('top', LOW_BAR_HEIGHT)}`} style={{ ...barStyle('top'), paddingLeft: BAR_INSET }}>
+      {/* The field's shadow, on its box: a text field draws no ::before. */}
+      <div className={shadowClass('key', { radius: 4, border: 0 })} style={{ position: 'relative', flex: '1 1 auto', display: 'flex', minWidth: 120 }}>
         <input
           className="qvn-search"
           value={p.query}
@@ -40,7 +42,6 @@ export const SearchBar = memo(function SearchBar(p: SearchBarProps) {
             background: t.bg2,
             color: t.tx,
             border: `1px solid ${t.line2}`,
-            boxShadow: '0 1px 3px rgba(0,0,0,0.55)',
             borderRadius: 4,
             padding: '0 10px',
             fontSize: 12,

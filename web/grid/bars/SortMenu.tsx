@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { shadowClass } from '../../styles/shadows';
 import { styleTokens as t, TILE_GAP } from '../../styles/tokens';
 import { LAYERS } from '../layers';
 import type { SortField, SortSpec } from '../types';
@@ -53,6 +54,7 @@ export function SortMenu({ width, fields, sort, onSort }: SortMenuProps) {
           <div className="qvn-sort-catcher" style={{ position: 'fixed', inset: 0, zIndex: LAYERS.sortCatcher }} onMouseDown={() => setOpen(false)} />
           <div
             role="menu"
+            className={shadowClass('menu', { radius: 6 })}
             style={{
               position: 'absolute',
               right: 0,
@@ -66,7 +68,6 @@ export function SortMenu({ width, fields, sort, onSort }: SortMenuProps) {
               background: t.bg1,
               border: `1px solid ${t.line2}`,
               borderRadius: 6,
-              boxShadow: '0 12px 32px rgba(0,0,0,0.55)',
             }}
           >
             <button type="button" role="menuitem" className="qvn-key" style={{ ...item(false), color: sort ? t.keyTx : t.tm }} onClick={() => choose(null)}>

@@ -1,10 +1,11 @@
 import { memo } from 'react';
 import type { PackageMeta } from '../../document';
+import { shadowClass } from '../../styles/shadows';
 import { metaTextStyle, styleTokens as t } from '../../styles/tokens';
 import { formatStamp, revisionLabel, UPDATE_WORD } from '../texts';
 import type { ChromeTab, EditorChrome, EditorTab } from '../types';
 import { BAR_INSET, barFontSizes, KEY_HEIGHT } from './barConstants';
-import { barStyle } from './barStyles';
+import { barClass, barStyle } from './barStyles';
 import { KeyButton, KeyStack } from './KeyButton';
 import { sameBarProps, sameTabs } from './sameBarProps';
 
@@ -24,6 +25,7 @@ function Tab({ tab, shown, onTab }: { tab: ChromeTab; shown: boolean; onTab: (ke
   return (
     <button
       type="button"
+      className={shadowClass('key', { radius: 4, border: [1, 1, 2, 1] })}
       data-qvn-tab={tab.key}
       onClick={() => onTab(tab.key)}
       style={{
@@ -33,12 +35,10 @@ function Tab({ tab, shown, onTab }: { tab: ChromeTab; shown: boolean; onTab: (ke
         border: `1px solid ${t.line2}`,
         borderBottom: `2px solid ${shown ? tab.accent : 'transparent'}`,
         borderRadius: 4,
-        boxShadow: '0 1px 3px rgba(0,0,0,0.55)',
         fontSize: barFontSizes.tab,
         fontWeight: 300,
         letterSpacing: '0.06em',
         whiteSpace: 'nowrap',
-        overflow: 'hidden',
         color: shown ? tab.accent : t.tm,
         background: shown ? t.bg0 : t.bg2,
         fontFamily: 'inherit',
@@ -49,8 +49,11 @@ function Tab({ tab, shown, onTab }: { tab: ChromeTab; shown: boolean; onTab: (ke
         paddingTop: 6,
       }}
     >
-      {tab.label}
-      {tab.count !== '' && <span style={{ marginLeft: 6, fontSize: barFontSizes.meta, color: shown ? tab.accent : t.tl }}>{tab.count}</span>}
+      {/* The label clips itself, so that the tab's shadow shows. */}
+      <span style={{ minWidth: 0, overflow: 'hidden' }}>
+        {tab.label}
+        {tab.count !== '' && <span style={{ marginLeft: 6, fontSize: barFontSizes.meta, color: shown ? tab.accent : t.tl }}>{tab.count}</span>}
+      </span>
     </button>
   );
 }
@@ -60,16 +63,16 @@ function TopBarView(p: TopBarProps) {
   const revision = p.meta.revision > 0 ? revisionLabel(p.meta.revision) : `NO ${UPDATE_WORD}`;
   const head = p.tracks.slice(0, 4);
   return (
-    <div className="qvn-top-bar" style={{ ...barStyle('top'), display: 'grid', gridTemplateColumns: [...head, 'minmax(min-content, 1fr)'].join(' ') }}>
+    <div className={`qvn-top-bar ${barClass('top')}`} style={{ ...barStyle('top'), display: 'grid', gridTemplateColumns: [...head, 'minmax(min-content, 1fr)'].join(' ') }}>
+      {/* Its lines clip themselves, so that the block's shadow shows. */}
       <div
+        className={shadowClass('block', { radius: 5 })}
         style={{
           gridColumn: `1 / span ${Math.max(1, head.length)}`,
           height: 88,
           background: t.bg2,
           border: `1px solid ${t.line2}`,
           borderRadius: 5,
-          boxShadow: '0 1px 4px rgba(0,0,0,0.55)',
-          overflow: 'hidden',
           display: 'flex',
           flexDirection: 'column',
           minWidth: 0,

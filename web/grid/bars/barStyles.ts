@@ -1,5 +1,7 @@
 import type { CSSProperties } from 'react';
-import { barGlow, TILE_GAP, TILE_PADDING } from '../../styles/tokens';
+import { shadowClass } from '../../styles/shadows';
+import { TILE_GAP, TILE_PADDING } from '../../styles/tokens';
+import { KEY_HEIGHT } from './barConstants';
 
 /** The common look of the four bars. */
 export function barStyle(place: 'top' | 'bottom'): CSSProperties {
@@ -14,6 +16,14 @@ export function barStyle(place: 'top' | 'bottom'): CSSProperties {
     WebkitBackdropFilter: 'blur(10px) saturate(120%)',
     borderRadius: 7,
     boxSizing: 'border-box',
-    ...(place === 'top' ? { marginBottom: 5, boxShadow: barGlow.down } : { marginTop: 5, boxShadow: barGlow.up }),
+    ...(place === 'top' ? { marginBottom: 5 } : { marginTop: 5 }),
   };
+}
+
+/** A bar one key high. */
+export const LOW_BAR_HEIGHT = KEY_HEIGHT + 2 * TILE_PADDING;
+
+/** The bar's glow, under a top bar and over the bottom one; `height` for a bar one key high. */
+export function barClass(place: 'top' | 'bottom', height?: number): string {
+  return shadowClass(place === 'top' ? 'barDown' : 'barUp', { radius: 7, border: 0, height });
 }

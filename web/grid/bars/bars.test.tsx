@@ -9,6 +9,9 @@ import { SearchBar } from './SearchBar';
 import { TopBar } from './TopBar';
 import { BAR_INSET } from './barConstants';
 
+// A key's label is its own element inside the button.
+const key = (label: string) => screen.getByText(label).closest('button')!;
+
 afterEach(cleanup);
 
 // TZ is Europe/Moscow (UTC+3).
@@ -99,7 +102,7 @@ describe('TopBar', () => {
     render(<TopBar {...chrome(handlers)} photoWidth={110} tracks={tracks} />);
     for (const k of ['NEW', 'OPEN', 'MERGE', 'IMPORT', 'EXPORT HTML', 'PRINT', 'SAVE', 'SAVE AS']) fireEvent.click(screen.getByText(k));
     expect(calls).toEqual([...names]);
-    expect(screen.getByText('SAVE').getAttribute('title')).toBe('Save .tessary (Cmd/Ctrl+S)');
+    expect(key('SAVE').getAttribute('title')).toBe('Save .tessary (Cmd/Ctrl+S)');
   });
 });
 
@@ -134,19 +137,19 @@ describe('BottomBar', () => {
   it('disables undo and redo by the stacks, shows the zoom and the signature in capitals', () => {
     const onUndo = vi.fn();
     render(<BottomBar {...chrome({ onUndo })} photoWidth={110} zoom={1.254} onZoomIn={() => {}} onZoomOut={() => {}} onZoomReset={() => {}} />);
-    expect((screen.getByText('UNDO') as HTMLButtonElement).disabled).toBe(true);
+    expect(key('UNDO').disabled).toBe(true);
     fireEvent.click(screen.getByText('UNDO'));
     expect(onUndo).not.toHaveBeenCalled();
-    expect((screen.getByText('REDO') as HTMLButtonElement).disabled).toBe(false);
-    expect(screen.getByText('125%').getAttribute('title')).toBe('Reset zoom (Cmd/Ctrl 0)');
+    expect(key('REDO').disabled).toBe(false);
+    expect(key('125%').getAttribute('title')).toBe('Reset zoom (Cmd/Ctrl 0)');
     expect(screen.getByText('ANA')).toBeTruthy();
-    expect(screen.getByText('☀').getAttribute('title')).toBe('Switch to light');
+    expect(key('☀').getAttribute('title')).toBe('Switch to light');
   });
 
   it('a light theme shows the moon; HOME closes', () => {
     const onClose = vi.fn();
     render(<BottomBar {...chrome({ theme: 'light', onClose })} photoWidth={110} zoom={1} onZoomIn={() => {}} onZoomOut={() => {}} onZoomReset={() => {}} />);
-    expect(screen.getByText('☾').getAttribute('title')).toBe('Switch to dark');
+    expect(key('☾').getAttribute('title')).toBe('Switch to dark');
     fireEvent.click(screen.getByText('HOME'));
     expect(onClose).toHaveBeenCalledOnce();
   });
@@ -183,11 +186,11 @@ describe('SearchBar and SortMenu', () => {
   it('shows the counts while searching, the delete count, and the add key for the entity', () => {
     const { rerender } = render(<Bar />);
     expect(screen.queryByText('2 / 9')).toBeNull();
-    expect((screen.getByText('✕ DELETE') as HTMLButtonElement).disabled).toBe(true);
+    expect(key('✕ DELETE').disabled).toBe(true);
     rerender(<Bar query="a" deleteCount={3} />);
     expect(screen.getByText('2 / 9')).toBeTruthy();
     expect(screen.getByText('✕ DELETE (3)')).toBeTruthy();
-    expect(screen.getByText('+ ADD PRESET').getAttribute('title')).toBe('Add a preset and start editing it');
+    expect(key('+ ADD PRESET').getAttribute('title')).toBe('Add a preset and start editing it');
   });
 
   it('moves only when allowed', () => {
@@ -247,9 +250,9 @@ describe('MergeBar', () => {
     expect(screen.getByText('+4')).toBeTruthy();
     expect(screen.getByText('NEW FIXTURES WILL BE ADDED')).toBeTruthy();
     expect(screen.queryByText('DUPLICATES')).toBeNull();
-    expect((screen.getByText('ALL MINE') as HTMLButtonElement).disabled).toBe(true);
-    expect((screen.getByText('ALL THEIRS') as HTMLButtonElement).disabled).toBe(true);
-    expect((screen.getByText('APPLY') as HTMLButtonElement).disabled).toBe(false);
+    expect(key('ALL MINE').disabled).toBe(true);
+    expect(key('ALL THEIRS').disabled).toBe(true);
+    expect(key('APPLY').disabled).toBe(false);
   });
 
   it('from a console names the console', () => {

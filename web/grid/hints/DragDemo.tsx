@@ -23,6 +23,8 @@ export function demoCopy(source: Element): HTMLElement {
     el.removeAttribute('id');
     for (const a of [...el.attributes]) if (a.name.startsWith('data-qvn-')) el.removeAttribute(a.name);
   }
+  // The copy flies with a shadow of its own.
+  for (const c of [...copy.classList]) if (c.startsWith('qvn-shadow')) copy.classList.remove(c);
   return copy;
 }
 

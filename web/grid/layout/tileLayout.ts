@@ -8,10 +8,16 @@ import {
   TILE_MARGIN,
   TILE_PADDING,
 } from '../../styles/tokens';
+import { shadowClass } from '../../styles/shadows';
 import type { CellVariant, TileCell } from '../types';
 
 /** The row-number column, px. */
 export const ROW_NUMBER_WIDTH = 26;
+
+/** The classes of a cell's box: its shadow, unless it draws no box of its own. */
+export function cellClass(cell: Pick<TileCell, 'noPad'>): string {
+  return cell.noPad ? 'qvn-cell' : `qvn-cell ${shadowClass('key', { radius: 5 })}`;
+}
 const DEFAULT_CELL_WIDTH = 160;
 
 const px = (n: number) => `${n}px`;
@@ -79,7 +85,6 @@ export const tileRowStyles = {
     position: 'relative',
     background: tileColors.cell,
     border: `1px solid ${tileColors.hair}`,
-    boxShadow: '0 1px 3px rgba(0,0,0,0.55)',
     borderRadius: 5,
     padding: '12px 7px 4px',
     // Lines that inherit their height (the address under a channel) stay within the tile.
@@ -88,7 +93,10 @@ export const tileRowStyles = {
     flexDirection: 'column',
     justifyContent: 'center',
     minWidth: 0,
-    overflow: 'hidden',
+    // The shadow (`cellClass`) is drawn outside the cell; fields and the label clip themselves,
+    // and the cell keeps the tile's height as a clipping box would.
+    minHeight: 0,
+    overflow: 'visible',
     boxSizing: 'border-box',
   },
   lbl: {

@@ -35,7 +35,6 @@ export const popupStyles = {
     background: t.bg1,
     border: `1px solid ${t.line2}`,
     borderRadius: 10,
-    boxShadow: '0 12px 48px rgba(0,0,0,0.5)',
     fontFamily: uiFontStack,
     overflow: 'hidden',
     boxSizing: 'border-box',

@@ -45,7 +45,7 @@ export function cellStyle(cell: TileCell): CSSProperties {
     style.padding = 0;
     style.background = 'transparent';
     style.border = 'none';
-    style.boxShadow = 'none';
+    style.overflow = 'hidden';
   }
   if (cell.center) {
     style.alignItems = 'center';

@@ -2,6 +2,7 @@ import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNod
 import { useStore } from 'zustand';
 import type { Favorites } from '../../document';
 import { uiPrefsStore } from '../../frame/prefs';
+import { shadowClass } from '../../styles/shadows';
 import { monoFontStack, styleTokens as t, tileColors } from '../../styles/tokens';
 import { LAYERS } from '../layers';
 import { tileTextStyle } from '../layout/tileLayout';
@@ -164,7 +165,8 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
         }
       }}
     >
-      <div style={{ transform: `translate(${offset.x}px, ${offset.y}px)` }}>
+      {/* The card's shadow, on the box around it: the card clips its corners. */}
+      <div className={shadowClass('popup', { radius: 10, border: 0, zoom })} style={{ transform: `translate(${offset.x}px, ${offset.y}px)` }}>
         <div
           ref={p.cardRef}
           className="qvn-picker-card"
@@ -180,7 +182,6 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
             background: t.bg1,
             border: `1px solid ${t.line2}`,
             borderRadius: 10,
-            boxShadow: '0 12px 48px rgba(0,0,0,0.5)',
             overflow: 'hidden',
             boxSizing: 'border-box',
           }}

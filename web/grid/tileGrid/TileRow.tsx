@@ -1,6 +1,6 @@
 import { memo, type CSSProperties, type FocusEvent, type KeyboardEvent, type MouseEvent, type PointerEvent, type Ref } from 'react';
 import { styleTokens as t, tileColors, TILE_PADDING } from '../../styles/tokens';
-import { ROW_NUMBER_WIDTH, tileRowStyles } from '../layout/tileLayout';
+import { cellClass, ROW_NUMBER_WIDTH, tileRowStyles } from '../layout/tileLayout';
 import type { ColumnDef, GridRow, TileCell } from '../types';
 import { CellEditor } from './CellEditor';
 import { cellStyle, FieldValue } from './CellContent';
@@ -120,7 +120,7 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
         return (
           <div
             key={cell.key}
-            className="qvn-cell"
+            className={cellClass(cell)}
             data-qvn-row={index}
             data-qvn-cell={draggable ? cell.key : undefined}
             data-qvn-key={cell.key}

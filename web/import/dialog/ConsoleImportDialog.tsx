@@ -3,6 +3,7 @@
 // changes). It never writes to the document store: its host does.
 import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import type { ShowPackage } from '../../document';
+import { shadowClass } from '../../styles/shadows';
 import { monoFontStack, primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 import { pickConsoleExportFile, readConsoleExportFile } from '../consoleFile';
 import { applyImport, groupSummaryLines, repeatedKeysText, type ImportSummary } from '../merge';
@@ -47,11 +48,9 @@ export interface ConsoleImportDialogProps {
 
 const s = {
   backdrop: { position: 'fixed', inset: 0, background: 'rgba(0,0,0,0.55)', zIndex: 90 },
+  // Placed by the box around the card, which draws the card's shadow.
+  place: { position: 'absolute', left: '50%', top: '8vh', transform: 'translateX(-50%)' },
   card: {
-    position: 'absolute',
-    left: '50%',
-    top: '8vh',
-    transform: 'translateX(-50%)',
     maxWidth: '94vw',
     maxHeight: '84vh',
     display: 'flex',
@@ -59,7 +58,6 @@ const s = {
     background: t.bg1,
     border: `1px solid ${t.line2}`,
     borderRadius: 10,
-    boxShadow: '0 24px 70px rgba(0,0,0,0.6)',
     overflow: 'hidden',
   },
   head: { display: 'flex', alignItems: 'center', gap: 10, padding: '10px 14px', background: t.bg2, borderBottom: `1px solid ${t.line}` },
@@ -482,22 +480,25 @@ export function ConsoleImportDialog({ pkg, onApply, onReview, onClose }: Console
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div className="qvn-import-card" role="dialog" aria-label={heading} style={{ ...s.card, width }}>
-        <div style={s.head}>
-          <span style={s.title}>{heading}</span>
-          <button type="button" className="qvn-key" title="Close" style={s.close} onClick={onClose}>
-            ✕
-          </button>
+      {/* The card's shadow, on the box around it: the card clips its corners. */}
+      <div className={shadowClass('sheet', { radius: 10, border: 0 })} style={{ ...s.place, width, maxWidth: '94vw' }}>
+        <div className="qvn-import-card" role="dialog" aria-label={heading} style={s.card}>
+          <div style={s.head}>
+            <span style={s.title}>{heading}</span>
+            <button type="button" className="qvn-key" title="Close" style={s.close} onClick={onClose}>
+              ✕
+            </button>
+          </div>
+          <div style={s.body}>
+            {error !== null && (
+              <div className="qvn-import-error" role="alert" style={s.error}>
+                {error}
+              </div>
+            )}
+            {body}
+          </div>
+          <div style={s.footer}>{footer}</div>
         </div>
-        <div style={s.body}>
-          {error !== null && (
-            <div className="qvn-import-error" role="alert" style={s.error}>
-              {error}
-            </div>
-          )}
-          {body}
-        </div>
-        <div style={s.footer}>{footer}</div>
       </div>
     </div>
   );

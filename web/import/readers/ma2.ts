@@ -48,14 +48,15 @@ function leadingInteger(text: string | undefined): number | undefined {
 }
 
 const FIXTURE_TYPE_NUMBER = /^\d+\s+/;
-const DIGITS_ONLY = /^\s*(\d+)\s*$/;
+const DIGITS_ONLY = /^\s*\d+\s*$/;
 
 /** The address an Address element holds when it has no attributes and only digits in it. */
 function addressOf(el: Element): string | undefined {
   // hasAttributes and firstElementChild make no script object for an element's attribute map.
   if (el.hasAttributes() || el.firstElementChild !== null) return undefined;
-  const m = DIGITS_ONLY.exec(el.textContent ?? '');
-  return m ? dmxFromAbsolute(Number(m[1])) : undefined;
+  const text = el.textContent ?? '';
+  // Number skips the same white space as \s, so the digits need no match array of their own.
+  return DIGITS_ONLY.test(text) ? dmxFromAbsolute(Number(text)) : undefined;
 }
 
 /**
@@ -76,6 +77,14 @@ function fixtureAddress(fixture: Element): string {
   return '';
 }
 
+/** The name of the first FixtureType below a fixture, in document order. */
+function fixtureTypeName(fixture: Element): string {
+  // Where the console writes it, as the fixture's first child, it is the first below it.
+  const child = fixture.firstElementChild;
+  const type = child === null ? null : child.localName === 'FixtureType' ? child : fixture.querySelector('FixtureType');
+  return type?.getAttribute('name') ?? '';
+}
+
 /** Fixtures read between two points where a long read may give the interface thread a turn. */
 const FIXTURES_PER_STEP = 2000;
 
@@ -88,44 +97,55 @@ export function parseMa2PatchInTurns(text: string, turn: () => Promise<void> | u
   return runStepsInTurns(ma2PatchSteps(text), turn);
 }
 
-function* ma2PatchSteps(text: string): Generator<void, Ma2PatchResult> {
-  const doc = parseXmlText(text);
-  yield;
-  const layers = elements(doc, 'Layer');
-  if (!hasMa(doc) || layers.length === 0) {
-    throw new ConsoleReadError('Not a grandMA2 patch XML (no <MA>/<Layer> found).');
+interface PatchTally {
+  fixtures: ImportFixture[];
+  withoutAddress: number;
+  withoutChannel: number;
+}
+
+/** One layer's fixtures and what is read below them. */
+class LayerWalk {
+  readonly position: string;
+  readonly fixtures: HTMLCollectionOf<Element>;
+  /** A layer inside this one takes the fixtures below it; without one, every fixture below is this layer's. */
+  private readonly nested: boolean;
+
+  constructor(
+    readonly layer: Element,
+    nested: boolean,
+  ) {
+    this.position = layer.getAttribute('name') ?? '';
+    this.fixtures = layer.getElementsByTagNameNS('*', 'Fixture');
+    this.nested = nested;
   }
-  const title = attr(firstElement(doc, 'Info'), 'showfile') || 'GMA2 Import';
-  const fixtures: ImportFixture[] = [];
-  let withoutAddress = 0;
-  let withoutChannel = 0;
-  for (const layer of layers) {
-    const position = attr(layer, 'name') ?? '';
-    // Walked by index: the live list makes no array and no script object for a fixture not asked for.
-    const inLayer = layer.getElementsByTagNameNS('*', 'Fixture');
-    for (let i = 0; i < inLayer.length; i++) {
-      const fx = inLayer[i]!;
-      if (fx.parentElement !== layer && nearest(fx, 'Layer') !== layer) continue;
-      if (fixtures.length % FIXTURES_PER_STEP === FIXTURES_PER_STEP - 1) yield;
-      const channelId = attr(fx, 'channel_id');
-      const fixtureIdRaw = attr(fx, 'fixture_id');
-      const source = channelId !== undefined && channelId.trim() !== '' ? channelId : fixtureIdRaw;
-      const channel = source === undefined ? '' : channelText(source);
-      if (channel === '') withoutChannel++;
+
+  /** Reads the layer's fixtures from index `from` until `until` rows are in the tally; the index reached. */
+  read(from: number, tally: PatchTally, until: number): number {
+    const list = this.fixtures;
+    const n = list.length;
+    let i = from;
+    for (; i < n && tally.fixtures.length < until; i++) {
+      const fx = list[i]!;
+      if (this.nested && nearest(fx, 'Layer') !== this.layer) continue;
+      const channelId = fx.getAttribute('channel_id');
+      const fixtureIdRaw = fx.getAttribute('fixture_id');
+      const source = channelId !== null && channelId.trim() !== '' ? channelId : fixtureIdRaw;
+      const channel = source === null ? '' : channelText(source);
+      if (channel === '') tally.withoutChannel++;
       const dmx = fixtureAddress(fx);
-      if (dmx === '') withoutAddress++;
-      const typeName = attr(fx.querySelector('FixtureType') ?? undefined, 'name') ?? '';
+      if (dmx === '') tally.withoutAddress++;
+      const type = fixtureTypeName(fx);
       const row: ImportFixture = {
         channel,
         dmx,
-        type: typeName.replace(FIXTURE_TYPE_NUMBER, '').trim(),
-        name: attr(fx, 'name') ?? '',
+        type: type.replace(FIXTURE_TYPE_NUMBER, '').trim(),
+        name: fx.getAttribute('name') ?? '',
         brand: '',
         family: '',
         model: '',
         variant: '',
         typeNote: '',
-        position,
+        position: this.position,
         locationPlaceName: '',
         gel: '',
         gobo: '',
@@ -134,15 +154,45 @@ function* ma2PatchSteps(text: string): Generator<void, Ma2PatchResult> {
         notes: '',
         photos: emptyPhotoSlots(),
       };
-      const fixtureId = (fixtureIdRaw ?? '').trim();
+      const fixtureId = fixtureIdRaw === null ? '' : fixtureIdRaw.trim();
       if (fixtureId !== '') row.fixtureId = fixtureId;
-      fixtures.push(row);
+      tally.fixtures.push(row);
+    }
+    return i;
+  }
+}
+
+function* ma2PatchSteps(text: string): Generator<void, Ma2PatchResult> {
+  const doc = parseXmlText(text);
+  yield;
+  const layers = elements(doc, 'Layer');
+  if (!hasMa(doc) || layers.length === 0) {
+    throw new ConsoleReadError('Not a grandMA2 patch XML (no <MA>/<Layer> found).');
+  }
+  const title = attr(firstElement(doc, 'Info'), 'showfile') || 'GMA2 Import';
+  const tally: PatchTally = { fixtures: [], withoutAddress: 0, withoutChannel: 0 };
+  // The walk itself is in plain methods: a generator keeps its variables in a slower frame.
+  // The layers that hold another, found from the few layers upwards rather than searched below each.
+  const holders = new Set<Element>();
+  for (const layer of layers) {
+    const up = nearest(layer, 'Layer');
+    if (up !== null) holders.add(up);
+  }
+  let stepEnd = FIXTURES_PER_STEP - 1;
+  for (const layer of layers) {
+    const walk = new LayerWalk(layer, holders.has(layer));
+    for (let i = 0; i < walk.fixtures.length; ) {
+      i = walk.read(i, tally, stepEnd);
+      if (tally.fixtures.length === stepEnd) {
+        yield;
+        stepEnd += FIXTURES_PER_STEP;
+      }
     }
   }
   return {
     title,
-    fixtures,
-    stats: { layers: layers.length, fixtures: fixtures.length, withoutAddress, withoutChannel },
+    fixtures: tally.fixtures,
+    stats: { layers: layers.length, fixtures: tally.fixtures.length, withoutAddress: tally.withoutAddress, withoutChannel: tally.withoutChannel },
   };
 }
 

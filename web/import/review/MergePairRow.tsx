@@ -1,5 +1,5 @@
 import type { CSSProperties, ReactNode } from 'react';
-import { cellStyle, tileRowStyles, tileTextStyle, type ColumnDef, type GridRow, type TileCell } from '../../grid';
+import { cellClass, cellStyle, tileRowStyles, tileTextStyle, type ColumnDef, type GridRow, type TileCell } from '../../grid';
 import { ghostTextStyle, monoFontStack, styleTokens as t, tileColors } from '../../styles/tokens';
 
 /** Photo cells of a pair row are keyed by this and the slot number 1 to 3. */
@@ -88,7 +88,7 @@ export function MergePairRow<R extends GridRow = any>({ row, columns, layout, te
       {layout.map((cell) => {
         const changed = cellDiffers(cell, columns, row, other);
         return (
-          <div key={cell.key} className="qvn-cell" data-qvn-cell={cell.key} data-changed={changed ? 'true' : undefined} style={{ ...cellStyle(cell), cursor: undefined }}>
+          <div key={cell.key} className={cellClass(cell)} data-qvn-cell={cell.key} data-changed={changed ? 'true' : undefined} style={{ ...cellStyle(cell), cursor: undefined }}>
             {cell.label && <span style={tileRowStyles.lbl}>{cell.label}</span>}
             {cell.render
               ? cell.render(row, 0)

@@ -1,0 +1,223 @@
+// Blurred outer shadows drawn once into a nine-slice picture and painted by a
+// pseudo-element's border-image. This web view paints in software, and a
+// blurred box-shadow is blurred again on every repaint (about 1 ms each for a
+// whole window); a border-image is eight small copies. The picture is the same
+// Gaussian a box-shadow uses (the canvas and CSS both blur with sigma =
+// blur / 2), cut out where the element is, so it never covers the element.
+
+/** A shadow as a CSS box-shadow gives it; `color` may name a theme variable. */
+export interface ShadowSpec {
+  x: number;
+  y: number;
+  blur: number;
+  spread: number;
+  color: string;
+}
+
+export const SHADOWS = {
+  /** Keys, cells, fields. */
+  key: { x: 0, y: 1, blur: 3, spread: 0, color: 'rgba(0,0,0,0.55)' },
+  /** The title block of the top bar. */
+  block: { x: 0, y: 1, blur: 4, spread: 0, color: 'rgba(0,0,0,0.55)' },
+  /** The show tab's tiles. */
+  faint: { x: 0, y: 1, blur: 3, spread: 0, color: 'rgba(0,0,0,0.18)' },
+  /** Under the top bars. */
+  barDown: { x: 0, y: 12, blur: 20, spread: -10, color: 'var(--bar-glow)' },
+  /** Over the bottom bar. */
+  barUp: { x: 0, y: -12, blur: 20, spread: -10, color: 'var(--bar-glow)' },
+  /** Popup cards and the picker. */
+  popup: { x: 0, y: 12, blur: 48, spread: 0, color: 'rgba(0,0,0,0.5)' },
+  /** Question dialogs. */
+  dialog: { x: 0, y: 12, blur: 48, spread: 0, color: 'rgba(0,0,0,0.6)' },
+  /** Drop-down menus. */
+  menu: { x: 0, y: 12, blur: 32, spread: 0, color: 'rgba(0,0,0,0.55)' },
+  /** Large sheets over the start screen. */
+  sheet: { x: 0, y: 24, blur: 70, spread: 0, color: 'rgba(0,0,0,0.6)' },
+  /** Floating panels. */
+  panel: { x: 0, y: 18, blur: 48, spread: 0, color: 'rgba(0,0,0,0.55)' },
+} as const satisfies Record<string, ShadowSpec>;
+
+export type ShadowName = keyof typeof SHADOWS;
+
+/** The element a shadow is for, in CSS px at zoom 1. */
+export interface ShadowBox {
+  /** Corner radius of the element's border box. */
+  radius: number;
+  /** Border widths (top, right, bottom, left or one for all): the pseudo-element sits on the padding box. Default 1. */
+  border?: number | readonly [number, number, number, number];
+  /** The element's exact height, for elements too low for the corner pieces (the picture then fits that height only). */
+  height?: number;
+  /** A CSS zoom on the element's parent that the shadow has to follow (the shadow's host is then unzoomed). */
+  zoom?: number;
+}
+
+/** The nine-slice geometry of one shadow on one box, CSS px. */
+export interface ShadowSlices {
+  /** How far the shadow reaches past each side of the border box: top, right, bottom, left. */
+  outset: [number, number, number, number];
+  /** How far each slice reaches into the border box. */
+  inset: [number, number, number, number];
+  /** The element box drawn in the picture. */
+  width: number;
+  height: number;
+}
+
+const ceil = (v: number) => Math.max(0, Math.ceil(v - 1e-9));
+
+/**
+ * Where the shadow differs from a straight edge: the outsets take the whole
+ * blur (3 sigma, where the blur ends); the slices reach into the box past the
+ * shadow's corner by 2.5 sigma, after which the shadow along an edge is the
+ * same to within a level.
+ */
+export function shadowSlices(s: ShadowSpec, box: ShadowBox): ShadowSlices {
+  const z = box.zoom ?? 1;
+  const blur = s.blur * z, x = s.x * z, y = s.y * z, spread = s.spread * z, r = box.radius * z;
+  const sigma = blur / 2;
+  const reach = 3 * sigma, corner = 2.5 * sigma;
+  const rs = r > 0 ? Math.max(0, r + spread) : 0;
+  const outset: [number, number, number, number] = [ceil(reach + spread - y), ceil(reach + spread + x), ceil(reach + spread + y), ceil(reach + spread - x)];
+  const inner = (off: number) => Math.max(ceil(r), ceil(off - spread + rs + corner));
+  let inset: [number, number, number, number] = [inner(y), inner(-x), inner(-y), inner(x)];
+  let height = inset[0] + inset[2] + 2;
+  if (box.height != null) {
+    height = Math.round(box.height * z);
+    const top = Math.ceil(height / 2);
+    inset = [top, inset[1], height - top, inset[3]];
+  }
+  return { outset, inset, width: inset[1] + inset[3] + 2, height };
+}
+
+type Colour = string;
+
+/** The value a colour has in each theme; a theme variable is read from the theme's own rules. */
+function themeColours(color: string): { dark: Colour; light: Colour } {
+  const v = /^var\((--[a-z0-9-]+)\)$/.exec(color)?.[1];
+  if (!v) return { dark: color, light: color };
+  const found: Record<string, string> = {};
+  for (const sheet of Array.from(document.styleSheets)) {
+    let rules: CSSRuleList;
+    try {
+      rules = sheet.cssRules;
+    } catch {
+      continue;
+    }
+    const walk = (list: CSSRuleList) => {
+      for (const rule of Array.from(list)) {
+        if (rule instanceof CSSImportRule && rule.styleSheet) walk(rule.styleSheet.cssRules);
+        if (!(rule instanceof CSSStyleRule)) continue;
+        const value = rule.style.getPropertyValue(v).trim();
+        if (!value) continue;
+        if (/data-theme=['"]?light/.test(rule.selectorText)) found.light = value;
+        else found.dark ??= value;
+      }
+    };
+    walk(rules);
+  }
+  const now = getComputedStyle(document.documentElement).getPropertyValue(v).trim() || 'transparent';
+  return { dark: found.dark ?? now, light: found.light ?? found.dark ?? now };
+}
+
+function roundRect(g: CanvasRenderingContext2D, x: number, y: number, w: number, h: number, r: number): void {
+  g.beginPath();
+  g.roundRect(x, y, w, h, Math.max(0, Math.min(r, w / 2, h / 2)));
+}
+
+/** The nine-slice picture of `s` on `box`, as a data URL, at `dpr` device pixels per CSS px. */
+export function drawShadow(s: ShadowSpec, box: ShadowBox, colour: Colour, dpr: number): string {
+  const z = box.zoom ?? 1;
+  const g0 = shadowSlices(s, box);
+  const [oT, oR, oB, oL] = g0.outset;
+  const cssW = oL + g0.width + oR, cssH = oT + g0.height + oB;
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.ceil(cssW * dpr);
+  canvas.height = Math.ceil(cssH * dpr);
+  const g = canvas.getContext('2d')!;
+  g.scale(dpr, dpr);
+  const spread = s.spread * z, r = box.radius * z;
+  const rs = r > 0 ? Math.max(0, r + spread) : 0;
+  // The shape is drawn far off the canvas and only its shadow falls on it:
+  // offsets and blur are in device pixels, whatever the transform.
+  const away = cssW + 100;
+  g.shadowColor = colour;
+  g.shadowBlur = s.blur * z * dpr;
+  g.shadowOffsetX = (away + s.x * z) * dpr;
+  g.shadowOffsetY = s.y * z * dpr;
+  g.fillStyle = '#000';
+  roundRect(g, oL - spread - away, oT - spread, g0.width + 2 * spread, g0.height + 2 * spread, rs);
+  g.fill();
+  // An outer shadow is never drawn under its element.
+  g.shadowColor = 'transparent';
+  g.globalCompositeOperation = 'destination-out';
+  roundRect(g, oL, oT, g0.width, g0.height, r);
+  g.fill();
+  return canvas.toDataURL('image/png');
+}
+
+const px = (v: number) => `${v}px`;
+
+/** The border-image value that paints a picture drawn by `drawShadow`. */
+export function borderImage(url: string, slices: ShadowSlices, dpr: number): string {
+  const w = slices.outset.map((o, i) => o + slices.inset[i]);
+  return `url(${url}) ${w.map((v) => Math.round(v * dpr)).join(' ')} / ${w.map(px).join(' ')} / ${slices.outset.map(px).join(' ')}`;
+}
+
+const borders = (b: ShadowBox['border']): readonly [number, number, number, number] => (typeof b === 'number' || b == null ? [b ?? 1, b ?? 1, b ?? 1, b ?? 1] : b);
+
+export function shadowClassName(name: ShadowName, box: ShadowBox): string {
+  const b = borders(box.border);
+  const parts = [name, `r${box.radius}`, `b${b.join('-')}`];
+  if (box.height != null) parts.push(`h${box.height}`);
+  if (box.zoom != null && box.zoom !== 1) parts.push(`z${Math.round(box.zoom * 100)}`);
+  return `qvn-shadow-${parts.join('-')}`.replace(/\./g, '_');
+}
+
+/** The rules for one shadow: the pseudo-element over the host's border box, its picture in each theme. */
+export function shadowRules(selector: string, s: ShadowSpec, box: ShadowBox, draw: (colour: Colour) => string, dpr: number, colours: { dark: Colour; light: Colour }): string {
+  const slices = shadowSlices(s, box);
+  const b = borders(box.border).map((v) => v * (box.zoom ?? 1));
+  const dark = borderImage(draw(colours.dark), slices, dpr);
+  let css =
+    `${selector}::before{content:'';position:absolute;pointer-events:none;top:${px(-b[0])};right:${px(-b[1])};bottom:${px(-b[2])};left:${px(-b[3])};` +
+    `border-image:${dark}}`;
+  if (colours.light !== colours.dark) css += `\n:root[data-theme='light'] ${selector}::before{border-image:${borderImage(draw(colours.light), slices, dpr)}}`;
+  return css;
+}
+
+// Absent where there is no canvas to draw with (unit tests' documents).
+const canDraw = () =>
+  typeof document !== 'undefined' && typeof navigator !== 'undefined' && !/jsdom/i.test(navigator.userAgent) && typeof CanvasRenderingContext2D !== 'undefined';
+
+let sheet: HTMLStyleElement | null = null;
+const made = new Set<string>();
+
+function addRules(key: string, selector: string, name: ShadowName, box: ShadowBox): void {
+  if (made.has(key)) return;
+  made.add(key);
+  if (!canDraw()) return;
+  if (!sheet) {
+    sheet = document.createElement('style');
+    sheet.id = 'qvn-shadows';
+    document.head.appendChild(sheet);
+  }
+  const spec = SHADOWS[name];
+  const dpr = Math.max(1, window.devicePixelRatio || 1);
+  sheet.appendChild(document.createTextNode(shadowRules(selector, spec, box, (c) => drawShadow(spec, box, c, dpr), dpr, themeColours(spec.color)) + '\n'));
+}
+
+/**
+ * The class that gives an element the shadow `name` for its box (drawn at the
+ * first call, kept for the page's life). The element becomes positioned unless
+ * its own style positions it, and must not clip its overflow: the shadow is
+ * its `::before`.
+ */
+export function shadowClass(name: ShadowName, box: ShadowBox): string {
+  const cls = shadowClassName(name, box);
+  addRules(cls, `.${cls}`, name, box);
+  return `qvn-shadow ${cls}`;
+}
+
+/** The rules the stylesheets name without a class of their own: the keys' shadow (see effects.css). */
+export function installShadows(): void {
+  addRules('qvn-key', '.qvn-key:not(:disabled):not(.qvn-no-shadow)', 'key', { radius: 6 });
+}
