@@ -120,7 +120,7 @@ describe('the bars drawn again after an edit', () => {
     const { rerender, container } = render(<TopBar {...chrome()} photoWidth={110} tracks={tracks} />);
     rerender(<TopBar {...chrome(over)} photoWidth={110} tracks={tracks} />);
     expect(container.querySelector('.qvn-stamp')!.textContent).toBe(stamp);
-    expect(container.querySelector('[data-qvn-tab="fixtures"] span')!.textContent).toBe(count);
+    expect(container.querySelector('[data-qvn-tab="fixtures"]')!.textContent).toBe(`FIXTURES${count}`);
   });
 
   it('the bottom bar follows the undo stacks and a new handler', () => {
