@@ -7,44 +7,7 @@ import { cellStyle, FieldValue } from './CellContent';
 import type { DraftStore } from './draftStore';
 import { columnOf, isCellDraggable } from './gridLogic';
 
-const DRAG_SOURCE_OPACITY = 0.4;
-const SELECTED_TILE_BG = 'var(--row-sel)';
-
-/** The attribute a drag gives the veils of the tiles it dims; its value is the dragged cell's key. */
-export const DRAG_DIM_ATTR = 'data-qvn-dim';
-const DRAG_DIM_OPACITY = 0.28;
-export const VEIL_CLASS = 'qvn-tile-veil';
-
-const veilColour = (colour: string) => `color-mix(in srgb, ${colour} ${Math.round((1 - DRAG_DIM_OPACITY) * 100)}%, transparent)`;
-
-/**
- * A drag's dimming. A cell at 28 % over its tile is drawn as a layer of the
- * tile's own colour at 72 % over the tile's cells: the same pixels, without a
- * transparency layer per cell, which this web view paints slowly. Each tile
- * keeps its veil for its life, clear of the row number and the rounded corners;
- * a drag paints it in, with a clear band over the dragged column. Starting and
- * ending a drag then change one leaf element's background per tile on screen:
- * no layout, no layer made or taken away, and no other element restyled.
- */
-const veilStyle = (selected: boolean): CSSProperties =>
-  ({
-    position: 'absolute',
-    zIndex: 1,
-    top: 3,
-    bottom: 1,
-    left: TILE_PADDING + ROW_NUMBER_WIDTH,
-    right: TILE_PADDING,
-    pointerEvents: 'none',
-    '--qvn-veil': veilColour(selected ? SELECTED_TILE_BG : tileColors.bg),
-  }) as CSSProperties;
-const VEIL_STYLES = { plain: veilStyle(false), selected: veilStyle(true) };
-
-/** The veil's paint for a drag whose column lies `from`–`to` px from the veil's left edge. */
-export function veilImage(from: number, to: number): string {
-  const a = `${Math.round(from * 100) / 100}px`;
-  const b = `${Math.round(to * 100) / 100}px`;
-  return `linear-gradient(to right, var(--qvn-veil) ${a}, transparent ${a} ${b}, var(--qvn-veil) ${b})`;
-}
+export const SELECTED_TILE_BG = 'var(--row-sel)';
 
 export const ROW_NUMBER_TITLE = 'Click — select row · Ctrl — add · Shift — range';
 
@@ -73,12 +36,11 @@ export interface TileRowProps<R extends GridRow> {
   /** The column being edited in this row. */
   editCol: string | null;
   /**
-   * The cell key of a grid drag under way, given only to its source row and the
-   * row under the pointer: the grid dims the other cells itself, so a drag's
-   * start and end redraw two rows, not the whole list.
+   * The cell key of a grid drag under way, given only to the row under the
+   * pointer: the grid dims the other cells and the source itself, so a drag's
+   * start and end draw no row again.
    */
   dragKey: string | null;
-  dragSource: boolean;
   dragOver: boolean;
   dragTint: string | null;
   dragClears: boolean;
@@ -89,7 +51,7 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
   const { row, index, layout, columns, accent, handlers: h } = p;
   const tile: CSSProperties = {
     ...tileRowStyles.tile,
-    // Its own stacking context: the drag's veil stays inside the tile.
+    // Its own stacking context, under the drag's veils (see dragDimming.ts).
     position: 'relative',
     zIndex: 0,
     gridTemplateColumns: p.template,
@@ -110,12 +72,9 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
       {layout.map((cell) => {
         const draggable = isCellDraggable(cell);
         const style = cellStyle(cell);
-        if (p.dragKey != null && cell.key === p.dragKey) {
-          if (p.dragSource) style.opacity = DRAG_SOURCE_OPACITY;
-          else if (p.dragOver) {
-            style.border = `1px solid ${p.dragTint}`;
-            style.background = p.dragClears ? t.cancelBg : t.accDim;
-          }
+        if (p.dragOver && cell.key === p.dragKey) {
+          style.border = `1px solid ${p.dragTint}`;
+          style.background = p.dragClears ? t.cancelBg : t.accDim;
         }
         return (
           <div
@@ -171,7 +130,6 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
           </div>
         );
       })}
-      <div className={VEIL_CLASS} aria-hidden="true" style={p.selected ? VEIL_STYLES.selected : VEIL_STYLES.plain} />
     </div>
   );
 }
