@@ -232,6 +232,16 @@ describe('the lean fixture walk', () => {
           '<Fixture name="C" channel_id="x3"><Address>\u00a07\u00a0</Address></Fixture></Group></Layer>',
       ),
     ],
+    [
+      'addresses around, between, inside and holding fixtures',
+      MA(
+        '<Layer name="L"><Address>1</Address><Fixture name="A"><Fixture name="A1"><Address>2</Address></Fixture><Address>3</Address></Fixture>' +
+          '<Fixture name="B"/><Address>4</Address><Fixture name="C"><Address a="1">5</Address><Layer name="In"><Fixture name="D"><Address>6</Address>' +
+          '</Fixture></Layer><Address>7</Address></Fixture><Address><Fixture name="E"><Address>8</Address></Fixture></Address>' +
+          '<Fixture name="F"><Address>x</Address><Address><b/>10</Address></Fixture><Fixture name="G"><Patch/><Address>9</Address></Fixture>' +
+          '<Fixture name="H"/></Layer><Fixture name="I"><Address>11</Address></Fixture><Layer name="M"><Address>12</Address><Fixture name="J"/></Layer>',
+      ),
+    ],
   ])('reads %s as the plain walk does', (_name, text) => {
     const plain = plainPatch(text);
     const lean = parseMa2Patch(text).fixtures;
