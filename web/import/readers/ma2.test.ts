@@ -177,6 +177,11 @@ describe('files that are not well-formed are refused whole with their line', () 
     expect(e.line).toBe(line);
   });
 
+  it('an element of the report\'s name under a prefix is the file\'s own', () => {
+    const p = parseMa2Patch(MA('<x:parsererror xmlns:x="urn:x">1:1: no</x:parsererror><Layer name="L"><Fixture name="A"/></Layer>'));
+    expect(p.fixtures.map((f) => f.name)).toEqual(['A']);
+  });
+
   it('a document type is refused before any parser sees it', () => {
     const parse = vi.spyOn(DOMParser.prototype, 'parseFromString');
     const e = refusal(() => parseMa2Patch(fixtureText('ma2-doctype.xml')));
