@@ -119,16 +119,10 @@ export function EditorScreen() {
     };
   }, []);
 
-  const chrome = useMemo<EditorChrome | null>(() => {
-    if (!pkg) return null;
+  // The bars draw again only when what they show changes: their keys' handlers are made once.
+  const chromeKeys = useMemo(() => {
     const store = documentStore.getState();
     return {
-      title: typeof pkg.show?.title === 'string' ? pkg.show.title : '',
-      dirty,
-      savedAt,
-      meta: pkg.meta,
-      tabs: editorTabs.map((d) => ({ ...d, count: editorTabCount(pkg, d.key) })),
-      tab,
       onTab: setTab,
       onNew: () => void newDocument(),
       onOpen: () => void openDocumentViaDialog(),
@@ -138,20 +132,37 @@ export function EditorScreen() {
       onMerge: () => void startDocumentMerge(),
       onHtml: () => setExportAim('html'),
       onPrint: () => setExportAim('print'),
-      canUndo,
-      canRedo,
       onUndo: store.undo,
       onRedo: store.redo,
-      theme,
       onToggleTheme: toggleTheme,
       onHelp: () => setHelpOpen(true),
-      signature: chromeSignature(identity),
       onWho: () => setWhoOpen(true),
       onHistory: () => setHistoryOpen(true),
       onFeedback: () => setFeedbackOpen(true),
       onClose: () => void goHome(),
     };
-  }, [pkg, dirty, savedAt, canUndo, canRedo, tab, identity, theme, toggleTheme]);
+  }, [toggleTheme]);
+  const tabCounts = editorTabs.map((d) => editorTabCount(pkg, d.key));
+  const tabCountsKey = tabCounts.join(' ');
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const tabs = useMemo(() => editorTabs.map((d, i) => ({ ...d, count: tabCounts[i] })), [tabCountsKey]);
+
+  const chrome = useMemo<EditorChrome | null>(() => {
+    if (!pkg) return null;
+    return {
+      ...chromeKeys,
+      title: typeof pkg.show?.title === 'string' ? pkg.show.title : '',
+      dirty,
+      savedAt,
+      meta: pkg.meta,
+      tabs,
+      tab,
+      canUndo,
+      canRedo,
+      theme,
+      signature: chromeSignature(identity),
+    };
+  }, [pkg, dirty, savedAt, canUndo, canRedo, tab, tabs, identity, theme, chromeKeys]);
 
   const revealFixture = useCallback((id: string) => {
     setReveal({ id, n: Date.now() });

@@ -159,6 +159,14 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
     setSelection(new Set(moved.selected));
   };
 
+  // The bars' handlers are made once, so an edit of the rows does not draw the bars again.
+  const keys = useRef({ onAdd, onDelete, onMove });
+  keys.current = { onAdd, onDelete, onMove };
+  const addKey = useCallback(() => keys.current.onAdd(), []);
+  const deleteKey = useCallback(() => keys.current.onDelete(), []);
+  const moveKey = useCallback((dir: -1 | 1) => keys.current.onMove(dir), []);
+  const showDemo = useCallback(() => setDemoRuns((n) => n + 1), []);
+
   // Reveal: the request is taken at once; the scroll waits for the row to be drawn.
   const { revealId, onRevealHandled } = props;
   // The scroll's timer outlives the request: taking the request clears it, and
@@ -232,15 +240,15 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
                 sortFields={sortFields as never}
                 sort={sort}
                 onSort={setSort}
-                onAdd={onAdd}
-                onDelete={onDelete}
+                onAdd={addKey}
+                onDelete={deleteKey}
                 deleteCount={selected.length}
                 canMove={canMove}
-                onMove={onMove}
+                onMove={moveKey}
               />
             )}
             {dragHint && (
-              <HintBar accent={accent} text={DRAG_HINT} kbd="ALT" onShowMe={() => setDemoRuns((n) => n + 1)} onClose={finishDragHint} />
+              <HintBar accent={accent} text={DRAG_HINT} kbd="ALT" onShowMe={showDemo} onClose={finishDragHint} />
             )}
             {jumpHintShown && <HintBar accent={accent} text={JUMP_HINT} kbd={MODIFIER_KEY_LABEL} onClose={finishJumpHint} />}
           </div>

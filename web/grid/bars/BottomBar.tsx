@@ -1,8 +1,10 @@
+import { memo } from 'react';
 import { ROW_NUMBER_WIDTH } from '../layout/tileLayout';
 import type { EditorChrome } from '../types';
 import { SMALL_KEY_WIDTH } from './barConstants';
 import { barClass, barStyle, LOW_BAR_HEIGHT } from './barStyles';
 import { KeyButton } from './KeyButton';
+import { sameBarProps, unread } from './sameBarProps';
 
 export interface BottomBarProps extends EditorChrome {
   photoWidth: number;
@@ -14,7 +16,7 @@ export interface BottomBarProps extends EditorChrome {
 
 const spacer = (width: number) => <span style={{ width, flex: '0 0 auto' }} />;
 
-export function BottomBar(p: BottomBarProps) {
+function BottomBarView(p: BottomBarProps) {
   const w = SMALL_KEY_WIDTH;
   return (
     <div className={`qvn-bottom-bar ${barClass('bottom', LOW_BAR_HEIGHT)}`} style={barStyle('bottom')}>
@@ -58,3 +60,7 @@ export function BottomBar(p: BottomBarProps) {
     </div>
   );
 }
+
+// Only the keys' states and handlers are drawn here; the title, stamp and tabs are the top bar's.
+const unreadHere = { title: unread, dirty: unread, savedAt: unread, meta: unread, tabs: unread, tab: unread };
+export const BottomBar = memo(BottomBarView, (a, b) => sameBarProps(a, b, unreadHere));

@@ -1,4 +1,4 @@
-import { useState, type CSSProperties, type ReactNode } from 'react';
+import { memo, useState, type CSSProperties, type ReactNode } from 'react';
 import { shadowClass } from '../../styles/shadows';
 import { styleTokens as t, TILE_GAP } from '../../styles/tokens';
 import type { KeyTone } from '../types';
@@ -47,7 +47,7 @@ export function keyButtonStyle(tone: KeyTone, disabled: boolean, hover: boolean,
 const labelStyle: CSSProperties = { display: 'block', overflow: 'hidden', textOverflow: 'ellipsis' };
 
 /** Every key of the bars. */
-export function KeyButton({ children, onClick, title, disabled = false, tone = 'plain', color, width }: KeyButtonProps) {
+export const KeyButton = memo(function KeyButton({ children, onClick, title, disabled = false, tone = 'plain', color, width }: KeyButtonProps) {
   const [hover, setHover] = useState(false);
   return (
     <button
@@ -63,7 +63,7 @@ export function KeyButton({ children, onClick, title, disabled = false, tone = '
       <span style={labelStyle}>{children}</span>
     </button>
   );
-}
+});
 
 /** Two keys of one width, one above the other. */
 export function KeyStack({ width, children }: { width: number; children: ReactNode }) {

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { shadowClass } from '../../styles/shadows';
 import { styleTokens as t } from '../../styles/tokens';
 import type { EntityLabel, SortField, SortSpec } from '../types';
@@ -24,7 +25,7 @@ export interface SearchBarProps {
   onMove: (step: -1 | 1) => void;
 }
 
-export function SearchBar(p: SearchBarProps) {
+export const SearchBar = memo(function SearchBar(p: SearchBarProps) {
   const half = (p.photoWidth - 5) / 2;
   return (
     <div className={`qvn-search-bar ${barClass('top', LOW_BAR_HEIGHT)}`} style={{ ...barStyle('top'), paddingLeft: BAR_INSET }}>
@@ -72,4 +73,4 @@ export function SearchBar(p: SearchBarProps) {
       </KeyButton>
     </div>
   );
-}
+});

@@ -1,3 +1,5 @@
+import { memo } from 'react';
+import type { PackageMeta } from '../../document';
 import { shadowClass } from '../../styles/shadows';
 import { metaTextStyle, styleTokens as t } from '../../styles/tokens';
 import { formatStamp, revisionLabel, UPDATE_WORD } from '../texts';
@@ -5,6 +7,7 @@ import type { ChromeTab, EditorChrome, EditorTab } from '../types';
 import { BAR_INSET, barFontSizes, KEY_HEIGHT } from './barConstants';
 import { barClass, barStyle } from './barStyles';
 import { KeyButton, KeyStack } from './KeyButton';
+import { sameBarProps, sameTabs } from './sameBarProps';
 
 export interface TopBarProps extends EditorChrome {
   photoWidth: number;
@@ -55,7 +58,7 @@ function Tab({ tab, shown, onTab }: { tab: ChromeTab; shown: boolean; onTab: (ke
   );
 }
 
-export function TopBar(p: TopBarProps) {
+function TopBarView(p: TopBarProps) {
   const title = p.title === '' ? 'UNTITLED' : p.title;
   const revision = p.meta.revision > 0 ? revisionLabel(p.meta.revision) : `NO ${UPDATE_WORD}`;
   const head = p.tracks.slice(0, 4);
@@ -138,3 +141,12 @@ export function TopBar(p: TopBarProps) {
     </div>
   );
 }
+
+/** The meta as the bar shows it: the stamp to the minute and the update. */
+const sameShownMeta = (a: unknown, b: unknown) => {
+  const x = a as PackageMeta;
+  const y = b as PackageMeta;
+  return x.revision === y.revision && formatStamp(x.modified) === formatStamp(y.modified);
+};
+
+export const TopBar = memo(TopBarView, (a, b) => sameBarProps(a, b, { meta: sameShownMeta, tabs: sameTabs }));

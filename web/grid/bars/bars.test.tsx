@@ -106,6 +106,33 @@ describe('TopBar', () => {
   });
 });
 
+describe('the bars drawn again after an edit', () => {
+  // An edit gives new meta and tab objects; each bar draws again when what it shows changes, and never shows an old value.
+  const meta = (modified: string, revision = 0) => ({ modified, revision }) as EditorChrome['meta'];
+  const tabs = (count: string) => chrome().tabs.map((t) => (t.key === 'fixtures' ? { ...t, count } : { ...t }));
+  it.each([
+    ['a later minute', { meta: meta('2025-03-10T05:08:00.000Z') }, '10.03 · 08:08  ·  NO UPDATE', '12'],
+    ['the same minute', { meta: meta('2025-03-10T05:07:41.000Z') }, '10.03 · 08:07  ·  NO UPDATE', '12'],
+    ['a revision', { meta: meta('2025-03-10T05:07:00.000Z', 3) }, '10.03 · 08:07  ·  UPDATE 3', '12'],
+    ['a new count', { tabs: tabs('13') }, '10.03 · 08:07  ·  NO UPDATE', '13'],
+    ['equal tabs anew', { tabs: tabs('12') }, '10.03 · 08:07  ·  NO UPDATE', '12'],
+  ])('the top bar after %s', (_, over, stamp, count) => {
+    const { rerender, container } = render(<TopBar {...chrome()} photoWidth={110} tracks={tracks} />);
+    rerender(<TopBar {...chrome(over)} photoWidth={110} tracks={tracks} />);
+    expect(container.querySelector('.qvn-stamp')!.textContent).toBe(stamp);
+    expect(container.querySelector('[data-qvn-tab="fixtures"]')!.textContent).toBe(`FIXTURES${count}`);
+  });
+
+  it('the bottom bar follows the undo stacks and a new handler', () => {
+    const undo = vi.fn();
+    const { rerender } = render(<BottomBar {...chrome()} photoWidth={110} zoom={1} onZoomIn={() => {}} onZoomOut={() => {}} onZoomReset={() => {}} />);
+    rerender(<BottomBar {...chrome({ canUndo: true, canRedo: false, onUndo: undo, meta: meta('2025-03-10T06:00:00.000Z') })} photoWidth={110} zoom={1} onZoomIn={() => {}} onZoomOut={() => {}} onZoomReset={() => {}} />);
+    expect(screen.getByText('REDO').closest('button')!.disabled).toBe(true);
+    fireEvent.click(screen.getByText('UNDO'));
+    expect(undo).toHaveBeenCalledTimes(1);
+  });
+});
+
 describe('BottomBar', () => {
   it('disables undo and redo by the stacks, shows the zoom and the signature in capitals', () => {
     const onUndo = vi.fn();

@@ -3,6 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { useState } from 'react';
 import { EMPTY_FAVORITES } from '../../document';
+import { TILE_GAP, TILE_PADDING } from '../../styles/tokens';
+import { ROW_NUMBER_WIDTH } from '../layout/tileLayout';
 import type { ColumnDef, TileCell } from '../types';
 import { TileGrid } from '../tileGrid/TileGrid';
 import { copyCell, gridDropTarget, isCellBlank, isCellDraggable } from '../tileGrid/gridLogic';
@@ -206,7 +208,7 @@ describe('drag copy rules', () => {
 
 describe('drag in the grid', () => {
   let changes: Row[][];
-  function Grid({ initial }: { initial: Row[] }) {
+  function Grid({ initial, selected = new Set() }: { initial: Row[]; selected?: ReadonlySet<number> }) {
     const [rows, setRows] = useState(initial);
     return (
       <TileGrid<Row>
@@ -218,7 +220,7 @@ describe('drag in the grid', () => {
           changes.push(next);
           setRows(next);
         }}
-        selected={new Set()}
+        selected={selected}
         onSelectedChange={() => {}}
         accent="var(--edit-tx)"
         favorites={EMPTY_FAVORITES}
@@ -227,8 +229,13 @@ describe('drag in the grid', () => {
     );
   }
   const cell = (row: number, key: string) => document.querySelector<HTMLElement>(`.qvn-cell[data-qvn-row="${row}"][data-qvn-cell="${key}"]`)!;
-  const dimmedBy = (row: number) => document.querySelector(`.qvn-tile[data-qvn-tile="${row}"]`)!.getAttribute('data-qvn-dim');
-  const lifted = (row: number, key: string) => getComputedStyle(cell(row, key)).zIndex === '2';
+  const layer = () => document.querySelector<HTMLElement>('.qvn-tile-grid > .qvn-drag-veils')!;
+  const veil = (row: number) => layer().querySelector<HTMLElement>(`[data-qvn-veil="${row}"]`)!;
+  const dimmedBy = (row: number) => (layer().style.visibility === 'visible' && veil(row) ? layer().getAttribute('data-qvn-dim') : null);
+  const place = (el: HTMLElement, left: number, width: number) => {
+    Object.defineProperty(el, 'offsetLeft', { configurable: true, value: left });
+    Object.defineProperty(el, 'offsetWidth', { configurable: true, value: width });
+  };
   const initial: Row[] = [
     { type: 'Spot', brand: 'Acme', gel: '' },
     { type: 'Wash', brand: '', gel: 'L201' },
@@ -250,16 +257,13 @@ describe('drag in the grid', () => {
     dragTo(cell(0, 'kind'), cell(2, 'kind'));
     expect(document.querySelector('.qvn-drag-label')!.textContent).toBe('→ 3');
     expect(cell(0, 'kind').style.opacity).toBe('0.4');
-    // The other columns are dimmed by the grid's rules, not by drawing every row
-    // again: each tile takes a veil, and the dragged column is lifted above it.
+    // The other columns are dimmed by the tiles' veils, not by drawing every row again.
     expect(dimmedBy(0)).toBe('kind');
     expect(dimmedBy(1)).toBe('kind');
-    expect(lifted(1, 'kind')).toBe(true);
-    expect(lifted(1, 'gel')).toBe(false);
-    expect(lifted(0, 'gel')).toBe(false);
+    expect(veil(1).style.backgroundImage).toContain('var(--tile-bg)');
     fireEvent.pointerUp(window);
     expect(dimmedBy(1)).toBeNull();
-    expect(lifted(1, 'kind')).toBe(false);
+    expect(cell(0, 'kind').style.opacity).toBe('');
     expect(changes).toHaveLength(1);
     expect(changes[0][2]).toEqual({ type: 'Spot', brand: 'Acme', gel: 'L106' });
     expect(document.querySelector('.qvn-drag-ghost')).toBeNull();
@@ -286,7 +290,7 @@ describe('drag in the grid', () => {
     thirdTop = 120;
     fireEvent.scroll(window);
     expect(dimmedBy(2)).toBe('kind');
-    expect(lifted(2, 'kind')).toBe(true);
+    expect(veil(2).style.backgroundImage).toBe(veil(1).style.backgroundImage);
     fireEvent.pointerUp(window);
     expect(changes).toHaveLength(1);
     // The cover stays for the next drag but lets every press through.
@@ -294,6 +298,41 @@ describe('drag in the grid', () => {
     expect(getComputedStyle(document.querySelector('.qvn-drag-cover')!).pointerEvents).toBe('none');
     expect(getComputedStyle(document.querySelector('.qvn-drag-cover')!).cursor).not.toBe('grabbing');
     expect(document.querySelectorAll('[data-qvn-dim]')).toHaveLength(0);
+  });
+
+  it("the veil leaves the dragged column clear, half a gap into each side", () => {
+    render(<Grid initial={initial} />);
+    for (const row of [0, 1, 2]) {
+      const tile = document.querySelector<HTMLElement>(`.qvn-tile[data-qvn-tile="${row}"]`)!;
+      place(tile, 12, 800);
+      Object.defineProperty(tile, 'offsetTop', { configurable: true, value: 74 * row });
+      Object.defineProperty(tile, 'offsetHeight', { configurable: true, value: 72 });
+      place(cell(row, 'gel'), 231, 160);
+    }
+    dragTo(cell(0, 'gel'), cell(2, 'gel'));
+    // Over the cells only: past the row number, inside the padding and the rounded corners.
+    expect(veil(2).style.left).toBe(`${12 + TILE_PADDING + ROW_NUMBER_WIDTH}px`);
+    expect(veil(2).style.width).toBe(`${800 - 2 * TILE_PADDING - ROW_NUMBER_WIDTH}px`);
+    expect([veil(2).style.top, veil(2).style.height]).toEqual([`${148 + 3}px`, '68px']);
+    // The tile's colour at 72 %, so the cells under it show as at 28 %; clear over the column.
+    const colour = 'color-mix(in srgb, var(--tile-bg) 72%, transparent)';
+    const band = `${231 - TILE_PADDING - ROW_NUMBER_WIDTH - TILE_GAP / 2}px`;
+    const end = `${231 - TILE_PADDING - ROW_NUMBER_WIDTH + 160 + TILE_GAP / 2}px`;
+    expect(veil(2).style.backgroundImage).toBe(`linear-gradient(to right, ${colour} ${band}, transparent ${band} ${end}, ${colour} ${end})`);
+    expect(cell(0, 'gel').style.opacity).toBe('0.4');
+    fireEvent.pointerUp(window);
+  });
+
+  it("a selected row's veil takes the selected colour", () => {
+    render(<Grid initial={initial} selected={new Set([1])} />);
+    dragTo(cell(0, 'gel'), cell(2, 'gel'));
+    expect(veil(1).style.backgroundImage).toContain('color-mix(in srgb, var(--row-sel) 72%, transparent)');
+    expect(veil(2).style.backgroundImage).toContain('color-mix(in srgb, var(--tile-bg) 72%, transparent)');
+    fireEvent.pointerUp(window);
+    // A second drag lays its own veils, one per tile.
+    dragTo(cell(1, 'kind'), cell(2, 'kind'));
+    expect(layer().children).toHaveLength(3);
+    fireEvent.pointerUp(window);
   });
 
   it('a blank source shows CLEAR n in the cancel tint and clears', () => {

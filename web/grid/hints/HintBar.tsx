@@ -1,4 +1,4 @@
-import type { CSSProperties } from 'react';
+import { memo, type CSSProperties } from 'react';
 import { styleTokens as t, tileColors } from '../../styles/tokens';
 import { BAR_INSET } from '../bars/barConstants';
 
@@ -35,7 +35,7 @@ const key: CSSProperties = {
 };
 
 /** A one-time hint for a gesture that cannot be seen on the screen. */
-export function HintBar({ accent, text, kbd, padLeft = BAR_INSET, onShowMe, onClose }: HintBarProps) {
+export const HintBar = memo(function HintBar({ accent, text, kbd, padLeft = BAR_INSET, onShowMe, onClose }: HintBarProps) {
   const parts = splitHint(text, kbd);
   return (
     <div
@@ -72,4 +72,4 @@ export function HintBar({ accent, text, kbd, padLeft = BAR_INSET, onShowMe, onCl
       </button>
     </div>
   );
-}
+});

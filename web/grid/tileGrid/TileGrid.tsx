@@ -35,8 +35,8 @@ import {
   withRow,
 } from './gridLogic';
 import { PickerPopup } from './PickerPopup';
-import { dragDimRules, TileRow, type RowHandlers } from './TileRow';
-import { useDragDimming } from './dragDimming';
+import { TileRow, type RowHandlers } from './TileRow';
+import { useDragDimming, VEIL_LAYER_CLASS, veilLayerStyle } from './dragDimming';
 import { TILE_ATTR, useRowWindow } from './useRowWindow';
 
 type Direction = 'none' | 'down' | 'right' | 'left';
@@ -49,6 +49,9 @@ interface OpenEdit {
 }
 
 type CloseReason = 'escape' | 'commit' | 'held' | 'move' | 'picker' | 'cancel' | 'gone';
+
+// The grid holds the drag's veil layer (see dragDimming.ts).
+const gridStyle = { position: 'relative' } as const;
 
 const emptyStyle = { color: t.tm, letterSpacing: 2, textAlign: 'center', marginTop: 60 } as const;
 
@@ -374,7 +377,6 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
   }, []);
 
   const template = useMemo(() => tileGridTemplate(layout), [layout]);
-  const dimRules = useMemo(() => dragDimRules(layout.map((c) => c.key)), [layout]);
   const gridEl = useRef<HTMLDivElement>(null);
 
   // The row last pressed stays drawn: the web view scrolls the box of the element
@@ -400,7 +402,8 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
   const dragCell = drag ? layout.find((c) => c.key === drag.source.cellKey) : undefined;
   const dragBlank = !!(drag && dragCell && rows[drag.source.row] !== undefined && isCellBlank(dragCell, columns, rows[drag.source.row]));
   const tint = dragBlank ? t.cancelTx : accent;
-  useDragDimming(gridEl, drag ? drag.source.cellKey : null);
+  const veils = useRef<HTMLDivElement>(null);
+  useDragDimming(gridEl, veils, drag ? drag.source.row : null, drag ? drag.source.cellKey : null);
 
   const editCol = edit ? columnOf(columns, edit.col) : undefined;
   const editRow = edit ? rows[edit.row] : undefined;
@@ -430,7 +433,6 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
       y = win.offsets[p + 1];
       if (row === undefined) continue;
       const over = !!drag && drag.over === index;
-      const involved = !!drag && (over || drag.source.row === index);
       parts.push(
         <TileRow<R>
           key={index}
@@ -442,8 +444,7 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
           accent={accent}
           selected={props.selected.has(index)}
           editCol={edit && edit.row === index ? edit.col : null}
-          dragKey={involved ? drag.source.cellKey : null}
-          dragSource={involved && drag.source.row === index}
+          dragKey={over ? drag.source.cellKey : null}
           dragOver={over}
           dragTint={over ? tint : null}
           dragClears={over && dragBlank}
@@ -457,9 +458,9 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
   }
 
   return (
-    <div ref={gridEl} className="qvn-tile-grid" data-qvn-shown={visibleIndices.length} onPointerDownCapture={notePress}>
-      <style>{dimRules}</style>
+    <div ref={gridEl} className="qvn-tile-grid" data-qvn-shown={visibleIndices.length} style={gridStyle} onPointerDownCapture={notePress}>
       {body}
+      <div ref={veils} className={VEIL_LAYER_CLASS} aria-hidden="true" style={veilLayerStyle} />
       {edit && editCol?.picker && editRow !== undefined && (
         <PickerPopup<R>
           key={edit.gen}

@@ -7,37 +7,7 @@ import { cellStyle, FieldValue } from './CellContent';
 import type { DraftStore } from './draftStore';
 import { columnOf, isCellDraggable } from './gridLogic';
 
-const DRAG_SOURCE_OPACITY = 0.4;
-const SELECTED_TILE_BG = 'var(--row-sel)';
-
-/** The attribute a drag gives the tiles it dims; its value is the dragged cell's key. */
-export const DRAG_DIM_ATTR = 'data-qvn-dim';
-const DRAG_DIM_OPACITY = 0.28;
-
-const cssString = (s: string) => `"${s.replace(/["\\]/g, (c) => `\\${c}`).replace(/\n/g, '\\a ')}"`;
-
-/**
- * The grid's rules for a drag's dimming. A cell at 28 % over its tile is drawn
- * as a layer of the tile's own colour at 72 % over the tile's cells (the row
- * number left out), with the dragged column lifted above it: the same pixels,
- * but a drag's start and end restyle one element per tile rather than giving
- * every cell a transparency layer, which this web view paints slowly.
- */
-export function dragDimRules(cellKeys: readonly string[]): string {
-  const veil = (colour: string) => `color-mix(in srgb, ${colour} ${Math.round((1 - DRAG_DIM_OPACITY) * 100)}%, transparent)`;
-  const tile = `.qvn-tile-grid .qvn-tile[${DRAG_DIM_ATTR}]`;
-  const rules = [
-    // Over the cells and their shadows, and clear of the tile's rounded corners: the tile's smoothed edge is not drawn twice.
-    `${tile}::after{content:'';position:absolute;z-index:1;top:3px;bottom:1px;left:${TILE_PADDING + ROW_NUMBER_WIDTH}px;right:${TILE_PADDING}px;` +
-      `pointer-events:none;background:${veil(tileColors.bg)}}`,
-    `${tile}[data-selected]::after{background:${veil(SELECTED_TILE_BG)}}`,
-  ];
-  for (const key of new Set(cellKeys)) {
-    const k = cssString(key);
-    rules.push(`.qvn-tile-grid .qvn-tile[${DRAG_DIM_ATTR}=${k}]>.qvn-cell[data-qvn-key=${k}]{z-index:2}`);
-  }
-  return rules.join('\n');
-}
+export const SELECTED_TILE_BG = 'var(--row-sel)';
 
 export const ROW_NUMBER_TITLE = 'Click — select row · Ctrl — add · Shift — range';
 
@@ -66,12 +36,11 @@ export interface TileRowProps<R extends GridRow> {
   /** The column being edited in this row. */
   editCol: string | null;
   /**
-   * The cell key of a grid drag under way, given only to its source row and the
-   * row under the pointer: the grid dims the other cells itself, so a drag's
-   * start and end redraw two rows, not the whole list.
+   * The cell key of a grid drag under way, given only to the row under the
+   * pointer: the grid dims the other cells and the source itself, so a drag's
+   * start and end draw no row again.
    */
   dragKey: string | null;
-  dragSource: boolean;
   dragOver: boolean;
   dragTint: string | null;
   dragClears: boolean;
@@ -82,7 +51,7 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
   const { row, index, layout, columns, accent, handlers: h } = p;
   const tile: CSSProperties = {
     ...tileRowStyles.tile,
-    // Its own stacking context: the drag's dimming layer and lifted column stay inside the tile.
+    // Its own stacking context, under the drag's veils (see dragDimming.ts).
     position: 'relative',
     zIndex: 0,
     gridTemplateColumns: p.template,
@@ -103,12 +72,9 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
       {layout.map((cell) => {
         const draggable = isCellDraggable(cell);
         const style = cellStyle(cell);
-        if (p.dragKey != null && cell.key === p.dragKey) {
-          if (p.dragSource) style.opacity = DRAG_SOURCE_OPACITY;
-          else if (p.dragOver) {
-            style.border = `1px solid ${p.dragTint}`;
-            style.background = p.dragClears ? t.cancelBg : t.accDim;
-          }
+        if (p.dragOver && cell.key === p.dragKey) {
+          style.border = `1px solid ${p.dragTint}`;
+          style.background = p.dragClears ? t.cancelBg : t.accDim;
         }
         return (
           <div

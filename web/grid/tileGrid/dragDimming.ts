@@ -1,5 +1,41 @@
-import { useLayoutEffect, type RefObject } from 'react';
-import { DRAG_DIM_ATTR } from './TileRow';
+import { useLayoutEffect, type CSSProperties, type RefObject } from 'react';
+import { tileColors, TILE_GAP, TILE_PADDING } from '../../styles/tokens';
+import { ROW_NUMBER_WIDTH } from '../layout/tileLayout';
+import { SELECTED_TILE_BG } from './TileRow';
+import { TILE_ATTR } from './useRowWindow';
+
+/** Set on the veil layer while a drag dims the grid; its value is the dragged cell's key. */
+export const DRAG_DIM_ATTR = 'data-qvn-dim';
+/** Each veil's row index. */
+export const VEIL_ROW_ATTR = 'data-qvn-veil';
+export const VEIL_LAYER_CLASS = 'qvn-drag-veils';
+const DRAG_DIM_OPACITY = 0.28;
+const DRAG_SOURCE_OPACITY = '0.4';
+/** The veil's clear band reaches halfway into the gaps beside the column, so the dragged cells' shadows stay clear too. */
+const BAND_PAD = TILE_GAP / 2;
+
+/**
+ * The layer over the grid's tiles (under the bars held over the list) that
+ * holds a veil per tile on screen while a drag runs. It stays in the page and
+ * is shown and hidden: ending a drag restyles this one element and its leaves,
+ * with no layout and no layer made or taken away.
+ */
+export const veilLayerStyle: CSSProperties = { position: 'absolute', inset: 0, zIndex: 1, pointerEvents: 'none', visibility: 'hidden' };
+
+const veilColour = (colour: string) => `color-mix(in srgb, ${colour} ${Math.round((1 - DRAG_DIM_OPACITY) * 100)}%, transparent)`;
+const VEIL_COLOURS = { plain: veilColour(tileColors.bg), selected: veilColour(SELECTED_TILE_BG) };
+
+/**
+ * A cell at 28 % over its tile is drawn as the tile's own colour at 72 % over
+ * the cell: the same pixels, without a transparency layer per cell, which this
+ * web view paints slowly. The veil leaves a clear band `from`–`to` px from its
+ * left edge, over the dragged column.
+ */
+export function veilImage(colour: string, from: number, to: number): string {
+  const a = `${Math.round(from * 100) / 100}px`;
+  const b = `${Math.round(to * 100) / 100}px`;
+  return `linear-gradient(to right, ${colour} ${a}, transparent ${a} ${b}, ${colour} ${b})`;
+}
 
 /** The product of the CSS zooms from `el` up: rectangles inside are measured in units that small. */
 function zoomOf(el: Element): number {
@@ -9,8 +45,8 @@ function zoomOf(el: Element): number {
 }
 
 /** The tiles of `grid` on screen, give or take half a screen: tiles run down in document order. */
-function tilesOnScreen(grid: HTMLElement): Element[] {
-  const tiles = grid.querySelectorAll(':scope > .qvn-tile');
+function tilesOnScreen(grid: HTMLElement): HTMLElement[] {
+  const tiles = grid.querySelectorAll<HTMLElement>(':scope > .qvn-tile');
   const height = window.innerHeight / zoomOf(grid);
   const top = -height / 2;
   const bottom = height * 1.5;
@@ -21,31 +57,77 @@ function tilesOnScreen(grid: HTMLElement): Element[] {
     if (tiles[mid].getBoundingClientRect().bottom < top) lo = mid + 1;
     else hi = mid;
   }
-  const out: Element[] = [];
+  const out: HTMLElement[] = [];
   for (let i = lo; i < tiles.length && tiles[i].getBoundingClientRect().top <= bottom; i++) out.push(tiles[i]);
   return out;
 }
 
+const cellOf = (tile: Element, cellKey: string): HTMLElement | null => {
+  for (const el of tile.children) if (el.classList.contains('qvn-cell') && el.getAttribute('data-qvn-key') === cellKey) return el as HTMLElement;
+  return null;
+};
+
+/** A veil over `tile`'s cells, clear of the row number and the rounded corners, and of the dragged column. */
+function veilFor(tile: HTMLElement, cellKey: string): HTMLDivElement {
+  const left = tile.offsetLeft + TILE_PADDING + ROW_NUMBER_WIDTH;
+  const width = tile.offsetWidth - 2 * TILE_PADDING - ROW_NUMBER_WIDTH;
+  const cell = cellOf(tile, cellKey);
+  const from = cell ? tile.offsetLeft + cell.offsetLeft - left - BAND_PAD : 0;
+  const to = cell ? from + cell.offsetWidth + 2 * BAND_PAD : 0;
+  const veil = document.createElement('div');
+  veil.setAttribute(VEIL_ROW_ATTR, tile.getAttribute(TILE_ATTR) ?? '');
+  Object.assign(veil.style, {
+    position: 'absolute',
+    left: `${left}px`,
+    top: `${tile.offsetTop + 3}px`,
+    width: `${Math.max(0, width)}px`,
+    height: `${Math.max(0, tile.offsetHeight - 4)}px`,
+    backgroundImage: veilImage(tile.hasAttribute('data-selected') ? VEIL_COLOURS.selected : VEIL_COLOURS.plain, from, to),
+  });
+  return veil;
+}
+
 /**
- * While a drag of `cellKey` runs, every cell of the grid but that column's is
- * dimmed (see `dragDimRules`). Only the tiles on screen are marked (again as the
- * list scrolls and rows are drawn), and the marks are taken off when the drag
- * ends: starting and ending a drag then restyle a screenful of tiles, not every
- * tile of a long list.
+ * While a drag of the cell `cellKey` of row `sourceRow` runs, the source cell
+ * is drawn at 40 % and every cell of the grid but that column's is dimmed by a
+ * veil per tile on screen (again as the list scrolls and rows are drawn), in
+ * the grid's veil layer. The drag's end hides the layer and gives the source
+ * its opacity back: no row is drawn again, and the veils are cleared at the
+ * next drag.
  */
-export function useDragDimming(grid: RefObject<HTMLElement | null>, cellKey: string | null): void {
+export function useDragDimming(
+  grid: RefObject<HTMLElement | null>,
+  layer: RefObject<HTMLElement | null>,
+  sourceRow: number | null,
+  cellKey: string | null,
+): void {
   useLayoutEffect(() => {
     const root = grid.current;
-    if (cellKey === null || !root) return;
-    const dimmed = new Set<Element>();
+    const veils = layer.current;
+    if (cellKey === null || sourceRow === null || !root || !veils) return;
+    veils.replaceChildren();
+    // Veiled tiles by row index: a row drawn again after scrolling away keeps its one veil.
+    const veiled = new Map<string, { tile: Element; veil: HTMLElement }>();
     const dimTiles = () => {
+      for (const [row, v] of veiled) {
+        if (v.tile.parentElement === root) continue;
+        v.veil.remove();
+        veiled.delete(row);
+      }
       for (const tile of tilesOnScreen(root)) {
-        if (dimmed.has(tile)) continue;
-        tile.setAttribute(DRAG_DIM_ATTR, cellKey);
-        dimmed.add(tile);
+        const row = tile.getAttribute(TILE_ATTR) ?? '';
+        if (veiled.has(row)) continue;
+        const veil = veilFor(tile, cellKey);
+        veils.appendChild(veil);
+        veiled.set(row, { tile, veil });
       }
     };
+    const source = root.querySelector<HTMLElement>(`:scope > [${TILE_ATTR}="${sourceRow}"]`);
+    const sourceCell = source ? cellOf(source, cellKey) : null;
+    if (sourceCell) sourceCell.style.opacity = DRAG_SOURCE_OPACITY;
     dimTiles();
+    veils.setAttribute(DRAG_DIM_ATTR, cellKey);
+    veils.style.visibility = 'visible';
     window.addEventListener('scroll', dimTiles, { capture: true, passive: true });
     window.addEventListener('resize', dimTiles);
     // Rows drawn as the list scrolls are dimmed before they are painted.
@@ -55,7 +137,9 @@ export function useDragDimming(grid: RefObject<HTMLElement | null>, cellKey: str
       drawn.disconnect();
       window.removeEventListener('scroll', dimTiles, { capture: true });
       window.removeEventListener('resize', dimTiles);
-      for (const tile of dimmed) tile.removeAttribute(DRAG_DIM_ATTR);
+      veils.style.visibility = 'hidden';
+      veils.removeAttribute(DRAG_DIM_ATTR);
+      if (sourceCell) sourceCell.style.opacity = '';
     };
-  }, [grid, cellKey]);
+  }, [grid, layer, sourceRow, cellKey]);
 }
