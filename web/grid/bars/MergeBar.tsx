@@ -24,13 +24,16 @@ const small: CSSProperties = { fontSize: 9.5, letterSpacing: '0.2em', color: t.t
 const count = (color: string): CSSProperties => ({ fontSize: 19, fontWeight: 300, color });
 const dot: CSSProperties = { fontSize: 11, color: t.tl };
 
+// Two lines of figures beside a row of keys; fixed, since the glow is drawn for this height.
+const MERGE_BAR_HEIGHT = 63;
+
 export function MergeBar(p: MergeBarProps) {
   const word = p.fromConsole ? 'CONSOLE' : 'THEIRS';
   const half = (p.photoWidth - 5) / 2;
   const pairs = p.dupCount > 0;
   const line: CSSProperties = { display: 'flex', alignItems: 'baseline', gap: 7, minWidth: 0, whiteSpace: 'nowrap' };
   return (
-    <div className={`qvn-merge-bar ${barClass('top')}`} style={barStyle('top')}>
+    <div className={`qvn-merge-bar ${barClass('top', MERGE_BAR_HEIGHT)}`} style={{ ...barStyle('top'), height: MERGE_BAR_HEIGHT }}>
       <div style={{ flex: '1 1 auto', display: 'flex', flexDirection: 'column', justifyContent: 'center', gap: 2, paddingLeft: BAR_INSET - 5, minWidth: 0 }}>
         <div style={line}>
           <span style={{ fontSize: 9, letterSpacing: '0.22em', color: t.tm }}>{p.fromConsole ? 'IMPORTING FROM' : 'MERGING FROM'}</span>

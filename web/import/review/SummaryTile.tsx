@@ -1,4 +1,5 @@
 import type { CSSProperties } from 'react';
+import { shadowClass } from '../../styles/shadows';
 import { styleTokens as t, tileColors } from '../../styles/tokens';
 
 export interface SummaryHalf {
@@ -37,7 +38,6 @@ export function SummaryTile({ accent, label, left, right, note, foot, disabled =
     background: tileColors.cell,
     border: `1px solid ${disabled ? t.line : accent}`,
     borderRadius: 6,
-    boxShadow: '0 1px 3px rgba(0,0,0,0.55)',
     display: 'flex',
     flexDirection: 'column',
     alignItems: 'center',
@@ -48,7 +48,7 @@ export function SummaryTile({ accent, label, left, right, note, foot, disabled =
     color: t.tx,
   };
   return (
-    <button type="button" className={enabled ? 'qvn-key qvn-summary-tile' : 'qvn-summary-tile'} disabled={!enabled} style={style} onClick={onClick}>
+    <button type="button" className={enabled ? 'qvn-key qvn-summary-tile' : `qvn-summary-tile ${shadowClass('key', { radius: 6 })}`} disabled={!enabled} style={style} onClick={onClick}>
       <span style={{ position: 'absolute', top: 8, right: 10, fontSize: 9, letterSpacing: '0.22em', textTransform: 'uppercase', color: disabled ? t.tl : accent }}>
         {label}
       </span>

@@ -24,6 +24,7 @@ import { registerPhotoDropTarget } from '../../frame/files/photoDrop';
 import { uiPrefsStore } from '../../frame/prefs/uiPrefsStore';
 import { isTextField } from '../../frame/root/shortcuts';
 import { documentStore } from '../../frame/store/documentStore';
+import { shadowClass } from '../../styles/shadows';
 import { TILE_PADDING, styleTokens as t } from '../../styles/tokens';
 import { CropDialog } from '../intake/CropDialog';
 import { usePanZoom } from '../intake/usePanZoom';
@@ -378,7 +379,7 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
 
   return (
     <div
-      className="qvn-frames-panel"
+      className={`qvn-frames-panel ${shadowClass('panel', { radius: t.r })}`}
       role="dialog"
       aria-label={`${caption || 'FRAMES'} · FRAMES`}
       style={{ ...s.panel, left: rect.x, top: rect.y, width: rect.w }}

@@ -27,7 +27,6 @@ export const framesPanelStyles = {
     flexDirection: 'column',
     gap: 8,
     zIndex: LAYERS.framesPanel,
-    boxShadow: '0 18px 48px rgba(0,0,0,0.55)',
     color: t.tx,
     boxSizing: 'border-box',
   },
