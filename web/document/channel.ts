@@ -10,9 +10,18 @@ export function formatChannel(value: unknown): string {
 
 /** The channel as stored: the first five digits, padded to four (0005, 12345), or empty. */
 export function channelText(value: unknown): string {
-  const digits = digitsOnly(valueText(value)).slice(0, 5);
-  if (digits === '') return '';
-  return String(parseInt(digits, 10)).padStart(4, '0');
+  const text = valueText(value);
+  // The digits are summed as they are met: a reader calls this once a row, so no digit string is made.
+  let n = 0;
+  let count = 0;
+  for (let i = 0; i < text.length && count < 5; i++) {
+    const d = text.charCodeAt(i) - 48;
+    if (d >= 0 && d <= 9) {
+      n = n * 10 + d;
+      count++;
+    }
+  }
+  return count === 0 ? '' : String(n).padStart(4, '0');
 }
 
 /** One-line label of a fixture's channel and address (012 1.005), or "—". */

@@ -1,6 +1,7 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { channelDmxLabel, channelText, formatChannel } from './channel';
-import { dmxFromAbsolute, formatDmx, formatDmxBadge, formatDmxPartial, normalizeDmx, parseDmx } from './dmx';
+import { digitsOnly, dmxFromAbsolute, formatDmx, formatDmxBadge, formatDmxPartial, normalizeDmx, parseDmx, valueText } from './dmx';
 
 describe('normalizeDmx', () => {
   it.each([
@@ -56,6 +57,42 @@ describe('channel texts', () => {
   ])('%j shows %j and stores %j', (v, shown, stored) => {
     expect(formatChannel(v)).toBe(shown);
     expect(channelText(v)).toBe(stored);
+  });
+});
+
+// The plain forms both functions had before they were made to allocate less: the same result for every input.
+const plainChannelText = (value: unknown) => {
+  const digits = digitsOnly(valueText(value)).slice(0, 5);
+  return digits === '' ? '' : String(parseInt(digits, 10)).padStart(4, '0');
+};
+const plainDmxFromAbsolute = (n: unknown) => {
+  if (typeof n !== 'number' || !Number.isFinite(n) || n < 1 || !Number.isInteger(n)) return '';
+  return formatDmx(String(Math.floor((n - 1) / 512) + 1), String(((n - 1) % 512) + 1));
+};
+
+describe('channelText and dmxFromAbsolute against their plain forms', () => {
+  it.each([
+    '', ' ', '1', '00000', '000001', '99999', '999999', '12a34b56', '\u0661\u0662', '１２', '\ud83d\ude001', '-5', '+7', '1e3',
+    '1.5', ' 0 0 1 ', 'x'.repeat(10000) + '9', 0, -0, 7, -12, 1.5, 1e21, 1e-7, NaN, Infinity, null, undefined, true, {}, [1],
+  ])('channelText(%j)', (v) => expect(channelText(v)).toBe(plainChannelText(v)));
+
+  it.each([
+    1, 2, 511, 512, 513, 1024, 1025, 70000, 2 ** 31, 2 ** 32 + 1, Number.MAX_SAFE_INTEGER - 1, Number.MAX_SAFE_INTEGER,
+    Number.MAX_SAFE_INTEGER + 1, 2 ** 60, 1e21, 1e22, 1.7976931348623157e308, 0, -0, -1, 0.5, 1.5, NaN, Infinity, -Infinity, '5', null,
+  ])('dmxFromAbsolute(%j)', (n) => expect(dmxFromAbsolute(n)).toBe(plainDmxFromAbsolute(n)));
+
+  it('agree on any text or number', () => {
+    fc.assert(
+      fc.property(fc.oneof(fc.string(), fc.stringMatching(/^[0-9 a.-]{0,12}$/), fc.double(), fc.integer()), (v) => {
+        expect(channelText(v)).toBe(plainChannelText(v));
+        expect(dmxFromAbsolute(v)).toBe(plainDmxFromAbsolute(v));
+      }),
+    );
+    fc.assert(
+      fc.property(fc.oneof(fc.integer({ min: 1, max: 1 << 30 }), fc.maxSafeInteger(), fc.double({ min: 1, noNaN: true })), (n) => {
+        expect(dmxFromAbsolute(n)).toBe(plainDmxFromAbsolute(n));
+      }),
+    );
   });
 });
 

@@ -89,6 +89,8 @@ export function dmxFromAbsolute(n: unknown): string {
   if (typeof n !== 'number' || !Number.isFinite(n) || n < 1 || !Number.isInteger(n)) return '';
   const universe = Math.floor((n - 1) / DMX_ADDRESSES) + 1;
   const address = ((n - 1) % DMX_ADDRESSES) + 1;
+  // Up to 2^53 both print as plain digits, which formatDmx would only pass through.
+  if (n <= Number.MAX_SAFE_INTEGER) return `${universe}.${pad3(address)}`;
   return formatDmx(String(universe), String(address));
 }
 

@@ -230,8 +230,27 @@ describe('drag in the grid', () => {
   }
   const cell = (row: number, key: string) => document.querySelector<HTMLElement>(`.qvn-cell[data-qvn-row="${row}"][data-qvn-cell="${key}"]`)!;
   const layer = () => document.querySelector<HTMLElement>('.qvn-tile-grid > .qvn-drag-veils')!;
-  const veil = (row: number) => layer().querySelector<HTMLElement>(`[data-qvn-veil="${row}"]`)!;
-  const dimmedBy = (row: number) => (layer().style.visibility === 'visible' && veil(row) ? layer().getAttribute('data-qvn-dim') : null);
+  const veiled = (row: number) => (layer().getAttribute('data-qvn-veils') ?? '').split(' ').includes(String(row));
+  const dimmedBy = (row: number) => (layer().style.visibility === 'visible' && veiled(row) ? layer().getAttribute('data-qvn-dim') : null);
+  /** The layer's background layers, one per veil: image, position and size. */
+  const veils = () => {
+    // Commas outside parentheses part the layers.
+    const split = (v: string) => {
+      const out = [''];
+      let depth = 0;
+      for (const ch of v) {
+        depth += ch === '(' ? 1 : ch === ')' ? -1 : 0;
+        if (ch === ',' && depth === 0) out.push('');
+        else out[out.length - 1] += ch;
+      }
+      return out.map((x) => x.trim());
+    };
+    const st = layer().style;
+    const images = split(st.backgroundImage);
+    const positions = split(st.backgroundPosition);
+    const sizes = split(st.backgroundSize);
+    return images.map((image, i) => ({ image, position: positions[i], size: sizes[i] }));
+  };
   const place = (el: HTMLElement, left: number, width: number) => {
     Object.defineProperty(el, 'offsetLeft', { configurable: true, value: left });
     Object.defineProperty(el, 'offsetWidth', { configurable: true, value: width });
@@ -260,7 +279,8 @@ describe('drag in the grid', () => {
     // The other columns are dimmed by the tiles' veils, not by drawing every row again.
     expect(dimmedBy(0)).toBe('kind');
     expect(dimmedBy(1)).toBe('kind');
-    expect(veil(1).style.backgroundImage).toContain('var(--tile-bg)');
+    expect(veils()).toHaveLength(3);
+    expect(veils()[1].image).toContain('var(--tile-bg)');
     fireEvent.pointerUp(window);
     expect(dimmedBy(1)).toBeNull();
     expect(cell(0, 'kind').style.opacity).toBe('');
@@ -290,7 +310,8 @@ describe('drag in the grid', () => {
     thirdTop = 120;
     fireEvent.scroll(window);
     expect(dimmedBy(2)).toBe('kind');
-    expect(veil(2).style.backgroundImage).toBe(veil(1).style.backgroundImage);
+    expect(veils()).toHaveLength(3);
+    expect(veils()[2].image).toBe(veils()[1].image);
     fireEvent.pointerUp(window);
     expect(changes).toHaveLength(1);
     // The cover stays for the next drag but lets every press through.
@@ -311,14 +332,14 @@ describe('drag in the grid', () => {
     }
     dragTo(cell(0, 'gel'), cell(2, 'gel'));
     // Over the cells only: past the row number, inside the padding and the rounded corners.
-    expect(veil(2).style.left).toBe(`${12 + TILE_PADDING + ROW_NUMBER_WIDTH}px`);
-    expect(veil(2).style.width).toBe(`${800 - 2 * TILE_PADDING - ROW_NUMBER_WIDTH}px`);
-    expect([veil(2).style.top, veil(2).style.height]).toEqual([`${148 + 3}px`, '68px']);
+    const v = veils()[2];
+    expect(v.position).toBe(`${12 + TILE_PADDING + ROW_NUMBER_WIDTH}px ${148 + 3}px`);
+    expect(v.size).toBe(`${800 - 2 * TILE_PADDING - ROW_NUMBER_WIDTH}px 68px`);
     // The tile's colour at 72 %, so the cells under it show as at 28 %; clear over the column.
     const colour = 'color-mix(in srgb, var(--tile-bg) 72%, transparent)';
     const band = `${231 - TILE_PADDING - ROW_NUMBER_WIDTH - TILE_GAP / 2}px`;
     const end = `${231 - TILE_PADDING - ROW_NUMBER_WIDTH + 160 + TILE_GAP / 2}px`;
-    expect(veil(2).style.backgroundImage).toBe(`linear-gradient(to right, ${colour} ${band}, transparent ${band} ${end}, ${colour} ${end})`);
+    expect(v.image).toBe(`linear-gradient(to right, ${colour} ${band}, transparent ${band} ${end}, ${colour} ${end})`);
     expect(cell(0, 'gel').style.opacity).toBe('0.4');
     fireEvent.pointerUp(window);
   });
@@ -326,12 +347,13 @@ describe('drag in the grid', () => {
   it("a selected row's veil takes the selected colour", () => {
     render(<Grid initial={initial} selected={new Set([1])} />);
     dragTo(cell(0, 'gel'), cell(2, 'gel'));
-    expect(veil(1).style.backgroundImage).toContain('color-mix(in srgb, var(--row-sel) 72%, transparent)');
-    expect(veil(2).style.backgroundImage).toContain('color-mix(in srgb, var(--tile-bg) 72%, transparent)');
+    expect(veils()[1].image).toContain('color-mix(in srgb, var(--row-sel) 72%, transparent)');
+    expect(veils()[2].image).toContain('color-mix(in srgb, var(--tile-bg) 72%, transparent)');
     fireEvent.pointerUp(window);
+    expect(layer().style.visibility).toBe('hidden');
     // A second drag lays its own veils, one per tile.
     dragTo(cell(1, 'kind'), cell(2, 'kind'));
-    expect(layer().children).toHaveLength(3);
+    expect(veils()).toHaveLength(3);
     fireEvent.pointerUp(window);
   });
 

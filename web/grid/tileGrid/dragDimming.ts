@@ -6,8 +6,8 @@ import { TILE_ATTR } from './useRowWindow';
 
 /** Set on the veil layer while a drag dims the grid; its value is the dragged cell's key. */
 export const DRAG_DIM_ATTR = 'data-qvn-dim';
-/** Each veil's row index. */
-export const VEIL_ROW_ATTR = 'data-qvn-veil';
+/** The row indices the veil layer covers, space-separated. */
+export const VEIL_ROW_ATTR = 'data-qvn-veils';
 export const VEIL_LAYER_CLASS = 'qvn-drag-veils';
 const DRAG_DIM_OPACITY = 0.28;
 const DRAG_SOURCE_OPACITY = '0.4';
@@ -16,11 +16,11 @@ const BAND_PAD = TILE_GAP / 2;
 
 /**
  * The layer over the grid's tiles (under the bars held over the list) that
- * holds a veil per tile on screen while a drag runs. It stays in the page and
- * is shown and hidden: ending a drag restyles this one element and its leaves,
- * with no layout and no layer made or taken away.
+ * paints a veil per tile on screen while a drag runs, each one layer of its
+ * background. It stays in the page and is shown and hidden: ending a drag
+ * restyles this one element, with no layout and no layer made or taken away.
  */
-export const veilLayerStyle: CSSProperties = { position: 'absolute', inset: 0, zIndex: 1, pointerEvents: 'none', visibility: 'hidden' };
+export const veilLayerStyle: CSSProperties = { position: 'absolute', inset: 0, zIndex: 1, pointerEvents: 'none', visibility: 'hidden', backgroundRepeat: 'no-repeat' };
 
 const veilColour = (colour: string) => `color-mix(in srgb, ${colour} ${Math.round((1 - DRAG_DIM_OPACITY) * 100)}%, transparent)`;
 const VEIL_COLOURS = { plain: veilColour(tileColors.bg), selected: veilColour(SELECTED_TILE_BG) };
@@ -67,24 +67,24 @@ const cellOf = (tile: Element, cellKey: string): HTMLElement | null => {
   return null;
 };
 
-/** A veil over `tile`'s cells, clear of the row number and the rounded corners, and of the dragged column. */
-function veilFor(tile: HTMLElement, cellKey: string): HTMLDivElement {
+/** A veil over `tile`'s cells, clear of the row number and the rounded corners, and of the dragged column: one background layer. */
+interface Veil {
+  image: string;
+  position: string;
+  size: string;
+}
+
+function veilFor(tile: HTMLElement, cellKey: string): Veil {
   const left = tile.offsetLeft + TILE_PADDING + ROW_NUMBER_WIDTH;
-  const width = tile.offsetWidth - 2 * TILE_PADDING - ROW_NUMBER_WIDTH;
+  const width = Math.max(0, tile.offsetWidth - 2 * TILE_PADDING - ROW_NUMBER_WIDTH);
   const cell = cellOf(tile, cellKey);
   const from = cell ? tile.offsetLeft + cell.offsetLeft - left - BAND_PAD : 0;
   const to = cell ? from + cell.offsetWidth + 2 * BAND_PAD : 0;
-  const veil = document.createElement('div');
-  veil.setAttribute(VEIL_ROW_ATTR, tile.getAttribute(TILE_ATTR) ?? '');
-  Object.assign(veil.style, {
-    position: 'absolute',
-    left: `${left}px`,
-    top: `${tile.offsetTop + 3}px`,
-    width: `${Math.max(0, width)}px`,
-    height: `${Math.max(0, tile.offsetHeight - 4)}px`,
-    backgroundImage: veilImage(tile.hasAttribute('data-selected') ? VEIL_COLOURS.selected : VEIL_COLOURS.plain, from, to),
-  });
-  return veil;
+  return {
+    image: veilImage(tile.hasAttribute('data-selected') ? VEIL_COLOURS.selected : VEIL_COLOURS.plain, from, to),
+    position: `${left}px ${tile.offsetTop + 3}px`,
+    size: `${width}px ${Math.max(0, tile.offsetHeight - 4)}px`,
+  };
 }
 
 /**
@@ -92,8 +92,7 @@ function veilFor(tile: HTMLElement, cellKey: string): HTMLDivElement {
  * is drawn at 40 % and every cell of the grid but that column's is dimmed by a
  * veil per tile on screen (again as the list scrolls and rows are drawn), in
  * the grid's veil layer. The drag's end hides the layer and gives the source
- * its opacity back: no row is drawn again, and the veils are cleared at the
- * next drag.
+ * its opacity back: no row is drawn again, and the next drag lays its own veils.
  */
 export function useDragDimming(
   grid: RefObject<HTMLElement | null>,
@@ -105,22 +104,29 @@ export function useDragDimming(
     const root = grid.current;
     const veils = layer.current;
     if (cellKey === null || sourceRow === null || !root || !veils) return;
-    veils.replaceChildren();
     // Veiled tiles by row index: a row drawn again after scrolling away keeps its one veil.
-    const veiled = new Map<string, { tile: Element; veil: HTMLElement }>();
+    const veiled = new Map<string, { tile: Element; veil: Veil }>();
     const dimTiles = () => {
+      let changed = false;
       for (const [row, v] of veiled) {
         if (v.tile.parentElement === root) continue;
-        v.veil.remove();
         veiled.delete(row);
+        changed = true;
       }
       for (const tile of tilesOnScreen(root)) {
         const row = tile.getAttribute(TILE_ATTR) ?? '';
         if (veiled.has(row)) continue;
-        const veil = veilFor(tile, cellKey);
-        veils.appendChild(veil);
-        veiled.set(row, { tile, veil });
+        veiled.set(row, { tile, veil: veilFor(tile, cellKey) });
+        changed = true;
       }
+      if (!changed) return;
+      const all = [...veiled.values()].map((v) => v.veil);
+      Object.assign(veils.style, {
+        backgroundImage: all.map((v) => v.image).join(', '),
+        backgroundPosition: all.map((v) => v.position).join(', '),
+        backgroundSize: all.map((v) => v.size).join(', '),
+      });
+      veils.setAttribute(VEIL_ROW_ATTR, [...veiled.keys()].join(' '));
     };
     const source = root.querySelector<HTMLElement>(`:scope > [${TILE_ATTR}="${sourceRow}"]`);
     const sourceCell = source ? cellOf(source, cellKey) : null;

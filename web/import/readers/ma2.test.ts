@@ -177,6 +177,11 @@ describe('files that are not well-formed are refused whole with their line', () 
     expect(e.line).toBe(line);
   });
 
+  it('an element of the report\'s name under a prefix is the file\'s own', () => {
+    const p = parseMa2Patch(MA('<x:parsererror xmlns:x="urn:x">1:1: no</x:parsererror><Layer name="L"><Fixture name="A"/></Layer>'));
+    expect(p.fixtures.map((f) => f.name)).toEqual(['A']);
+  });
+
   it('a document type is refused before any parser sees it', () => {
     const parse = vi.spyOn(DOMParser.prototype, 'parseFromString');
     const e = refusal(() => parseMa2Patch(fixtureText('ma2-doctype.xml')));
@@ -230,6 +235,16 @@ describe('the lean fixture walk', () => {
           '<Patch><Address xmlns:x="urn:x">4</Address><x:Address xmlns:x="urn:x">5</x:Address></Patch></Fixture>' +
           '<Group><Layer name="Inner"><Fixture name="B"><FixtureType name="2 Spot"/><Address><!-- c -->6</Address></Fixture></Layer>' +
           '<Fixture name="C" channel_id="x3"><Address>\u00a07\u00a0</Address></Fixture></Group></Layer>',
+      ),
+    ],
+    [
+      'addresses around, between, inside and holding fixtures',
+      MA(
+        '<Layer name="L"><Address>1</Address><Fixture name="A"><Fixture name="A1"><Address>2</Address></Fixture><Address>3</Address></Fixture>' +
+          '<Fixture name="B"/><Address>4</Address><Fixture name="C"><Address a="1">5</Address><Layer name="In"><Fixture name="D"><Address>6</Address>' +
+          '</Fixture></Layer><Address>7</Address></Fixture><Address><Fixture name="E"><Address>8</Address></Fixture></Address>' +
+          '<Fixture name="F"><Address>x</Address><Address><b/>10</Address></Fixture><Fixture name="G"><Patch/><Address>9</Address></Fixture>' +
+          '<Fixture name="H"/></Layer><Fixture name="I"><Address>11</Address></Fixture><Layer name="M"><Address>12</Address><Fixture name="J"/></Layer>',
       ),
     ],
   ])('reads %s as the plain walk does', (_name, text) => {

@@ -2,7 +2,7 @@ import { channelText, dmxFromAbsolute, emptyPhotoSlots } from '../../document';
 import { emptyCueRow, emptyPresetRow } from './emptyRows';
 import { ConsoleReadError, nextTurn, runSteps, runStepsInTurns } from './errors';
 import type { ConsoleGroup, ImportCue, ImportFixture, ImportPreset, ProgressCallback } from './types';
-import { attr, elements, firstElement, hasChildElements, parseXmlText } from './xml';
+import { attr, elements, firstElement, hasChildElements, parseXmlText, parseXmlTextWith } from './xml';
 
 export interface Ma2PatchResult {
   title: string;
@@ -163,9 +163,8 @@ class LayerWalk {
 }
 
 function* ma2PatchSteps(text: string): Generator<void, Ma2PatchResult> {
-  const doc = parseXmlText(text);
+  const { doc, found: layers } = parseXmlTextWith(text, 'Layer');
   yield;
-  const layers = elements(doc, 'Layer');
   if (!hasMa(doc) || layers.length === 0) {
     throw new ConsoleReadError('Not a grandMA2 patch XML (no <MA>/<Layer> found).');
   }

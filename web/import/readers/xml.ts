@@ -31,6 +31,32 @@ function errorLine(message: string): number | undefined {
  * entity declaration is refused before any parser sees it, so nothing is expanded or fetched.
  */
 export function parseXmlText(text: string): Document {
+  const doc = parseXml(text);
+  // WebKit keeps the tree read up to the error and puts its report inside it, not only at the root.
+  const report = doc.getElementsByTagName('parsererror')[0];
+  if (report) refuseReport(report);
+  return doc;
+}
+
+/**
+ * The same, with every element of one local name in document order (as `elements` gives them):
+ * the parser's report and those elements are looked for in one pass over the tree.
+ */
+export function parseXmlTextWith(text: string, name: string): { doc: Document; found: Element[] } {
+  const doc = parseXml(text);
+  // A type selector in an XML document matches the local name, case-sensitive, in any namespace.
+  const hits = doc.querySelectorAll(`parsererror, ${name}`);
+  const found: Element[] = [];
+  for (let i = 0; i < hits.length; i++) {
+    const el = hits[i]!;
+    // The report by its qualified name, as getElementsByTagName finds it: the first in document order.
+    if (el.tagName === 'parsererror') refuseReport(el);
+    if (el.localName === name) found.push(el);
+  }
+  return { doc, found };
+}
+
+function parseXml(text: string): Document {
   const body = text.startsWith(BOM) ? text.slice(1) : text;
   const declared = declarationAt(body);
   if (declared !== -1) {
@@ -39,22 +65,19 @@ export function parseXmlText(text: string): Document {
       lineAt(body, declared),
     );
   }
-  let doc: Document;
   try {
-    doc = new DOMParser().parseFromString(body, 'application/xml');
+    return new DOMParser().parseFromString(body, 'application/xml');
   } catch (e) {
     if (e instanceof RangeError) throw new ConsoleReadError('The file is too large to read here.');
     throw e;
   }
-  // WebKit keeps the tree read up to the error and puts its report inside it, not only at the root.
-  const report = doc.getElementsByTagName('parsererror')[0];
-  if (report) {
-    throw new ConsoleReadError(
-      'The XML is not well-formed here (cut off, a broken tag or an unknown reference) — nothing of it is read. Export it from the console again.',
-      errorLine(report.textContent ?? ''),
-    );
-  }
-  return doc;
+}
+
+function refuseReport(report: Element): never {
+  throw new ConsoleReadError(
+    'The XML is not well-formed here (cut off, a broken tag or an unknown reference) — nothing of it is read. Export it from the console again.',
+    errorLine(report.textContent ?? ''),
+  );
 }
 
 /** Every element of this local name, in document order, whatever its namespace. Names are case-sensitive. */
