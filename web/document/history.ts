@@ -1,4 +1,4 @@
-import { nowIso } from './clock';
+import { localTimeParts, nowIso } from './clock';
 import { EMPTY_AUTHOR, HISTORY_LIMIT } from './constants';
 import { copyRecord, hasUnsafeKey, isRecord, own, type Rec } from './records';
 import type { Author, HistoryEntry, HistorySection, HistoryStamp, PackageHistory, ShowPackage } from './types';
@@ -58,9 +58,10 @@ function pad2(n: number): string {
 /** The local calendar day of a time text (2026-08-05), or its first 10 characters when unreadable. */
 export function localDayText(time: string): string {
   const text = typeof time === 'string' ? time : String(time);
-  const d = new Date(text);
-  if (Number.isNaN(d.getTime())) return text.slice(0, 10);
-  return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
+  const ms = Date.parse(text);
+  if (Number.isNaN(ms)) return text.slice(0, 10);
+  const d = localTimeParts(ms);
+  return `${d.year}-${pad2(d.month)}-${pad2(d.day)}`;
 }
 
 /** True when the entry is by this user on this device and ends on the same local day. */

@@ -4,7 +4,7 @@ export type * from './types';
 
 export { FORMAT_VERSION, HISTORY_LIMIT, EMPTY_AUTHOR, EMPTY_FAVORITES, EMPTY_HISTORY, EDIT_APP_STAMP } from './constants';
 export { APP_VERSION, BUILD_COMMIT, BUILD_TIME, BUILD_LABEL } from './build';
-export { setDocumentClock, setDocumentRandom, type Clock, type RandomSource } from './clock';
+export { setDocumentClock, setDocumentRandom, localTimeParts, type LocalTimeParts, type Clock, type RandomSource } from './clock';
 
 export { toFieldText, recordEntries, normalizeGoboCode, uniqueMembers, trimWhiteSpace, removeWhiteSpace } from './records';
 export { newEntityId, newShowId, createEntityIdSource, type EntityIdSource } from './ids';

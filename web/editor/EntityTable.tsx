@@ -20,7 +20,6 @@ import {
 } from '../grid';
 import type { SearchField } from '../catalogues';
 import type { Favorites, MarksSlot, PhotoSlot } from '../document';
-import { useShallow } from 'zustand/react/shallow';
 import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
 import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
 import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
@@ -81,20 +80,12 @@ const slotsOf = (row: unknown, key: 'photos' | 'photoMarks'): unknown[] => {
 
 export function EntityTable<R>(props: EntityTableProps<R>) {
   const { chrome, rows, columns, layout, accent, entity, sortFields, searchFields, makeEmpty, commit, merge, dup } = props;
-  const { tableZoom, zoomIn, zoomOut, resetZoom, dragHintDone, finishDragHint, jumpHintDone, finishJumpHint, dragDemoShown, markDragDemoShown } = uiPrefsStore(
-    useShallow((s) => ({
-      tableZoom: s.tableZoom,
-      zoomIn: s.zoomIn,
-      zoomOut: s.zoomOut,
-      resetZoom: s.resetZoom,
-      dragHintDone: s.dragHintDone,
-      finishDragHint: s.finishDragHint,
-      jumpHintDone: s.jumpHintDone,
-      finishJumpHint: s.finishJumpHint,
-      dragDemoShown: s.dragDemoShown,
-      markDragDemoShown: s.markDragDemoShown,
-    })),
-  );
+  // One selector each: an edit draws the table again, and a shallow compare of many fields costs more than this.
+  const tableZoom = uiPrefsStore((s) => s.tableZoom);
+  const dragHintDone = uiPrefsStore((s) => s.dragHintDone);
+  const jumpHintDone = uiPrefsStore((s) => s.jumpHintDone);
+  const dragDemoShown = uiPrefsStore((s) => s.dragDemoShown);
+  const { zoomIn, zoomOut, resetZoom, finishDragHint, finishJumpHint, markDragDemoShown } = uiPrefsStore.getState();
 
   const [query, setQuery] = useState('');
   const [sort, setSort] = useState<SortState | null>(null);
@@ -106,7 +97,15 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
   latestRows.current = rows;
   const grid = useRef<TileGridHandle>(null);
 
-  const visible = useMemo(() => visibleIndices(rows, searchFields, query, sortFields, sort), [rows, searchFields, query, sortFields, sort]);
+  // With no words and no sort every row shows in order: the list stays the same
+  // array while the count does, so an edit does not lay out the row window anew.
+  const everyRow = query.trim() === '' && sort === null;
+  const allIndices = useMemo(() => Array.from({ length: rows.length }, (_, i) => i), [rows.length]);
+  const chosen = useMemo(
+    () => (everyRow ? null : visibleIndices(rows, searchFields, query, sortFields, sort)),
+    [everyRow, rows, searchFields, query, sortFields, sort],
+  );
+  const visible = chosen ?? allIndices;
   const selected = useMemo(() => selectedRows(selection, rows.length), [selection, rows.length]);
   const canMove = selected.length > 0 && query.trim() === '' && sort === null;
   const tone = entityTone(entity);

@@ -212,10 +212,18 @@ function addRules(key: string, selector: string, name: ShadowName, box: ShadowBo
  * its `::before`.
  */
 export function shadowClass(name: ShadowName, box: ShadowBox): string {
-  const cls = shadowClassName(name, box);
-  addRules(cls, `.${cls}`, name, box);
-  return `qvn-shadow ${cls}`;
+  // Views ask on every drawing: the answer for a box is looked up, not made again.
+  const key = `${name} ${box.radius} ${String(box.border)} ${box.height} ${box.zoom}`;
+  let classes = classesFor.get(key);
+  if (classes === undefined) {
+    const cls = shadowClassName(name, box);
+    addRules(cls, `.${cls}`, name, box);
+    classes = `qvn-shadow ${cls}`;
+    classesFor.set(key, classes);
+  }
+  return classes;
 }
+const classesFor = new Map<string, string>();
 
 /** The rules the stylesheets name without a class of their own: the keys' shadow (see effects.css). */
 export function installShadows(): void {

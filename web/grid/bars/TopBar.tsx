@@ -7,7 +7,7 @@ import type { ChromeTab, EditorChrome, EditorTab } from '../types';
 import { BAR_INSET, barFontSizes, KEY_HEIGHT } from './barConstants';
 import { barClass, barStyle } from './barStyles';
 import { KeyButton, KeyStack } from './KeyButton';
-import { sameBarProps, sameTabs } from './sameBarProps';
+import { sameBarProps, sameTabs, unread } from './sameBarProps';
 
 export interface TopBarProps extends EditorChrome {
   photoWidth: number;
@@ -149,4 +149,21 @@ const sameShownMeta = (a: unknown, b: unknown) => {
   return x.revision === y.revision && formatStamp(x.modified) === formatStamp(y.modified);
 };
 
-export const TopBar = memo(TopBarView, (a, b) => sameBarProps(a, b, { meta: sameShownMeta, tabs: sameTabs }));
+// What only the bottom bar shows: the undo stacks flip on most edits after an undo.
+const topReadings = {
+  meta: sameShownMeta,
+  tabs: sameTabs,
+  canUndo: unread,
+  canRedo: unread,
+  theme: unread,
+  signature: unread,
+  onUndo: unread,
+  onRedo: unread,
+  onToggleTheme: unread,
+  onHelp: unread,
+  onWho: unread,
+  onHistory: unread,
+  onFeedback: unread,
+  onClose: unread,
+};
+export const TopBar = memo(TopBarView, (a, b) => sameBarProps(a, b, topReadings));

@@ -26,6 +26,7 @@ function clearSelection() {
 }
 
 export const DRAG_COVER_CLASS = 'qvn-drag-cover';
+export const DRAG_COVER_ON_CLASS = 'qvn-drag-cover-on';
 
 /**
  * A clear layer over the whole window, under the ghost: while a drag runs it
@@ -39,22 +40,22 @@ export const DRAG_COVER_CLASS = 'qvn-drag-cover';
 function dragCover(): HTMLElement {
   let cover = document.querySelector<HTMLElement>(`body > .${DRAG_COVER_CLASS}`);
   if (!cover) {
+    // Its look is a rule, so a switch is one class: ending a drag restyles the cover once, not four times.
+    const rules = document.createElement('style');
+    rules.textContent =
+      `.${DRAG_COVER_CLASS}{position:fixed;inset:0;z-index:399;pointer-events:none}` +
+      `.${DRAG_COVER_CLASS}.${DRAG_COVER_ON_CLASS}{pointer-events:auto;cursor:grabbing;user-select:none;-webkit-user-select:none}`;
+    document.head.appendChild(rules);
     cover = document.createElement('div');
     cover.className = DRAG_COVER_CLASS;
     cover.setAttribute('aria-hidden', 'true');
-    Object.assign(cover.style, { position: 'fixed', inset: '0', zIndex: '399', pointerEvents: 'none' });
     document.body.appendChild(cover);
   }
   return cover;
 }
 
 function switchCover(cover: HTMLElement, on: boolean): void {
-  Object.assign(
-    cover.style,
-    on
-      ? { pointerEvents: 'auto', cursor: 'grabbing', userSelect: 'none', webkitUserSelect: 'none' }
-      : { pointerEvents: 'none', cursor: '', userSelect: '', webkitUserSelect: '' },
-  );
+  cover.classList.toggle(DRAG_COVER_ON_CLASS, on);
 }
 
 /**

@@ -1,4 +1,4 @@
-import { memo, type CSSProperties, type FocusEvent, type KeyboardEvent, type MouseEvent, type PointerEvent, type Ref } from 'react';
+import { isValidElement, memo, type CSSProperties, type ReactNode, type FocusEvent, type KeyboardEvent, type MouseEvent, type PointerEvent, type Ref } from 'react';
 import { styleTokens as t, tileColors, TILE_PADDING } from '../../styles/tokens';
 import { cellClass, ROW_NUMBER_WIDTH, tileRowStyles } from '../layout/tileLayout';
 import type { ColumnDef, GridRow, TileCell } from '../types';
@@ -69,69 +69,129 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
       >
         {index + 1}
       </div>
-      {layout.map((cell) => {
-        const draggable = isCellDraggable(cell);
-        const style = cellStyle(cell);
-        if (p.dragOver && cell.key === p.dragKey) {
-          style.border = `1px solid ${p.dragTint}`;
-          style.background = p.dragClears ? t.cancelBg : t.accDim;
-        }
-        return (
-          <div
-            key={cell.key}
-            className={cellClass(cell)}
-            data-qvn-row={index}
-            data-qvn-cell={draggable ? cell.key : undefined}
-            data-qvn-key={cell.key}
-            style={style}
-            onPointerDown={draggable ? (e) => h.cellPress(e, index, cell.key) : undefined}
-            onClick={cell.onClick ? () => h.cellClick(index, cell) : undefined}
-          >
-            {cell.label && <span style={tileRowStyles.lbl}>{cell.label}</span>}
-            {cell.render
-              ? cell.render(row, index)
-              : (cell.fields ?? []).map((f, i) => {
-                  const col = columnOf(columns, f.col);
-                  if (!col) return null;
-                  if (p.editCol === col.key) {
-                    return (
-                      <CellEditor
-                        key={`${f.col}:${i}`}
-                        col={col}
-                        variant={f.variant}
-                        accent={accent}
-                        draft={h.draft}
-                        inputRef={h.editorRef}
-                        onKeyDown={h.editorKey}
-                        onBlur={h.editorBlur}
-                      />
-                    );
-                  }
-                  const opens = !!(col.set || col.picker);
-                  return (
-                    <FieldValue
-                      key={`${f.col}:${i}`}
-                      col={col}
-                      field={f}
-                      row={row}
-                      index={index}
-                      accent={accent}
-                      onClick={
-                        opens
-                          ? (e) => {
-                              e.stopPropagation();
-                              h.fieldClick(index, col.key);
-                            }
-                          : undefined
-                      }
-                    />
-                  );
-                })}
-          </div>
-        );
-      })}
+      {layout.map((cell) => (
+        <TileCellView<R>
+          key={cell.key}
+          cell={cell}
+          row={row}
+          index={index}
+          columns={columns}
+          accent={accent}
+          editCol={p.editCol !== null && cell.fields?.some((f) => f.col === p.editCol) ? p.editCol : null}
+          over={p.dragOver && cell.key === p.dragKey}
+          dragTint={p.dragOver && cell.key === p.dragKey ? p.dragTint : null}
+          dragClears={p.dragOver && cell.key === p.dragKey && p.dragClears}
+          handlers={h}
+        />
+      ))}
     </div>
   );
 }
 
 export const TileRow = memo(TileRowView) as typeof TileRowView;
+
+interface TileCellProps<R extends GridRow> {
+  cell: TileCell<R>;
+  row: R;
+  index: number;
+  columns: ColumnDef<R>[];
+  accent: string;
+  /** The column being edited in this cell. */
+  editCol: string | null;
+  /** The cell a grid drag is held over. */
+  over: boolean;
+  dragTint: string | null;
+  dragClears: boolean;
+  handlers: RowHandlers<R>;
+}
+
+function TileCellViewOf<R extends GridRow>({ cell, row, index, columns, accent, editCol, over, dragTint, dragClears, handlers: h }: TileCellProps<R>) {
+  const draggable = isCellDraggable(cell);
+  const style = cellStyle(cell);
+  if (over) {
+    style.border = `1px solid ${dragTint}`;
+    style.background = dragClears ? t.cancelBg : t.accDim;
+  }
+  return (
+    <div
+      className={cellClass(cell)}
+      data-qvn-row={index}
+      data-qvn-cell={draggable ? cell.key : undefined}
+      data-qvn-key={cell.key}
+      style={style}
+      onPointerDown={draggable ? (e) => h.cellPress(e, index, cell.key) : undefined}
+      onClick={cell.onClick ? () => h.cellClick(index, cell) : undefined}
+    >
+      {cell.label && <span style={tileRowStyles.lbl}>{cell.label}</span>}
+      {cell.render
+        ? cell.render(row, index)
+        : (cell.fields ?? []).map((f, i) => {
+            const col = columnOf(columns, f.col);
+            if (!col) return null;
+            if (editCol === col.key) {
+              return (
+                <CellEditor
+                  key={`${f.col}:${i}`}
+                  col={col}
+                  variant={f.variant}
+                  accent={accent}
+                  draft={h.draft}
+                  inputRef={h.editorRef}
+                  onKeyDown={h.editorKey}
+                  onBlur={h.editorBlur}
+                />
+              );
+            }
+            const opens = !!(col.set || col.picker);
+            return (
+              <FieldValue
+                key={`${f.col}:${i}`}
+                col={col}
+                field={f}
+                row={row}
+                index={index}
+                accent={accent}
+                onClick={
+                  opens
+                    ? (e) => {
+                        e.stopPropagation();
+                        h.fieldClick(index, col.key);
+                      }
+                    : undefined
+                }
+              />
+            );
+          })}
+    </div>
+  );
+}
+
+/**
+ * A cell of an edited row draws again only when what it shows changes: its own
+ * drawing, or each field's view (its value when it has none), read from both
+ * rows. An edit changes one value, and the row's other cells stay as drawn.
+ */
+export function sameCellView<R extends GridRow>(a: TileCellProps<R>, b: TileCellProps<R>): boolean {
+  for (const k of Object.keys(a) as (keyof TileCellProps<R>)[]) if (k !== 'row' && !Object.is(a[k], b[k])) return false;
+  if (a.row === b.row) return true;
+  const { cell, index, columns } = b;
+  if (cell.render) return sameView(cell.render(a.row, index), cell.render(b.row, index));
+  for (const f of cell.fields ?? []) {
+    const col = columnOf(columns, f.col);
+    if (!col) continue;
+    if (col.renderView ? !sameView(col.renderView(a.row, index), col.renderView(b.row, index)) : String(col.get(a.row) ?? '') !== String(col.get(b.row) ?? '')) return false;
+  }
+  return true;
+}
+
+/** Two views that draw alike: the same text, or elements of one type and key with the same props. */
+function sameView(a: ReactNode, b: ReactNode): boolean {
+  if (Object.is(a, b)) return true;
+  if (!isValidElement(a) || !isValidElement(b) || a.type !== b.type || a.key !== b.key) return false;
+  const x = a.props as Record<string, unknown>;
+  const y = b.props as Record<string, unknown>;
+  const keys = Object.keys(x);
+  return keys.length === Object.keys(y).length && keys.every((k) => Object.prototype.hasOwnProperty.call(y, k) && Object.is(x[k], y[k]));
+}
+
+const TileCellView = memo(TileCellViewOf, sameCellView) as typeof TileCellViewOf;
