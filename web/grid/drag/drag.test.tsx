@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { useState } from 'react';
 import { EMPTY_FAVORITES } from '../../document';
+import { commitOpenEdits } from '../../frame/store';
 import { TILE_GAP, TILE_PADDING } from '../../styles/tokens';
 import { ROW_NUMBER_WIDTH } from '../layout/tileLayout';
 import type { ColumnDef, TileCell } from '../types';
@@ -208,8 +209,10 @@ describe('drag copy rules', () => {
 
 describe('drag in the grid', () => {
   let changes: Row[][];
+  let setRowsOutside: (rows: Row[]) => void = () => {};
   function Grid({ initial, selected = new Set() }: { initial: Row[]; selected?: ReadonlySet<number> }) {
     const [rows, setRows] = useState(initial);
+    setRowsOutside = setRows;
     return (
       <TileGrid<Row>
         rows={rows}
@@ -229,6 +232,8 @@ describe('drag in the grid', () => {
     );
   }
   const cell = (row: number, key: string) => document.querySelector<HTMLElement>(`.qvn-cell[data-qvn-row="${row}"][data-qvn-cell="${key}"]`)!;
+  /** The frame after a drop is painted: the drop reaches the list then. */
+  const paint = () => act(() => vi.advanceTimersByTime(40));
   const layer = () => document.querySelector<HTMLElement>('.qvn-tile-grid > .qvn-drag-veils')!;
   const veiled = (row: number) => (layer().getAttribute('data-qvn-veils') ?? '').split(' ').includes(String(row));
   const dimmedBy = (row: number) => (layer().style.visibility === 'visible' && veiled(row) ? layer().getAttribute('data-qvn-dim') : null);
@@ -284,6 +289,10 @@ describe('drag in the grid', () => {
     fireEvent.pointerUp(window);
     expect(dimmedBy(1)).toBeNull();
     expect(cell(0, 'kind').style.opacity).toBe('');
+    // Drawn at once; handed to the list once that frame is painted.
+    expect(cell(2, 'kind').textContent).toContain('Spot');
+    expect(changes).toHaveLength(0);
+    paint();
     expect(changes).toHaveLength(1);
     expect(changes[0][2]).toEqual({ type: 'Spot', brand: 'Acme', gel: 'L106' });
     expect(document.querySelector('.qvn-drag-ghost')).toBeNull();
@@ -313,6 +322,7 @@ describe('drag in the grid', () => {
     expect(veils()).toHaveLength(3);
     expect(veils()[2].image).toBe(veils()[1].image);
     fireEvent.pointerUp(window);
+    paint();
     expect(changes).toHaveLength(1);
     // The cover stays for the next drag but lets every press through.
     expect(document.querySelectorAll('.qvn-drag-cover')).toHaveLength(1);
@@ -364,7 +374,37 @@ describe('drag in the grid', () => {
     expect(label.textContent).toBe('CLEAR 2');
     expect(label.style.color).toBe('var(--cancel-tx)');
     fireEvent.pointerUp(window);
+    paint();
     expect(changes[0][1].gel).toBe('cleared');
+  });
+
+  it.each([
+    ['a key', () => fireEvent.keyDown(window, { key: 'z', ctrlKey: true })],
+    ['a press', () => fireEvent.pointerDown(document.body, { button: 0 })],
+    ['the window losing the focus', () => fireEvent.blur(window)],
+    ['a document command', () => commitOpenEdits()],
+    ['leaving the grid', () => cleanup()],
+  ])('%s before the frame hands the drop on first, once', (_, before) => {
+    render(<Grid initial={initial} />);
+    dragTo(cell(0, 'kind'), cell(2, 'kind'));
+    fireEvent.pointerUp(window);
+    expect(changes).toHaveLength(0);
+    act(() => before());
+    expect(changes).toHaveLength(1);
+    expect(changes[0][2]).toEqual({ type: 'Spot', brand: 'Acme', gel: 'L106' });
+    paint();
+    expect(changes).toHaveLength(1);
+  });
+
+  it('a list changed before the frame gets the drop made again on it', () => {
+    render(<Grid initial={initial} />);
+    dragTo(cell(0, 'kind'), cell(2, 'kind'));
+    fireEvent.pointerUp(window);
+    act(() => setRowsOutside([initial[0], { ...initial[1], gel: 'L999' }, initial[2]]));
+    paint();
+    expect(changes).toHaveLength(1);
+    expect(changes[0][1].gel).toBe('L999');
+    expect(changes[0][2]).toEqual({ type: 'Spot', brand: 'Acme', gel: 'L106' });
   });
 
   it('Escape copies nothing and the next click opens the field', () => {

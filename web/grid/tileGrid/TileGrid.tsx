@@ -55,11 +55,48 @@ const gridStyle = { position: 'relative' } as const;
 
 const emptyStyle = { color: t.tm, letterSpacing: 2, textAlign: 'center', marginTop: 60 } as const;
 
+/** A drop shown before the list has it: the rows it was made on, and the rows it makes. */
+interface ShownDrop<R> {
+  base: R[];
+  rows: R[];
+  source: GridDragSource;
+  target: number;
+}
+
+/** Runs `fn` once the next frame is painted (a frame of its own in a page that does not paint). */
+function afterNextPaint(fn: () => void): void {
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(() => setTimeout(fn, 0));
+  else setTimeout(fn, 0);
+}
+
 /** The editing surface of every list: tiles, selection, in-cell editing, picker popup and drag to copy. */
-export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
+export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
+  // A drop is drawn at once, and handed to the list once that frame is painted:
+  // the table around the grid, its bars and the document's stamp then draw in
+  // the next. Any input, document command, focus loss or unmounting before
+  // then hands it on first, so nothing reads the list without it.
+  const [shownDrop, setShownDrop] = useState<ShownDrop<R> | null>(null);
+  const shownDropRef = useRef<ShownDrop<R> | null>(null);
+  const givenRef = useRef(given);
+  givenRef.current = given;
+  const props = shownDrop && shownDrop.base === given.rows ? { ...given, rows: shownDrop.rows } : given;
   const { rows, columns, layout, visibleIndices, accent } = props;
   const latest = useRef(props);
   latest.current = props;
+  const mounted = useRef(true);
+
+  const handOnDrop = () => {
+    const d = shownDropRef.current;
+    if (!d) return;
+    shownDropRef.current = null;
+    const { rows: all, layout: lay, columns: cols, onRowsChange } = givenRef.current;
+    // The list changed meanwhile: the drop is made again on the list as it is.
+    const next = all === d.base ? d.rows : copyCell(all, lay, cols, d.source.row, d.target, d.source.cellKey);
+    if (next) onRowsChange(next);
+    if (mounted.current) setShownDrop(null);
+  };
+  const handOnDropRef = useRef(handOnDrop);
+  handOnDropRef.current = handOnDrop;
 
   const [edit, setEdit] = useState<OpenEdit | null>(null);
   const editRef = useRef<OpenEdit | null>(null);
@@ -223,9 +260,13 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
   const press = usePressDrag<GridDragSource, number>({
     resolveTarget: (el, source) => gridDropTarget(el, source),
     onDrop: (source, target) => {
-      const { rows: all, layout: lay, columns: cols, onRowsChange } = latest.current;
+      handOnDrop();
+      const { rows: all, layout: lay, columns: cols } = givenRef.current;
       const next = copyCell(all, lay, cols, source.row, target, source.cellKey);
-      if (next) onRowsChange(next);
+      if (!next) return;
+      shownDropRef.current = { base: all, rows: next, source, target };
+      setShownDrop(shownDropRef.current);
+      afterNextPaint(handOnDrop);
     },
   });
   const pressRef = useRef(press);
@@ -352,21 +393,38 @@ export function TileGrid<R extends GridRow>(props: TileGridProps<R>) {
   useEffect(() => {
     const onBlur = (e: Event) => {
       // Fields' own blurs pass here in the capture phase; only the window's counts.
-      if (e.target instanceof Node || !editRef.current) return;
+      if (e.target instanceof Node) return;
+      handOnDropRef.current();
+      if (!editRef.current) return;
       if (document.activeElement === editorEl.current) actions.current.commitEdit('none');
     };
     window.addEventListener('blur', onBlur, true);
     return () => window.removeEventListener('blur', onBlur, true);
   }, []);
 
-  // Document commands store an open edit before they read the unsaved flag.
+  // Document commands store an open edit (and a drop not yet handed on) before they read the unsaved flag.
   useEffect(
     () =>
       registerOpenEdit(() => {
+        handOnDropRef.current();
         if (editRef.current) actions.current.commitEdit('none');
       }),
     [],
   );
+
+  // A press or a key anywhere, and leaving the grid, hand a shown drop on first.
+  useEffect(() => {
+    mounted.current = true;
+    const handOn = () => handOnDropRef.current();
+    window.addEventListener('pointerdown', handOn, true);
+    window.addEventListener('keydown', handOn, true);
+    return () => {
+      window.removeEventListener('pointerdown', handOn, true);
+      window.removeEventListener('keydown', handOn, true);
+      mounted.current = false;
+      handOn();
+    };
+  }, []);
 
   useEffect(() => {
     const pending = timers.current;
