@@ -8,16 +8,12 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, sleep, startApp, type RunningApp } from './harness';
-import { chord, clickOn, elementCenter, KEY, typeKeys } from './input';
+import { chord, clickOn, elementCenter, KEY, saveShot, typeKeys } from './input';
 import { userWithDocuments } from './shows';
 
 const SHOTS = process.env.QVN_SCREENSHOT_DIR;
-
-async function shot(app: RunningApp, name: string): Promise<void> {
-  if (!SHOTS) return;
-  await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 300)))));
-  writeFileSync(join(SHOTS, `${name}.png`), Buffer.from(await app.session.screenshot(), 'base64'));
-}
+// The shared helper falls back to the X server's picture when the driver's snapshot stalls (mid-drag, say).
+const shot = saveShot;
 
 async function gridShow(): Promise<Uint8Array> {
   const pkg = normalizePackage({

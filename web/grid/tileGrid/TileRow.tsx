@@ -69,21 +69,25 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
       >
         {index + 1}
       </div>
-      {layout.map((cell) => (
-        <TileCellView<R>
-          key={cell.key}
-          cell={cell}
-          row={row}
-          index={index}
-          columns={columns}
-          accent={accent}
-          editCol={p.editCol !== null && cell.fields?.some((f) => f.col === p.editCol) ? p.editCol : null}
-          over={p.dragOver && cell.key === p.dragKey}
-          dragTint={p.dragOver && cell.key === p.dragKey ? p.dragTint : null}
-          dragClears={p.dragOver && cell.key === p.dragKey && p.dragClears}
-          handlers={h}
-        />
-      ))}
+      {layout.map((cell) => {
+        // Only the cell a drag is over gets its state: the row's other cells stay as drawn.
+        const over = p.dragOver && cell.key === p.dragKey;
+        return (
+          <TileCellView<R>
+            key={cell.key}
+            cell={cell}
+            row={row}
+            index={index}
+            columns={columns}
+            accent={accent}
+            editCol={p.editCol !== null && cell.fields?.some((f) => f.col === p.editCol) ? p.editCol : null}
+            over={over}
+            dragTint={over ? p.dragTint : null}
+            dragClears={over && p.dragClears}
+            handlers={h}
+          />
+        );
+      })}
     </div>
   );
 }
