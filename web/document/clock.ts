@@ -89,6 +89,7 @@ function quarterOffset(quarter: number): number {
 export function localTimeParts(ms: number): LocalTimeParts {
   const offset = quarterOffset(Math.floor(ms / QUARTER_HOUR_MS));
   const d = new Date(ms + offset * 60 * 1000);
+  // A quarter hour read the slow way (no offset), or a shift past the range a Date holds.
   if (Number.isNaN(d.getTime())) {
     const t = new Date(ms);
     return { year: t.getFullYear(), month: t.getMonth() + 1, day: t.getDate(), hours: t.getHours(), minutes: t.getMinutes() };

@@ -205,6 +205,8 @@ function addRules(key: string, selector: string, name: ShadowName, box: ShadowBo
   sheet.appendChild(document.createTextNode(shadowRules(selector, spec, box, (c) => drawShadow(spec, box, c, dpr), dpr, themeColours(spec.color)) + '\n'));
 }
 
+const classesFor = new Map<string, string>();
+
 /**
  * The class that gives an element the shadow `name` for its box (drawn at the
  * first call, kept for the page's life). The element becomes positioned unless
@@ -223,7 +225,6 @@ export function shadowClass(name: ShadowName, box: ShadowBox): string {
   }
   return classes;
 }
-const classesFor = new Map<string, string>();
 
 /** The rules the stylesheets name without a class of their own: the keys' shadow (see effects.css). */
 export function installShadows(): void {

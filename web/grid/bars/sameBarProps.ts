@@ -3,14 +3,15 @@ import type { ChromeTab } from '../types';
 type Same = (a: unknown, b: unknown) => boolean;
 
 /**
- * The props of a memoised bar are the same when each is identical, or equal by
- * the bar's own reading of it: an edit gives the package a new meta and the
- * editor new tab counts, which mostly draw nothing new.
+ * The props of a memoised view (a bar, a tile's cell) are the same when each
+ * is identical, or equal by the view's own reading of it: an edit gives the
+ * package a new meta and the editor new tab counts, which mostly draw nothing new.
  */
 export function sameBarProps<P extends object>(a: P, b: P, readings: Partial<Record<keyof P, Same>>): boolean {
   const keys = Object.keys(a) as (keyof P)[];
   if (keys.length !== Object.keys(b).length) return false;
   for (const k of keys) {
+    if (!Object.prototype.hasOwnProperty.call(b, k)) return false;
     if (Object.is(a[k], b[k])) continue;
     const same = readings[k];
     if (!same || !same(a[k], b[k])) return false;

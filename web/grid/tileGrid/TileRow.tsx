@@ -6,6 +6,7 @@ import { CellEditor } from './CellEditor';
 import { cellStyle, FieldValue } from './CellContent';
 import type { DraftStore } from './draftStore';
 import { columnOf, isCellDraggable } from './gridLogic';
+import { sameBarProps } from '../bars/sameBarProps';
 
 export const SELECTED_TILE_BG = 'var(--row-sel)';
 
@@ -176,14 +177,17 @@ function TileCellViewOf<R extends GridRow>({ cell, row, index, columns, accent, 
  * rows. An edit changes one value, and the row's other cells stay as drawn.
  */
 export function sameCellView<R extends GridRow>(a: TileCellProps<R>, b: TileCellProps<R>): boolean {
-  for (const k of Object.keys(a) as (keyof TileCellProps<R>)[]) if (k !== 'row' && !Object.is(a[k], b[k])) return false;
-  if (a.row === b.row) return true;
-  const { cell, index, columns } = b;
-  if (cell.render) return sameView(cell.render(a.row, index), cell.render(b.row, index));
+  return sameBarProps(a, b, { row: () => sameRowView(a.row, b) });
+}
+
+/** Whether `b`'s cell shows the same from row `was` as from its own row. */
+function sameRowView<R extends GridRow>(was: R, b: TileCellProps<R>): boolean {
+  const { cell, index, columns, row } = b;
+  if (cell.render) return sameView(cell.render(was, index), cell.render(row, index));
   for (const f of cell.fields ?? []) {
     const col = columnOf(columns, f.col);
     if (!col) continue;
-    if (col.renderView ? !sameView(col.renderView(a.row, index), col.renderView(b.row, index)) : String(col.get(a.row) ?? '') !== String(col.get(b.row) ?? '')) return false;
+    if (col.renderView ? !sameView(col.renderView(was, index), col.renderView(row, index)) : String(col.get(was) ?? '') !== String(col.get(row) ?? '')) return false;
   }
   return true;
 }
@@ -192,10 +196,7 @@ export function sameCellView<R extends GridRow>(a: TileCellProps<R>, b: TileCell
 function sameView(a: ReactNode, b: ReactNode): boolean {
   if (Object.is(a, b)) return true;
   if (!isValidElement(a) || !isValidElement(b) || a.type !== b.type || a.key !== b.key) return false;
-  const x = a.props as Record<string, unknown>;
-  const y = b.props as Record<string, unknown>;
-  const keys = Object.keys(x);
-  return keys.length === Object.keys(y).length && keys.every((k) => Object.prototype.hasOwnProperty.call(y, k) && Object.is(x[k], y[k]));
+  return sameBarProps(a.props as object, b.props as object, {});
 }
 
 const TileCellView = memo(TileCellViewOf, sameCellView) as typeof TileCellViewOf;
