@@ -340,34 +340,140 @@ describe('editor screens on the real program', { timeout: 240000 }, () => {
       await key(app, 'Return');
       await app.waitFor(() => document.querySelector('.qvn-choice-head')?.textContent === 'THIS SHOW IS LOCKED');
     };
+    /** After the answer the edit resumes in the field left, its picker open; Escape leaves it. */
+    const resumesAndLeave = async () => {
+      await editing(app, 2, 'position');
+      await key(app, 'Escape');
+      await atRest(app);
+    };
     try {
       await press(app, win, 'FIXTURES');
       await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('FIXTURE'));
       await editPosition('Boom');
       expect(await app.run(() => document.querySelector('.qvn-locked-line')?.textContent)).toBe('Released as UPDATE 3 · 05.01.2026 · BOOTH');
-      await key(app, 'Escape');
+      // Nothing opened behind the question: no field, no picker.
+      expect(await app.run(() => document.querySelector('.qvn-cell-editor, .qvn-picker-backdrop'))).toBeNull();
       await shot(app, 'editor-locked-dark');
       await click(app, win, '[data-qvn-choice="CANCEL"]');
+      await resumesAndLeave();
       await expectColumn(app, 'position', 'LOCATION', 2);
       expect(await app.run(() => document.body.textContent?.includes('UNSAVED'))).toBe(false);
 
       await editPosition('Boom');
       await click(app, win, '[data-qvn-choice="UNLOCK AND EDIT"]');
-      expect(await app.waitFor(() => document.querySelectorAll('.qvn-field[data-qvn-col="position"]')[2]?.textContent === 'Boom')).toBe(true);
+      await resumesAndLeave();
+      await expectColumn(app, 'position', 'Boom', 2);
 
       // Back to the locked show (one undo), then the copy.
-      await key(app, 'Escape');
-      await app.waitFor(() => document.activeElement === document.body);
       await key(app, 'ctrl+z');
       await app.waitFor(() => document.querySelectorAll('.qvn-field[data-qvn-col="position"]')[2]?.textContent !== 'Boom');
       await editPosition('Ladder');
       await click(app, win, '[data-qvn-choice="SAVE AS COPY"]');
       expect(await app.waitFor(() => document.body.textContent?.includes('E2E SHOW (COPY)') || document.body.textContent?.includes('E2E Show (copy)'))).toBe(true);
       expect(await app.run(() => document.body.textContent?.includes('NO UPDATE'))).toBe(true);
+      await resumesAndLeave();
       await expectColumn(app, 'position', 'Ladder', 2);
       const onDisk = await readShow(path);
       expect(onDisk.meta.locked).toBe(true);
       expect(onDisk.fixtures[2].position).toBe('');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  // Released, locked, and its channels stored unpadded ("1", "2"), as the channel picker writes them.
+  const lockedUnpadded = () => {
+    const base = testShow({ locked: true, revision: 3, revisionAt: '2026-01-05T10:00:00.000Z', modifiedBy: { user: '', device: 'BOOTH' } });
+    return normalizePackage({ ...base, fixtures: base.fixtures.map((f) => ({ ...f, channel: String(Number(f.channel)) })) } as never);
+  };
+  const question = (app: RunningApp) => app.waitFor(() => document.querySelector('.qvn-choice-head')?.textContent === 'THIS SHOW IS LOCKED');
+  /** Saves with Ctrl+S and reads the file back once the show is no longer unsaved. */
+  const saveAndRead = async (app: RunningApp, path: string) => {
+    await key(app, 'ctrl+s');
+    await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+    return readShow(path);
+  };
+  const pickerTitle = (app: RunningApp) => app.run(() => document.querySelector('.qvn-picker-card')?.textContent?.trim().split(/A−/)[0] ?? null);
+
+  it('a locked show: the typed 7 is held, nothing opens behind the question, UNLOCK AND EDIT stores exactly it and the file holds nothing else', async () => {
+    const { app, win, path, folders } = await startWithShow(lockedUnpadded(), 'held.tessary');
+    try {
+      const before = await readShow(path);
+      await press(app, win, 'FIXTURES');
+      await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('FIXTURE'));
+      // Walking through a channel stored as "2" stores nothing, so nothing asks.
+      await click(app, win, field(1, 'channel'));
+      await editing(app, 1, 'channel');
+      await key(app, 'Return');
+      await editing(app, 2, 'channel');
+      expect(await app.run(() => document.querySelector('.qvn-choice-head'))).toBeNull();
+      await key(app, 'Escape');
+      await atRest(app);
+
+      await click(app, win, field(0, 'channel'));
+      await editing(app, 0, 'channel');
+      await type(app, '7');
+      await key(app, 'Return');
+      await question(app);
+      expect(await app.run(() => document.querySelector('.qvn-cell-editor, .qvn-picker-backdrop'))).toBeNull();
+      // A second Enter reaches no field: the question stays, nothing else is held.
+      await key(app, 'Return');
+      await question(app);
+      expect(await app.run(() => document.querySelector('.qvn-cell-editor, .qvn-picker-backdrop'))).toBeNull();
+      for (const theme of ['dark', 'light']) {
+        await shot(app, `editor-locked-held-${theme}`);
+        // The theme key lies under the question's backdrop.
+        if (theme === 'dark') await app.run(() => (document.querySelector('button[title="Switch to light"]') as HTMLButtonElement).click());
+      }
+      await app.run(() => (document.querySelector('button[title="Switch to dark"]') as HTMLButtonElement).click());
+
+      await click(app, win, '[data-qvn-choice="UNLOCK AND EDIT"]');
+      // The edit resumes in the field left, with the stored value.
+      await editing(app, 0, 'channel');
+      expect(await app.run(() => (document.activeElement as HTMLInputElement).value)).toBe('0007');
+      expect(await pickerTitle(app)).toBe('CH');
+      await key(app, 'Escape');
+      await atRest(app);
+      await expectColumn(app, 'channel', ['007', '002', '003', '010', '002']);
+      const saved = await saveAndRead(app, path);
+      expect(saved.meta.locked).toBe(false);
+      expect(saved.fixtures).toEqual(before.fixtures.map((f, i) => (i === 0 ? { ...f, channel: '0007' } : f)));
+      expect([saved.groups, saved.presets, saved.cues, saved.show]).toEqual([before.groups, before.presets, before.cues, before.show]);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('a locked show: ADD waits for the question; after UNLOCK AND EDIT the new row is there and its CH picker is the one open', async () => {
+    const { app, win, path, folders } = await startWithShow(lockedUnpadded(), 'add.tessary');
+    try {
+      const before = await readShow(path);
+      await press(app, win, 'FIXTURES');
+      await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('FIXTURE'));
+      await click(app, win, rowNumber(0));
+      await selectedOnly(app, 0);
+      await press(app, win, '+ ADD FIXTURE');
+      await question(app);
+      expect(await app.run(() => document.querySelector('.qvn-cell-editor, .qvn-picker-backdrop'))).toBeNull();
+      expect(await tiles(app, 'FIXTURE', 5)).toBe(5);
+      await click(app, win, '[data-qvn-choice="UNLOCK AND EDIT"]');
+      expect(await tiles(app, 'FIXTURE', 6)).toBe(6);
+      await editing(app, 1, 'channel');
+      expect(await pickerTitle(app)).toBe('CH');
+      expect(await app.run(() => (document.activeElement as HTMLInputElement).value)).toBe('');
+      await selectedOnly(app, 1);
+      await type(app, '20');
+      await key(app, 'Return');
+      // Enter goes on to the next row, which was row 2 before: walked through, it stays as it was.
+      await editing(app, 2, 'channel');
+      await key(app, 'Escape');
+      await atRest(app);
+      const saved = await saveAndRead(app, path);
+      expect(saved.fixtures).toHaveLength(6);
+      expect(saved.fixtures[1]).toMatchObject({ channel: '0020', dmx: '', type: '' });
+      expect(saved.fixtures.filter((_, i) => i !== 1)).toEqual(before.fixtures);
     } finally {
       await app.close();
       removeFolders(folders);

@@ -34,6 +34,7 @@ vi.mock('../grid', async (importOriginal) => {
 });
 
 const { EntityTable, REVEAL_DELAY_MS } = await import('./EntityTable');
+const { documentStore } = await import('../frame/store');
 const { fixtureSortFields, fixtureSearchFields } = await import('./tabs');
 
 type R = { id: string; channel: string; members?: string[] };
@@ -93,6 +94,34 @@ describe('entity table', () => {
     expect(commit.mock.calls[0][0]).toHaveLength(3);
     expect(seen.grid!.focusRow).toBe(2);
     expect(seen.grid!.focusCol).toBe('members');
+  });
+
+  it.each([
+    ['unlock', true],
+    ['copy', true],
+    ['cancel', false],
+  ] as const)('ADD on a locked show waits for the question; after %s the new row is shown and opened: %s', (choice, shown) => {
+    const rows = rowsOf(2);
+    documentStore.getState().setDocument({ meta: { locked: true }, history: { entries: [] }, show: { title: 'T' }, fixtures: rows } as never, null);
+    const commit = (next: R[]) => documentStore.getState().updatePackage((p) => ({ ...p, fixtures: next as never }));
+    const props = { rows, commit };
+    const view = table(rows, props);
+    act(() => seen.grid!.onSelectedChange(new Set([0])));
+    act(() => seen.search!.onAdd());
+    // Row 2 is still the old second row: nothing may open it or select it.
+    expect(seen.grid!.focusRow).toBeNull();
+    expect([...seen.grid!.selected]).toEqual([0]);
+    // A second ADD (or a delete, a move) would take the held edit's place.
+    const held = documentStore.getState().pendingLockedEdit;
+    act(() => seen.search!.onAdd());
+    act(() => seen.search!.onDelete());
+    expect(documentStore.getState().pendingLockedEdit).toBe(held);
+    act(() => documentStore.getState().resolveLockedEdit(choice));
+    const now = documentStore.getState().pkg!.fixtures as unknown as R[];
+    view.rerender({ rows: now });
+    expect(now.map((r) => r.id)).toEqual(shown ? ['fx0', 'new', 'fx1'] : ['fx0', 'fx1']);
+    expect(seen.grid!.focusRow).toBe(shown ? 1 : null);
+    expect([...seen.grid!.selected]).toEqual(shown ? [1] : [0]);
   });
 
   it('deletes through removeRows when given, else plainly, and empties the selection either way', () => {

@@ -21,6 +21,7 @@ import {
 import type { SearchField } from '../catalogues';
 import type { Favorites, MarksSlot, PhotoSlot } from '../document';
 import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
+import { heldLockedEdit, onHeldEditSettled, type PackageEdit } from '../frame/store';
 import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
 import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
 import { PhotoCell } from './PhotoCell';
@@ -68,6 +69,7 @@ export interface EntityTableProps<R> {
 }
 
 export const REVEAL_DELAY_MS = 60;
+
 
 const DRAG_HINT = 'HOLD A TILE — OR PRESS {kbd} — AND DRAG IT ONTO ANOTHER ROW TO COPY THE VALUE';
 const JUMP_HINT = 'CLICK A CHANNEL TO EDIT THE GROUP · {kbd}+CLICK IT TO OPEN THAT FIXTURE';
@@ -135,23 +137,45 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
     [layout, tone],
   );
 
-  const onAdd = () => {
-    const at = addPosition(selected, rows.length);
-    commit(insertRow(rows, at, makeEmpty()));
+  // The new row, once it is there: selected alone, shown, its first cell open.
+  const showAdded = (at: number) => {
     setSelection(new Set([at]));
     setQuery('');
     setFocusRow(at);
   };
 
+  // An ADD held for the locked-show question: the new row is shown only once the answer has put it into the list.
+  const heldAdd = useRef<{ edit: PackageEdit; at: number } | null>(null);
+  useEffect(
+    () =>
+      onHeldEditSettled((edit, answer) => {
+        const add = heldAdd.current;
+        if (add?.edit !== edit) return;
+        heldAdd.current = null;
+        if (answer === 'unlock' || answer === 'copy') showAdded(add.at);
+      }),
+    [],
+  );
+
+  // While an edit waits for the locked-show question, a further change would take its place.
+  const onAdd = () => {
+    if (heldLockedEdit()) return;
+    const at = addPosition(selected, rows.length);
+    commit(insertRow(rows, at, makeEmpty()));
+    const held = heldLockedEdit();
+    if (held) heldAdd.current = { edit: held, at };
+    else showAdded(at);
+  };
+
   const onDelete = () => {
-    if (selected.length === 0) return;
+    if (selected.length === 0 || heldLockedEdit()) return;
     if (props.removeRows) props.removeRows(selected);
     else commit(withoutIndices(rows, selected));
     setSelection(new Set());
   };
 
   const onMove = (dir: -1 | 1) => {
-    if (!canMove) return;
+    if (!canMove || heldLockedEdit()) return;
     const moved = moveRows(rows, selected, dir);
     if (!moved.rows) return;
     commit(moved.rows);
@@ -191,7 +215,8 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
   const { pruneAfterEdit, readRows } = props;
   const onEditEnd = useCallback(
     (index: number, col: string) => {
-      if (!pruneAfterEdit || pruneAfterEdit.col !== col) return;
+      // A change held for the locked-show question is not in the list yet; removing the row now would replace it.
+      if (!pruneAfterEdit || pruneAfterEdit.col !== col || heldLockedEdit()) return;
       // The store's list, not the one last drawn: a picker may have just written the row.
       const next = prunedAfterEdit(readRows ? readRows() : latestRows.current, index, col, pruneAfterEdit as { col: string; drop: (r: R) => boolean });
       if (!next) return;

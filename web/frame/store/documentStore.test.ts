@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { documentGeneration, documentStore, EDIT_APP_STAMP, unreleasedSections } from './documentStore';
+import { documentGeneration, documentStore, EDIT_APP_STAMP, heldLockedEdit, onHeldEditSettled, unreleasedSections } from './documentStore';
 import { freshPage, settle, SNAPSHOT } from '../testing/setup';
 import { makeShow, setChannel, setTitle } from '../testing/fixtures';
 import { saveIdentity } from '../settings/identity';
@@ -166,6 +166,45 @@ describe('locking', () => {
     st().updatePackage((p) => p);
     st().resolveLockedEdit('unlock');
     expect(st().pkg!.meta.locked).toBe(false);
+  });
+
+  it('tells once what became of each held edit: its answer, applied first; null when replaced or its document went', () => {
+    locked();
+    const told: [string, string | null, string][] = [];
+    const names = new Map<unknown, string>();
+    const off = onHeldEditSettled((edit, answer) => told.push([names.get(edit)!, answer, st().pkg?.show.title ?? 'closed']));
+    const edit = (name: string) => {
+      const e = setTitle(name);
+      names.set(e, name);
+      st().updatePackage(e);
+      return e;
+    };
+    edit('a');
+    edit('b');
+    expect(heldLockedEdit()).not.toBeNull();
+    st().resolveLockedEdit('cancel');
+    edit('c');
+    st().resolveLockedEdit('unlock');
+    st().setLocked(true);
+    edit('d');
+    st().resolveLockedEdit('copy');
+    st().setLocked(true);
+    edit('e');
+    st().setDocument(makeShow(), null);
+    st().setLocked(true);
+    edit('f');
+    st().closeDocument();
+    st().resolveLockedEdit('unlock');
+    off();
+    expect(told).toEqual([
+      ['a', null, 'draft'],
+      ['b', 'cancel', 'draft'],
+      ['c', 'unlock', 'c'],
+      ['d', 'copy', 'd'],
+      ['e', null, 'Hamlet'],
+      ['f', null, 'closed'],
+    ]);
+    expect(heldLockedEdit()).toBeNull();
   });
 
   it('"copy" makes a new path-less changed document', () => {

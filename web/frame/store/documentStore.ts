@@ -95,6 +95,34 @@ export function unreleasedSections(pkg: ShowPackage): HistorySection[] {
 
 const isLocked = (pkg: ShowPackage) => pkg.meta?.locked === true;
 
+/**
+ * Told once what became of an edit held for the locked-show question: the
+ * answer it was given, or null when it went unanswered (replaced by a newer
+ * edit, or its document replaced or closed).
+ */
+export type HeldEditListener = (edit: PackageEdit, answer: LockedEditChoice | null) => void;
+
+const heldEditListeners = new Set<HeldEditListener>();
+
+/** Registers a listener; the returned function removes it. */
+export function onHeldEditSettled(listener: HeldEditListener): () => void {
+  heldEditListeners.add(listener);
+  return () => {
+    heldEditListeners.delete(listener);
+  };
+}
+
+function settleHeldEdit(edit: PackageEdit | null, answer: LockedEditChoice | null): void {
+  if (!edit) return;
+  for (const listener of [...heldEditListeners]) {
+    try {
+      listener(edit, answer);
+    } catch (e) {
+      console.error('held edit listener failed', e);
+    }
+  }
+}
+
 export const documentStore = create<DocumentState>()((set, get) => {
   const commitPackage = (next: ShowPackage) => {
     const { pkg, undoStack } = get();
@@ -137,6 +165,7 @@ export const documentStore = create<DocumentState>()((set, get) => {
     setNotice: (notice) => set({ notice }),
 
     setDocument: (pkg, path) => {
+      const held = get().pendingLockedEdit;
       generation += 1;
       set({
         pkg,
@@ -149,13 +178,15 @@ export const documentStore = create<DocumentState>()((set, get) => {
         redoStack: [],
         pendingLockedEdit: null,
       });
+      settleHeldEdit(held, null);
     },
 
     updatePackage: (edit) => {
-      const { pkg } = get();
+      const { pkg, pendingLockedEdit: held } = get();
       if (!pkg) return;
       if (isLocked(pkg)) {
         set({ pendingLockedEdit: edit });
+        if (held !== edit) settleHeldEdit(held, null);
         return;
       }
       applyPackageEdit(edit);
@@ -185,9 +216,14 @@ export const documentStore = create<DocumentState>()((set, get) => {
     resolveLockedEdit: (choice) => {
       const { pkg, pendingLockedEdit: edit } = get();
       set({ pendingLockedEdit: null });
-      if (!pkg || !edit || choice === 'cancel') return;
+      if (!edit) return;
+      if (!pkg || choice === 'cancel') {
+        settleHeldEdit(edit, pkg ? 'cancel' : null);
+        return;
+      }
       if (choice === 'unlock') {
         applyPackageEdit((p) => edit({ ...p, meta: unlockMeta(p.meta) }));
+        settleHeldEdit(edit, 'unlock');
         return;
       }
       const by = editAuthor();
@@ -201,6 +237,7 @@ export const documentStore = create<DocumentState>()((set, get) => {
       const copy = normalizePackage(edit(start));
       generation += 1;
       set({ pkg: copy, filePath: null, dirty: true, savedAt: null, undoStack: [], redoStack: [] });
+      settleHeldEdit(edit, 'copy');
     },
 
     undo: () => {
@@ -238,6 +275,7 @@ export const documentStore = create<DocumentState>()((set, get) => {
     },
 
     closeDocument: () => {
+      const held = get().pendingLockedEdit;
       generation += 1;
       set({
         pkg: null,
@@ -250,6 +288,12 @@ export const documentStore = create<DocumentState>()((set, get) => {
         undoStack: [],
         redoStack: [],
       });
+      settleHeldEdit(held, null);
     },
   };
 });
+
+/** The edit waiting for the locked-show question, if any. */
+export function heldLockedEdit(): PackageEdit | null {
+  return documentStore.getState().pendingLockedEdit;
+}

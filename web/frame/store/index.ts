@@ -2,10 +2,13 @@ export {
   documentStore,
   documentGeneration,
   editAuthor,
+  heldLockedEdit,
+  onHeldEditSettled,
   unreleasedSections,
   EDIT_APP_STAMP,
   UNDO_LIMIT,
   type DocumentState,
+  type HeldEditListener,
   type PackageEdit,
   type SavedWrite,
 } from './documentStore';

@@ -4,7 +4,9 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { createRef, useEffect, useState, type RefObject } from 'react';
 import { EMPTY_FAVORITES } from '../../document';
 import { uiPrefsStore } from '../../frame/prefs';
-import { commitOpenEdits } from '../../frame/store';
+import { useStore } from 'zustand';
+import { commitOpenEdits, documentStore } from '../../frame/store';
+import type { ShowPackage } from '../../document';
 import type { ColumnDef, DuplicateRule, PickerProps, TileCell, TileGridHandle } from '../types';
 import { TileGrid } from './TileGrid';
 
@@ -209,6 +211,19 @@ describe('in-cell editing', () => {
     expect(editing()).toBe('1:num');
     expect(editor()!.value).toBe('0006');
     expect(editEnds).toEqual(['0:num']);
+  });
+
+  it('walking through a value stored outside the canonical form ("5" in a column that writes "0005") stores nothing', () => {
+    render(<Harness initial={[row('a', '5'), row('b', '0006')]} />);
+    openField(0, 'num');
+    key('Enter');
+    flush();
+    expect(changes).toEqual([]);
+    expect(editing()).toBe('1:num');
+    // A real change is still stored.
+    type('7');
+    key('Enter');
+    expect(changes.at(-1)![1].num).toBe('0007');
   });
 
   it('compares before set: "abc" over "ABC" is stored (upper-cased by set)', () => {
@@ -660,5 +675,163 @@ describe('rows near the viewport', () => {
     expect(selections.at(-1)!.length).toBe(120);
     expect(Math.min(...selections.at(-1)!)).toBe(1);
     expect(Math.max(...selections.at(-1)!)).toBe(120);
+  });
+});
+
+describe('on a locked show', () => {
+  // The rows live in the document store, as the entity tables keep them: every
+  // change is an edit, which the store holds while the show is locked.
+  const lockedShow = (fixtures: Row[]): ShowPackage =>
+    ({
+      version: 11,
+      meta: { showId: 's', revision: 1, locked: true, created: '', modified: '', revisionAt: '' },
+      history: { entries: [] },
+      show: { title: 'T' },
+      fixtures,
+      presets: [],
+      cues: [],
+      groups: [],
+      favorites: EMPTY_FAVORITES,
+    }) as unknown as ShowPackage;
+  const stored = () => documentStore.getState().pkg!.fixtures as unknown as Row[];
+  const held = () => documentStore.getState().pendingLockedEdit;
+  const answer = (choice: 'cancel' | 'unlock' | 'copy') => act(() => documentStore.getState().resolveLockedEdit(choice));
+
+  function StoreHarness({ focusRow: initialFocus = null }: { focusRow?: number | null }) {
+    const rows = useStore(documentStore, (st) => st.pkg!.fixtures as unknown as Row[]);
+    const [focusRow, setFocusRow] = useState<number | null>(initialFocus);
+    return (
+      <TileGrid<Row>
+        rows={rows}
+        columns={columns}
+        layout={layout}
+        visibleIndices={rows.map((_, i) => i)}
+        onRowsChange={(next) => documentStore.getState().updatePackage((p) => ({ ...p, fixtures: next as never }))}
+        selected={new Set()}
+        onSelectedChange={() => {}}
+        accent="var(--edit-tx)"
+        favorites={EMPTY_FAVORITES}
+        updateFavorites={(change) => documentStore.getState().updatePackage((p) => ({ ...p, favorites: change(p.favorites) }))}
+        focusRow={focusRow}
+        onFocusRowHandled={() => setFocusRow(null)}
+        onEditEnd={(i, c) => editEnds.push(`${i}:${c}`)}
+      />
+    );
+  }
+
+  beforeEach(() => documentStore.getState().setDocument(lockedShow([row('a', '1'), row('b', '2'), row('c', '3')]), null));
+
+  it('Enter: the held change does not move the edit on; UNLOCK AND EDIT stores exactly it and the edit resumes in the field left', () => {
+    render(<StoreHarness />);
+    openField(0, 'num');
+    type('7');
+    key('Enter');
+    flush();
+    // Nothing opened behind the question, so nothing else can be committed.
+    expect(editing()).toBeNull();
+    expect(held()).not.toBeNull();
+    const parked = held();
+    act(() => commitOpenEdits());
+    fireEvent.click(field(1, 'num'));
+    flush();
+    expect(editing()).toBeNull();
+    expect(held()).toBe(parked);
+    answer('unlock');
+    expect(stored().map((r) => r.num)).toEqual(['0007', '2', '3']);
+    expect(documentStore.getState().pkg!.meta.locked).toBe(false);
+    expect(editing()).toBeNull();
+    flush();
+    expect(editing()).toBe('0:num');
+    expect(editor()!.value).toBe('0007');
+  });
+
+  it.each(['Tab', 'blur'])('CANCEL after %s drops the change and reopens the field left with the stored value', (way) => {
+    render(<StoreHarness />);
+    openField(1, 'name');
+    type('spot');
+    if (way === 'Tab') key('Tab');
+    else fireEvent.blur(editor()!, { relatedTarget: null });
+    flush();
+    expect(editing()).toBeNull();
+    answer('cancel');
+    flush();
+    expect(stored().map((r) => r.name)).toEqual(['', '', '']);
+    expect(documentStore.getState().pkg!.meta.locked).toBe(true);
+    expect(editing()).toBe('1:name');
+    expect(editor()!.value).toBe('');
+  });
+
+  it('a picker\'s write is held the same way: APPLY closes the popup; a picker storing on Enter does not move on', () => {
+    render(<StoreHarness />);
+    openField(0, 'note');
+    fireEvent.click(screen.getByText('APPLY ONE'));
+    expect(document.querySelector('.qvn-picker-card')).toBeNull();
+    answer('unlock');
+    flush();
+    expect(stored().map((r) => r.num)).toEqual(['0001', '2', '3']);
+    expect(editing()).toBe('0:note');
+    cleanup();
+
+    documentStore.getState().setDocument(lockedShow([row('a', '1'), row('b', '2')]), null);
+    const original = columns[2].picker;
+    columns[2].picker = function WindowKeyPicker({ commitValue }: PickerProps<Row>) {
+      useEffect(() => {
+        const onKey = (e: KeyboardEvent) => e.key === 'Enter' && commitValue('from picker');
+        window.addEventListener('keydown', onKey);
+        return () => window.removeEventListener('keydown', onKey);
+      }, [commitValue]);
+      return null;
+    };
+    try {
+      render(<StoreHarness />);
+      openField(0, 'note');
+      key('Enter');
+      flush();
+      flush();
+      expect(editing()).toBeNull();
+      answer('unlock');
+      flush();
+      expect(stored().map((r) => r.note)).toEqual(['from picker', '']);
+      expect(editing()).toBe('0:note');
+    } finally {
+      columns[2].picker = original;
+    }
+  });
+
+  it('a field left open under a held favourites edit stores nothing on its focus loss and is focused again after the answer', () => {
+    render(<StoreHarness />);
+    openField(2, 'note');
+    type('typed');
+    act(() => documentStore.getState().updatePackage((p) => ({ ...p, favorites: { ...p.favorites, gel: [{ id: 'g', code: 'L201' }] } })));
+    const parked = held();
+    fireEvent.blur(editor()!, { relatedTarget: null });
+    (editor() as HTMLElement).blur();
+    expect(held()).toBe(parked);
+    expect(editing()).toBe('2:note');
+    answer('unlock');
+    flush();
+    expect(document.activeElement).toBe(editor());
+    expect(documentStore.getState().pkg!.favorites.gel).toHaveLength(1);
+    expect(stored()[2].note).toBe('');
+  });
+
+  it('a focus request waits while an edit is held and is taken once it is answered', () => {
+    act(() => documentStore.getState().updatePackage((p) => ({ ...p, show: { ...p.show, title: 'U' } })));
+    render(<StoreHarness focusRow={2} />);
+    flush();
+    expect(editing()).toBeNull();
+    answer('cancel');
+    flush();
+    expect(editing()).toBe('2:num');
+  });
+
+  it('an edit the store drops unanswered (another document opened) reopens nothing', () => {
+    render(<StoreHarness />);
+    openField(0, 'num');
+    type('9');
+    key('Enter');
+    act(() => documentStore.getState().setDocument(lockedShow([row('x', '5')]), null));
+    flush();
+    expect(editing()).toBeNull();
   });
 });

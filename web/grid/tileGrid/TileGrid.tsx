@@ -11,7 +11,7 @@ import {
   type PointerEvent,
   type ReactNode,
 } from 'react';
-import { registerOpenEdit } from '../../frame/store';
+import { heldLockedEdit, onHeldEditSettled, registerOpenEdit, type PackageEdit } from '../../frame/store';
 import { styleTokens as t, tileColors } from '../../styles/tokens';
 import { DuplicateNumberDialog } from '../dialogs/DuplicateNumberDialog';
 import { DragGhost } from '../drag/DragGhost';
@@ -49,6 +49,19 @@ interface OpenEdit {
 }
 
 type CloseReason = 'escape' | 'commit' | 'held' | 'move' | 'picker' | 'cancel' | 'gone';
+
+/** A change of ours that the document store holds for the locked-show question, and the field it came from. */
+interface HeldBack {
+  edit: PackageEdit;
+  row: number;
+  col: string;
+}
+
+/**
+ * While the store holds an edit for the locked-show question the grid stores,
+ * moves and opens nothing: any change now would take the held edit's place.
+ */
+const lockedOut = () => heldLockedEdit() !== null;
 
 // The grid holds the drag's veil layer (see dragDimming.ts).
 const gridStyle = { position: 'relative' } as const;
@@ -104,6 +117,9 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
   const lastClose = useRef<(OpenEdit & { reason: CloseReason }) | null>(null);
   const [pending, setPending] = useState<PendingDuplicate<R> | null>(null);
   const pendingRef = useRef<PendingDuplicate<R> | null>(null);
+  const heldBack = useRef<HeldBack | null>(null);
+  // Counts answers to the locked-show question, so a waiting focus request is looked at again.
+  const [heldAnswers, setHeldAnswers] = useState(0);
   const anchor = useRef<number | null>(null);
   const draft = useMemo(createDraftStore, []);
   const editorEl = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
@@ -139,7 +155,10 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     setPending(p);
   };
 
-  /** Stores a row through the duplicate rule; false when it was held back for the question. */
+  /**
+   * Stores a row through the duplicate rule; false when it was held back, for
+   * the duplicate question or, by the document store, for the locked-show one.
+   */
   const storeRow = (index: number, row: R, col: string): boolean => {
     const { rows: all, dup, onRowsChange } = latest.current;
     if (dup) {
@@ -152,7 +171,13 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
         return false;
       }
     }
+    const before = heldLockedEdit();
     onRowsChange(withRow(all, index, row));
+    const held = heldLockedEdit();
+    if (held && held !== before) {
+      heldBack.current = { edit: held, row: index, col };
+      return false;
+    }
     return true;
   };
 
@@ -162,7 +187,7 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     later(() => {
       const { rows: all, columns: cols } = latest.current;
       const c = columnOf(cols, col);
-      if (row >= all.length || !c || editRef.current || pendingRef.current) return;
+      if (row >= all.length || !c || editRef.current || pendingRef.current || lockedOut()) return;
       openEdit(row, col, String(c.get(all[row]) ?? ''));
     });
   };
@@ -182,7 +207,8 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
 
   const commitEdit = (dir: Direction) => {
     const cur = editRef.current;
-    if (!cur) return;
+    // With an edit held for the locked-show question the field stays open, unstored.
+    if (!cur || lockedOut()) return;
     const { rows: all, columns: cols } = latest.current;
     const col = columnOf(cols, cur.col);
     const row = all[cur.row];
@@ -199,7 +225,7 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
   };
 
   const startEdit = (row: number, col: string) => {
-    if (pendingRef.current) return;
+    if (pendingRef.current || lockedOut()) return;
     if (editRef.current) {
       if (editRef.current.row === row && editRef.current.col === col) return;
       commitEdit('none');
@@ -214,21 +240,22 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
   // The picker's ways out.
   const pickerCommit = (text: string) => {
     const cur = editRef.current;
-    if (!cur) return;
+    if (!cur || lockedOut()) return;
     const col = columnOf(latest.current.columns, cur.col);
     const row = latest.current.rows[cur.row];
+    let stored = true;
     if (col && row !== undefined) {
       const value = changedValue(col, row, text);
-      if (value !== null && col.set) storeRow(cur.row, col.set(row, value), cur.col);
+      if (value !== null && col.set) stored = storeRow(cur.row, col.set(row, value), cur.col);
     }
-    closeEdit(pendingRef.current ? 'held' : 'picker');
+    closeEdit(stored ? 'picker' : 'held');
   };
   const pickerApply = (build: (row: R) => R) => {
     const cur = editRef.current;
-    if (!cur) return;
+    if (!cur || lockedOut()) return;
     const row = latest.current.rows[cur.row];
-    if (row !== undefined) storeRow(cur.row, build(row), cur.col);
-    closeEdit(pendingRef.current ? 'held' : 'picker');
+    const stored = row === undefined || storeRow(cur.row, build(row), cur.col);
+    closeEdit(stored ? 'picker' : 'held');
   };
   const pickerRowWith = (text: string): R => {
     const cur = editRef.current;
@@ -298,7 +325,7 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
         if (row !== undefined) cell.onClick?.(row, index);
       },
       cellPress(e: PointerEvent, index: number, cellKey: string) {
-        if (editRef.current || pendingRef.current) return;
+        if (editRef.current || pendingRef.current || lockedOut()) return;
         pressRef.current.beginPress(e, { row: index, cellKey }, e.currentTarget);
       },
       editorKey(e: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>) {
@@ -348,19 +375,50 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     if (editRef.current && editRef.current.row >= rows.length) closeEdit('gone');
   });
 
-  // Opens the requested row's field once the row is there.
+  // Opens the requested row's field once the row is there (and no edit waits for the locked-show question).
   const { focusRow, focusCol } = props;
   useEffect(() => {
-    if (focusRow == null || focusRow < 0 || focusRow >= rows.length) return;
+    if (focusRow == null || focusRow < 0 || focusRow >= rows.length || lockedOut()) return;
     const col = focusCol && columnOf(columns, focusCol) ? focusCol : settableFields(layout, columns)[0];
     if (col) {
       const c = columnOf(columns, col)!;
       if (editRef.current) commitEdit('none');
+      // The open field's change went to the locked-show question: the request waits for the answer.
+      if (lockedOut()) return;
       if (!pendingRef.current) openEdit(focusRow, col, String(c.get(rows[focusRow]) ?? ''));
     }
     latest.current.onFocusRowHandled?.();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [focusRow, focusCol, rows.length]);
+  }, [focusRow, focusCol, rows.length, heldAnswers]);
+
+  // The locked-show question answered: a change of ours held for it was applied
+  // (unlock, copy) or dropped (cancel); either way the edit goes back to the
+  // field it came from, as the rows now stand. Without an answer (a newer edit
+  // took its place, or the document went) nothing opens.
+  useEffect(
+    () =>
+      onHeldEditSettled((edit, answer) => {
+        setHeldAnswers((n) => n + 1);
+        const back = heldBack.current;
+        if (back?.edit === edit) {
+          heldBack.current = null;
+          if (answer === null) return;
+          later(() => {
+            if (editRef.current || pendingRef.current || lockedOut()) return;
+            const { rows: all, columns: cols } = latest.current;
+            const c = columnOf(cols, back.col);
+            if (c && back.row < all.length) openEdit(back.row, back.col, String(c.get(all[back.row]) ?? ''));
+          });
+        } else if (editRef.current) {
+          // A field left open under the question (a picker's favourite was held) takes the keys back.
+          later(() => {
+            if (editRef.current && document.activeElement === document.body) editorEl.current?.focus();
+          });
+        }
+      }),
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [],
+  );
 
   // Enter in the cell editor while a picker is open: a picker that takes window
   // keys may store its own value on the same Enter, in either event phase. This

@@ -61,11 +61,18 @@ export function fieldBeside(order: readonly string[], col: string, step: 1 | -1)
   return next >= 0 && next < order.length ? order[next] : null;
 }
 
-/** The value typed text stands for, or null when it is the stored one (or the column is not written). */
+/**
+ * The value typed text stands for, or null when it is the stored one (or the
+ * column is not written). A stored value that is not in the column's canonical
+ * form (a picker's "1" in a column that writes "0001") counts as its canonical
+ * form, so walking through a cell stores nothing.
+ */
 export function changedValue<R extends GridRow>(col: ColumnDef<R>, row: R, text: string): string | null {
   if (!col.set) return null;
-  const value = col.normalize ? col.normalize(text) : text;
-  return value === col.get(row) ? null : value;
+  const stored = String(col.get(row) ?? '');
+  if (!col.normalize) return text === stored ? null : text;
+  const value = col.normalize(text);
+  return value === stored || value === col.normalize(stored) ? null : value;
 }
 
 /** The stored row with the text normalised and set into the column. */
