@@ -27,12 +27,18 @@ function inputText(value: unknown): string {
   return value === null || value === undefined ? '' : toFieldText(value);
 }
 
-/** A number run in shortest decimal form (05 is 5, 1,5 is 1.5); anything else as typed. */
+/**
+ * A number run in shortest decimal form (05 is 5, 1,5 is 1.5); anything else
+ * as typed. Written from the digits themselves, not through a float, so every
+ * digit of a long number stays and none turns into an exponent.
+ */
 export function normalizeTimeNumber(run: string): string {
   const t = run.replace(',', '.');
   if (!DECIMAL.test(t)) return run;
-  const n = Number(t);
-  return Number.isFinite(n) ? String(n) : run;
+  const [whole, fraction = ''] = t.split('.');
+  const int = whole.replace(/^0+(?=\d)/, '') || '0';
+  const frac = fraction.replace(/0+$/, '');
+  return frac === '' ? int : `${int}.${frac}`;
 }
 
 /** Each "/" part of a delay through `normalizeTimeNumber`. */
