@@ -480,6 +480,69 @@ describe('editor screens on the real program', { timeout: 240000 }, () => {
     }
   });
 
+  it('unreadable DMX text is refused on the error line and the stored address stays; walking through CH and a 30-digit TIME store as typed', async () => {
+    const plain = testShow();
+    const show = normalizePackage({ ...plain, fixtures: plain.fixtures.map((f) => ({ ...f, channel: String(Number(f.channel)) })) } as never);
+    const { app, win, path, folders } = await startWithShow(show, 'refuse.tessary');
+    try {
+      await press(app, win, 'FIXTURES');
+      await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('FIXTURE'));
+      // Walking through "1" changes nothing: no UNSAVED, nothing to undo.
+      await click(app, win, field(0, 'channel'));
+      await editing(app, 0, 'channel');
+      await key(app, 'Return');
+      await editing(app, 1, 'channel');
+      await key(app, 'Escape');
+      await atRest(app);
+      const undoDisabled = () => app.run(() => [...document.querySelectorAll<HTMLButtonElement>('button')].find((b) => (b.textContent ?? '').trim() === 'UNDO')?.disabled);
+      expect(await undoDisabled()).toBe(true);
+      expect(await app.run(() => document.body.textContent?.includes('UNSAVED'))).toBe(false);
+
+      await click(app, win, field(0, 'dmx'));
+      await editing(app, 0, 'dmx');
+      await type(app, '1/1/1');
+      await key(app, 'Return');
+      expect(await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null)).toBe(
+        '"1/1/1" is not a DMX address: write the universe and the address as 1.005, 1/5 or U1/A5. The stored address is kept.',
+      );
+      // The field stays, its text selected to be corrected.
+      await editing(app, 0, 'dmx');
+      expect(await app.run(() => {
+        const el = document.activeElement as HTMLInputElement;
+        return [el.value, el.selectionStart, el.selectionEnd];
+      })).toEqual(['1/1/1', 0, 5]);
+      for (const theme of ['dark', 'light']) {
+        await shot(app, `editor-dmx-refused-${theme}`);
+        if (theme === 'dark') await app.run(() => (document.querySelector('button[title="Switch to light"]') as HTMLButtonElement).click());
+      }
+      await app.run(() => (document.querySelector('button[title="Switch to dark"]') as HTMLButtonElement).click());
+      await key(app, 'Escape');
+      await atRest(app);
+      await expectColumn(app, 'dmx', 'U01.A001', 0);
+      await click(app, win, '.qvn-error-box');
+      await app.waitFor(() => document.querySelector('.qvn-error-box') === null);
+      expect(await undoDisabled()).toBe(true);
+
+      const digits = '123456789012345678901234567890';
+      await press(app, win, 'CUES');
+      await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('CUE'));
+      await click(app, win, field(0, 'time'));
+      await editing(app, 0, 'time');
+      await type(app, digits);
+      await key(app, 'Return');
+      await editing(app, 1, 'time');
+      await key(app, 'Escape');
+      await atRest(app);
+      const saved = await saveAndRead(app, path);
+      expect(saved.fixtures[0].dmx).toBe('1.001');
+      expect(saved.fixtures.map((f) => f.channel)).toEqual(['1', '2', '3', '10', '2']);
+      expect(saved.cues.map((c) => c.time)).toEqual([digits, '3 d2']);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
   it('opens a fixture from its group: Ctrl+click on a member chip selects it alone and scrolls it into view', async () => {
     const base = testShow();
     const many = Array.from({ length: 40 }, (_, i) => F(`m${i}`, String(100 + i).padStart(4, '0'), `2.${String(i + 1).padStart(3, '0')}`));

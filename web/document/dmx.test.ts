@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { channelDmxLabel, channelText, formatChannel } from './channel';
-import { digitsOnly, dmxFromAbsolute, formatDmx, formatDmxBadge, formatDmxPartial, normalizeDmx, parseDmx, valueText } from './dmx';
+import { digitsOnly, dmxFromAbsolute, dmxRefusal, formatDmx, formatDmxBadge, formatDmxPartial, normalizeDmx, parseDmx, valueText } from './dmx';
 
 describe('normalizeDmx', () => {
   it.each([
@@ -10,6 +10,20 @@ describe('normalizeDmx', () => {
     ['0.5', '0.005'], ['', ''], ['  ', ''], ['.5', ''], ['1,5', ''], ['1.2.3', ''], ['u3', '3'], [' 1.5 ', '1.005'],
     ['1-5', ''], ['a1', ''], [null, ''], [7, '7'], ['1.99999999999999999999', '1.512'],
   ])('%j gives %j', (v, want) => expect(normalizeDmx(v)).toBe(want));
+});
+
+describe('dmxRefusal', () => {
+  it.each(['', '   ', '1.5', '1.', 'u2/a17', '3 / 40', '7', 'u3', ' 1.999 ', null, 7])('takes %j', (v) => expect(dmxRefusal(v)).toBeNull());
+
+  it.each(['1/1/1', 'x', '1,5', '.5', '1.2.3', '1-5', 'a1', 'U1/A', '１.５'])('refuses %j, quoting it', (v) => {
+    expect(normalizeDmx(v)).toBe('');
+    expect(dmxRefusal(v)).toBe(`"${v}" is not a DMX address: write the universe and the address as 1.005, 1/5 or U1/A5. The stored address is kept.`);
+  });
+
+  it('quotes at most 40 characters of a long text, trimmed, without cutting a character in two', () => {
+    const long = `  ${'😀'.repeat(39)}x/yz  `;
+    expect(dmxRefusal(long)).toMatch(new RegExp(`^"${'😀'.repeat(39)}x…" is not a DMX address`));
+  });
 });
 
 describe('parseDmx', () => {

@@ -104,3 +104,19 @@ export function formatDmxBadge(value: unknown): string {
   const aPart = a === '' ? 'A···' : `A${a.padStart(3, '0')}`;
   return `${uPart}.${aPart}`;
 }
+
+/** Longest part of a refused text quoted back to the user. */
+const QUOTED_LIMIT = 40;
+
+/**
+ * Why a typed DMX text cannot be stored, or null when it can: blank text
+ * (no address) and every form `parseDmx` reads. The reader itself gives
+ * empty parts for anything else, which would store as no address at all.
+ */
+export function dmxRefusal(value: unknown): string | null {
+  const text = valueText(value).trim();
+  if (text === '' || parseDmx(text).universe !== '') return null;
+  const chars = [...text];
+  const quoted = chars.length > QUOTED_LIMIT ? `${chars.slice(0, QUOTED_LIMIT).join('')}…` : text;
+  return `"${quoted}" is not a DMX address: write the universe and the address as 1.005, 1/5 or U1/A5. The stored address is kept.`;
+}

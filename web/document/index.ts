@@ -60,6 +60,7 @@ export {
   normalizeDmx,
   dmxFromAbsolute,
   formatDmxBadge,
+  dmxRefusal,
   type DmxParts,
 } from './dmx';
 export { formatChannel, channelText, channelDmxLabel } from './channel';

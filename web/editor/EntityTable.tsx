@@ -21,7 +21,7 @@ import {
 import type { SearchField } from '../catalogues';
 import type { Favorites, MarksSlot, PhotoSlot } from '../document';
 import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
-import { heldLockedEdit, onHeldEditSettled, type PackageEdit } from '../frame/store';
+import { documentStore, heldLockedEdit, onHeldEditSettled, type PackageEdit } from '../frame/store';
 import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
 import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
 import { PhotoCell } from './PhotoCell';
@@ -70,6 +70,8 @@ export interface EntityTableProps<R> {
 
 export const REVEAL_DELAY_MS = 60;
 
+/** A text a column would not store is reported on the window's error line, as other refused input is. */
+const showRefusal = (message: string) => documentStore.getState().setError(message);
 
 const DRAG_HINT = 'HOLD A TILE — OR PRESS {kbd} — AND DRAG IT ONTO ANOTHER ROW TO COPY THE VALUE';
 const JUMP_HINT = 'CLICK A CHANNEL TO EDIT THE GROUP · {kbd}+CLICK IT TO OPEN THAT FIXTURE';
@@ -307,6 +309,7 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
                 onFocusRowHandled={() => setFocusRow(null)}
                 dup={dup}
                 onEditEnd={onEditEnd}
+                onRefuse={showRefusal}
                 handle={grid}
               />
             )}

@@ -36,11 +36,16 @@ describe('fixture columns', () => {
     ['2/700', '2.512', 'U02.A512'],
     ['u3/a0', '3.001', 'U03.A001'],
     ['4', '4', 'U04.A···'],
-    ['x', '', ''],
+    ['  ', '', ''],
   ])('DMX typed %j stores %j and badges %j', (text, stored, badge) => {
+    expect(col('dmx').refuse!(text)).toBeNull();
     const row = typed('dmx', text);
     expect(row.dmx).toBe(stored);
     expect(view('dmx', row)).toBe(badge);
+  });
+
+  it.each(['x', '1/1/1', '1,5'])('DMX typed %j is refused, naming the text, rather than stored as no address', (text) => {
+    expect(col('dmx').refuse!(text)).toContain(`"${text}" is not a DMX address`);
   });
 
   it.each([

@@ -5,6 +5,7 @@ import { makeId, tileGridTracks, type ColumnDef, type DuplicateRule, type TileCe
 import {
   channelDmxLabel,
   channelText,
+  dmxRefusal,
   emptyPhotoSlots,
   findDuplicateFixture,
   formatChannel,
@@ -120,6 +121,7 @@ const allFixtureColumns: ColumnDef[] = [
     get: (r) => rowText(r, 'dmx'),
     set: set('dmx'),
     normalize: whenNotBlank(normalizeDmx),
+    refuse: dmxRefusal,
     renderView: (r) => formatDmxBadge(rowText(r, 'dmx')),
     picker: p.DmxColumnPicker,
   },

@@ -64,6 +64,8 @@ export interface ColumnDef<R extends GridRow = any> {
   get: (row: R) => string;
   set?: (row: R, text: string) => R;
   normalize?: (text: string) => string;
+  /** Why typed or picked text cannot be stored, or null; a refused text stores nothing and the stored value stays. */
+  refuse?: (text: string) => string | null;
   picker?: ComponentType<PickerProps<R>>;
   pickerWidth?: number;
   multiline?: boolean;
@@ -104,6 +106,8 @@ export interface TileGridProps<R extends GridRow = any> {
   onFocusRowHandled?: () => void;
   dup?: DuplicateRule<R>;
   onEditEnd?: (index: number, col: string) => void;
+  /** Told why a text was not stored (a column's `refuse`), to be shown to the user. */
+  onRefuse?: (message: string) => void;
   /** Takes the grid's handle: only rows near the viewport are drawn, so a row is scrolled to through it. */
   handle?: Ref<TileGridHandle>;
 }

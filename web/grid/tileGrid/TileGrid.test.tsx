@@ -70,6 +70,7 @@ interface HarnessProps {
 let changes: Row[][];
 let selections: number[][];
 let editEnds: string[];
+let refusals: string[];
 let setRowsOutside: (rows: Row[]) => void;
 
 function Harness({ initial, visible, dup, focusRow: initialFocus = null, focusCol, handle }: HarnessProps) {
@@ -100,6 +101,7 @@ function Harness({ initial, visible, dup, focusRow: initialFocus = null, focusCo
       focusCol={focusCol}
       onFocusRowHandled={() => setFocusRow(null)}
       onEditEnd={(i, c) => editEnds.push(`${i}:${c}`)}
+      onRefuse={(m) => refusals.push(m)}
       handle={handle}
     />
   );
@@ -132,6 +134,7 @@ beforeEach(() => {
   changes = [];
   selections = [];
   editEnds = [];
+  refusals = [];
   uiPrefsStore.setState({ popupOpen: false, popupCount: 0 });
 });
 afterEach(() => {
@@ -224,6 +227,37 @@ describe('in-cell editing', () => {
     type('7');
     key('Enter');
     expect(changes.at(-1)![1].num).toBe('0007');
+  });
+
+  it('a refused text stores nothing: Enter keeps the field open with the text selected, a focus loss closes it; the stored text is never refused', () => {
+    columns[0].refuse = (text) => (/x/.test(text) ? `no ${text}` : null);
+    try {
+      render(<Harness initial={[row('a', '0001'), row('b', 'x')]} />);
+      openField(0, 'num');
+      type('1x');
+      key('Enter');
+      flush();
+      expect(changes).toEqual([]);
+      expect(refusals).toEqual(['no 1x']);
+      expect(editing()).toBe('0:num');
+      expect([editor()!.selectionStart, editor()!.selectionEnd]).toEqual([0, 2]);
+      type('2');
+      key('Enter');
+      flush();
+      expect(changes.at(-1)!.map((r) => r.num)).toEqual(['0002', 'x']);
+      // Row b holds a text the column refuses: walking through it says nothing and stores nothing.
+      expect(editing()).toBe('1:num');
+      key('Enter');
+      expect(refusals).toHaveLength(1);
+      openField(0, 'num');
+      type('3x');
+      fireEvent.blur(editor()!, { relatedTarget: null });
+      expect(refusals).toEqual(['no 1x', 'no 3x']);
+      expect(editing()).toBeNull();
+      expect(changes).toHaveLength(1);
+    } finally {
+      delete columns[0].refuse;
+    }
   });
 
   it('compares before set: "abc" over "ABC" is stored (upper-cased by set)', () => {

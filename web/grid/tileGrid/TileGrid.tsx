@@ -29,6 +29,7 @@ import {
   gridDropTarget,
   isCellBlank,
   keepMineRows,
+  refusalOf,
   rowBelow,
   rowWithValue,
   settableFields,
@@ -216,6 +217,14 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
       closeEdit('gone');
       return;
     }
+    const refusal = refusalOf(col, row, draft.get());
+    if (refusal !== null) {
+      latest.current.onRefuse?.(refusal);
+      // Nothing is stored; a key's move waits on the field, its text selected for correcting.
+      if (dir === 'none') closeEdit('commit');
+      else editorEl.current?.select();
+      return;
+    }
     const value = changedValue(col, row, draft.get());
     if (value !== null && col.set && !storeRow(cur.row, col.set(row, value), cur.col)) {
       closeEdit('held');
@@ -244,7 +253,9 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     const col = columnOf(latest.current.columns, cur.col);
     const row = latest.current.rows[cur.row];
     let stored = true;
-    if (col && row !== undefined) {
+    const refusal = col && row !== undefined ? refusalOf(col, row, text) : null;
+    if (refusal !== null) latest.current.onRefuse?.(refusal);
+    else if (col && row !== undefined) {
       const value = changedValue(col, row, text);
       if (value !== null && col.set) stored = storeRow(cur.row, col.set(row, value), cur.col);
     }

@@ -75,6 +75,12 @@ export function changedValue<R extends GridRow>(col: ColumnDef<R>, row: R, text:
   return value === stored || value === col.normalize(stored) ? null : value;
 }
 
+/** Why the column refuses to store the text, or null; the text already stored is never refused. */
+export function refusalOf<R extends GridRow>(col: ColumnDef<R>, row: R, text: string): string | null {
+  if (!col.set || !col.refuse || text === String(col.get(row) ?? '')) return null;
+  return col.refuse(text);
+}
+
 /** The stored row with the text normalised and set into the column. */
 export function rowWithValue<R extends GridRow>(col: ColumnDef<R>, row: R, text: string): R {
   if (!col.set) return row;
