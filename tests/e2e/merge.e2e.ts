@@ -8,7 +8,7 @@ import { describe, expect, it } from 'vitest';
 import type { ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { REPO_ROOT, removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
-import { clickOn } from './input';
+import { clickOn, saveShot } from './input';
 import { userWithDocuments } from './shows';
 import { answerFileDialog, prepareWindow, xdo } from './xwindow';
 
@@ -31,6 +31,14 @@ CHANNEL,PART_NUMBER,ADDRESS,LABEL,GEL
 0005,1,5,Console top,L711
 0021,1,101,New one,
 0022,1,102,New two,
+END_CHANNELS
+`;
+
+// Two fixtures whose only change is their label: the name, which has no column in the table.
+const EOS_NAMES_ONLY = `START_CHANNELS
+CHANNEL,PART_NUMBER,ADDRESS,LABEL,GEL
+0004,1,4,Console bench,L152
+0005,1,5,Console top,L711
 END_CHANNELS
 `;
 
@@ -72,12 +80,8 @@ async function writeShow(path: string, pkg: ShowPackage): Promise<void> {
   writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
 }
 
-async function shot(app: RunningApp, name: string): Promise<void> {
-  if (!SHOTS) return;
-  await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 400)))));
-  mkdirSync(SHOTS, { recursive: true });
-  writeFileSync(join(SHOTS, `${name}.png`), Buffer.from(await app.session.screenshot(), 'base64'));
-}
+// The shared shot helper: it falls back to the X server's picture when the driver's snapshot stalls.
+const shot = saveShot;
 
 /** Dark, then light, then back to dark: the bottom bar's theme key. */
 async function shotsInBothThemes(app: RunningApp, name: string): Promise<void> {
@@ -218,6 +222,56 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
       expect(await tabCount(app, 'FIXTURES')).toBe('20');
       expect(await tabCount(app, 'PRESETS')).toBe('20');
       expect((await fieldText(app, 0, 'gel')) ?? '').toMatch(/^LEE.*201/);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+  it('a re-import that changes only names: each pair shows NAME with both values, the only outlined part; APPLY takes them', async () => {
+    const folders = userWithDocuments();
+    const show = join(folders.documents, 'Demo.tessary');
+    copyFileSync(DEMO, show);
+    const csv = join(folders.home, 'names.csv');
+    writeFileSync(csv, EOS_NAMES_ONLY);
+    const demo = await readShow(show);
+    const app = await startWith(show, folders);
+    try {
+      await pickImportFile(app, csv);
+      expect(await mainKeyText(app)).toBe('REVIEW 2 CHANGES…');
+      await press(app, 'REVIEW 2 CHANGES…');
+      await app.waitFor(() => document.querySelector('.qvn-import-card') === null && document.querySelectorAll('.qvn-pair').length === 2);
+      const shown = await app.run(() =>
+        [...document.querySelectorAll('.qvn-pair-row')].map((r) => ({
+          mark: r.getAttribute('data-mark'),
+          fields: [...r.querySelectorAll('.qvn-pair-field')].map((f) => (f.textContent ?? '').replace(/\s+/g, ' ').trim()),
+          outlined: [...r.querySelectorAll('[data-changed="true"]')].map((c) => c.getAttribute('data-qvn-cell') ?? c.className),
+        })),
+      );
+      expect(shown).toEqual([
+        { mark: 'MINE', fields: [`NAME${demo.fixtures[3]!.name}`], outlined: ['qvn-pair-unshown'] },
+        { mark: 'CONSOLE', fields: ['NAMEConsole bench'], outlined: ['qvn-pair-unshown'] },
+        { mark: 'MINE', fields: [`NAME${demo.fixtures[4]!.name}`], outlined: ['qvn-pair-unshown'] },
+        { mark: 'CONSOLE', fields: ['NAMEConsole top'], outlined: ['qvn-pair-unshown'] },
+      ]);
+      // The line sits inside its tile, under the cells, and is drawn whole.
+      expect(
+        await app.run(() =>
+          [...document.querySelectorAll('.qvn-pair-unshown')].every((u) => {
+            const row = u.closest('.qvn-pair-row')!.getBoundingClientRect();
+            const cell = u.closest('.qvn-pair-row')!.querySelector('[data-qvn-cell]')!.getBoundingClientRect();
+            const box = u.getBoundingClientRect();
+            return box.top >= cell.bottom && box.bottom <= row.bottom && box.height > 10;
+          }),
+        ),
+      ).toBe(true);
+      await shotsInBothThemes(app, 'review-names-only');
+      await clickOn(app, '.qvn-pair:nth-child(2) .qvn-pair-row[data-mark="MINE"]');
+      await press(app, 'APPLY', '.qvn-merge-bar');
+      await app.waitFor(() => document.querySelector('.qvn-merge-bar') === null && document.querySelector('.qvn-merge-chooser') === null);
+      xdo(app, 'key', 'ctrl+s');
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+      const saved = await readShow(show);
+      expect(saved.fixtures.slice(3, 5).map((f) => f.name)).toEqual(['Console bench', demo.fixtures[4]!.name]);
     } finally {
       await app.close();
       removeFolders(folders);

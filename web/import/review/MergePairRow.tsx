@@ -1,6 +1,7 @@
 import type { CSSProperties, ReactNode } from 'react';
 import { cellClass, cellStyle, tileRowStyles, tileTextStyle, type ColumnDef, type GridRow, type TileCell } from '../../grid';
-import { ghostTextStyle, monoFontStack, styleTokens as t, tileColors } from '../../styles/tokens';
+import { ghostTextStyle, monoFontStack, styleTokens as t, TILE_HEIGHT, TILE_PADDING, tileColors } from '../../styles/tokens';
+import { fieldLabel, fieldValueText } from './unshownChanges';
 
 /** Photo cells of a pair row are keyed by this and the slot number 1 to 3. */
 export const PAIR_PHOTO_KEY = '__photo';
@@ -17,6 +18,8 @@ export interface MergePairRowProps<R extends GridRow = any> {
   onPick: () => void;
   /** The other row of the pair, against which changed cells are outlined. */
   other: R;
+  /** Fields that differ in the pair but have no column on the tile: drawn, with this row's values, under it. */
+  unshown?: readonly string[];
 }
 
 const columnOf = <R extends GridRow>(columns: ColumnDef<R>[], key: string) => columns.find((c) => c.key === key);
@@ -29,13 +32,19 @@ function photoSlotOf(cell: TileCell): number | null {
 
 const fieldText = <R extends GridRow>(col: ColumnDef<R>, row: R) => String(col.get(row) ?? '');
 
-/** Whether a cell reads differently in the two rows: photo entries by identity, fields by their column's text. */
+type PhotoRow = { photos?: readonly unknown[]; photoMarks?: readonly unknown[] };
+
+/**
+ * Whether a cell reads differently in the two rows: photo entries by identity
+ * and the marks drawn over them by content, fields by their column's text.
+ */
 export function cellDiffers<R extends GridRow>(cell: TileCell<R>, columns: ColumnDef<R>[], row: R, other: R): boolean {
   const slot = photoSlotOf(cell);
   if (slot !== null) {
-    const a = (row as { photos?: readonly unknown[] }).photos?.[slot - 1] ?? null;
-    const b = (other as { photos?: readonly unknown[] }).photos?.[slot - 1] ?? null;
-    return a !== b;
+    const a = row as PhotoRow;
+    const b = other as PhotoRow;
+    if ((a.photos?.[slot - 1] ?? null) !== (b.photos?.[slot - 1] ?? null)) return true;
+    return fieldValueText(a.photoMarks?.[slot - 1]) !== fieldValueText(b.photoMarks?.[slot - 1]);
   }
   for (const f of cell.fields ?? []) {
     const col = columnOf(columns, f.col);
@@ -61,9 +70,60 @@ function FieldLine<R extends GridRow>({ col, variant, row, accent }: { col: Colu
 }
 
 /** One side of a pair, drawn like a grid row; the whole tile is one choice. */
-export function MergePairRow<R extends GridRow = any>({ row, columns, layout, template, accent, mark, chosen, onPick, other }: MergePairRowProps<R>) {
+const ringStyle = (accent: string): CSSProperties => ({
+  position: 'absolute',
+  inset: 0,
+  borderRadius: 5,
+  boxShadow: `inset 0 0 0 1px ${accent}`,
+  pointerEvents: 'none',
+  zIndex: 1,
+});
+
+const moreStyle: CSSProperties = {
+  position: 'relative',
+  gridColumn: '2 / -1',
+  display: 'flex',
+  flexWrap: 'wrap',
+  alignItems: 'baseline',
+  gap: '3px 16px',
+  minWidth: 0,
+  padding: '5px 8px',
+  background: tileColors.cell,
+  border: `1px solid ${tileColors.hair}`,
+  borderRadius: 5,
+  boxSizing: 'border-box',
+};
+
+/** The changed fields that no column shows: each its name and this row's value, outlined as changed. */
+function UnshownFields({ row, keys, accent }: { row: object; keys: readonly string[]; accent: string }) {
+  const values = row as Record<string, unknown>;
+  return (
+    <div className="qvn-pair-unshown" data-changed="true" style={moreStyle}>
+      {keys.map((key) => {
+        const value = fieldValueText(values[key]);
+        return (
+          <span key={key} className="qvn-pair-field" data-qvn-field={key} title={value} style={{ display: 'flex', alignItems: 'baseline', gap: 7, minWidth: 0, maxWidth: '100%' }}>
+            <span style={{ fontSize: 9, letterSpacing: '0.22em', color: t.tm, whiteSpace: 'nowrap' }}>{fieldLabel(key)}</span>
+            <span
+              className="qvn-pair-field-value"
+              style={{ ...tileTextStyle('val', accent), minWidth: 0, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' }}
+            >
+              {value.trim() === '' ? <span style={{ color: t.tl }}>—</span> : value}
+            </span>
+          </span>
+        );
+      })}
+      <span className="qvn-changed" style={ringStyle(accent)} />
+    </div>
+  );
+}
+
+export function MergePairRow<R extends GridRow = any>({ row, columns, layout, template, accent, mark, chosen, onPick, other, unshown = [] }: MergePairRowProps<R>) {
+  const more = unshown.length > 0;
   const tile: CSSProperties = {
     ...tileRowStyles.tile,
+    // A second line under the cells for the fields without a column; the cells keep their height.
+    ...(more ? { height: 'auto', gridTemplateRows: `${TILE_HEIGHT - 2 * TILE_PADDING}px auto` } : null),
     gridTemplateColumns: template,
     cursor: 'pointer',
     background: chosen ? 'var(--row-sel)' : tileColors.bg,
@@ -81,6 +141,7 @@ export function MergePairRow<R extends GridRow = any>({ row, columns, layout, te
           color: chosen ? accent : t.tl,
           writingMode: 'vertical-rl',
           transform: 'rotate(180deg)',
+          gridRow: more ? '1 / span 2' : undefined,
         }}
       >
         {mark}
@@ -96,15 +157,11 @@ export function MergePairRow<R extends GridRow = any>({ row, columns, layout, te
                   const col = columnOf(columns, f.col);
                   return col ? <FieldLine key={`${f.col}:${i}`} col={col} variant={f.variant} row={row} accent={accent} /> : null;
                 })}
-            {changed && (
-              <span
-                className="qvn-changed"
-                style={{ position: 'absolute', inset: 0, borderRadius: 5, boxShadow: `inset 0 0 0 1px ${accent}`, pointerEvents: 'none', zIndex: 1 }}
-              />
-            )}
+            {changed && <span className="qvn-changed" style={ringStyle(accent)} />}
           </div>
         );
       })}
+      {more && <UnshownFields row={row} keys={unshown} accent={accent} />}
     </div>
   );
 }

@@ -7,6 +7,7 @@ import { PHOTO_COLUMN_WIDTH, styleTokens as t } from '../../styles/tokens';
 import { MergePairRow, PAIR_PHOTO_KEY } from './MergePairRow';
 import { MergePairThumb } from './MergePairThumb';
 import { pairKeyLabel } from './pairKeyLabel';
+import { unshownChanges } from './unshownChanges';
 
 // Rows of any of the four lists; the columns read them.
 export interface MergePairsListProps {
@@ -68,6 +69,7 @@ export function MergePairsList(props: MergePairsListProps) {
       <div className="qvn-pairs">
         {conflicts.map((pair, i) => {
           const taken = theirs.has(pair.key);
+          const unshown = unshownChanges(pair.mine, pair.theirs, columns, layout);
           return (
             <div key={`${pair.key}:${i}`} className="qvn-pair" data-pair-key={pair.key} style={{ marginBottom: 14 }}>
               <div style={{ display: 'flex', alignItems: 'baseline', gap: 10, padding: '0 2px 3px' }}>
@@ -82,6 +84,7 @@ export function MergePairsList(props: MergePairsListProps) {
                 template={template}
                 accent={accent}
                 mark="MINE"
+                unshown={unshown}
                 chosen={!taken}
                 onPick={() => onPick(pair.key, true)}
               />
@@ -93,6 +96,7 @@ export function MergePairsList(props: MergePairsListProps) {
                 template={template}
                 accent={accent}
                 mark={fromConsole ? 'CONSOLE' : 'THEIRS'}
+                unshown={unshown}
                 chosen={taken}
                 onPick={() => onPick(pair.key, false)}
               />

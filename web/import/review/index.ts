@@ -9,3 +9,4 @@ export { pairKeyLabel } from './pairKeyLabel';
 export { MergePairsList, pairLayout, type MergePairsListProps } from './MergePairsList';
 export { MergePairRow, cellDiffers, PAIR_PHOTO_KEY, type MergePairRowProps } from './MergePairRow';
 export { MergePairThumb, type MergePairThumbProps } from './MergePairThumb';
+export { unshownChanges, fieldLabel } from './unshownChanges';

@@ -12,6 +12,8 @@ import {
   MergeShowCard,
   pairKeyLabel,
   reportSection,
+  fieldLabel,
+  unshownChanges,
   type MergeSectionKey,
   type MergeSource,
 } from '.';
@@ -281,6 +283,28 @@ describe('MergePairsList', () => {
     expect(ring.style.boxShadow).toBe('inset 0 0 0 1px rgb(1, 2, 3)');
   });
 
+  it('a change no column shows is drawn under each row, named, with that row\'s value and outlined; ids and photos are not listed', () => {
+    const p = pairs([
+      { key: '1', mine: { ...row('1', 'wash'), place: 'SL', typeNote: '' } as Row, theirs: { ...row('1', 'wash'), place: 'SR', typeNote: 'new lens' } as Row },
+      { key: '2', mine: row('2', 'dark'), theirs: row('2', 'darker') },
+    ]);
+    const strip = (el: HTMLElement) =>
+      [...el.querySelectorAll<HTMLElement>('.qvn-pair-field')].map((f) => `${f.dataset.qvnField}=${f.textContent}`);
+    const [mine, theirs] = p.sides(0);
+    expect(strip(mine)).toEqual(['place=PLACESL', 'typeNote=TYPE NOTE—']);
+    expect(strip(theirs)).toEqual(['place=PLACESR', 'typeNote=TYPE NOTEnew lens']);
+    for (const side of [mine, theirs]) {
+      const box = side.querySelector<HTMLElement>('.qvn-pair-unshown')!;
+      expect(box.dataset.changed).toBe('true');
+      expect(box.querySelector('.qvn-changed')).not.toBeNull();
+      // The cells keep their height; the line under them makes the tile taller.
+      expect(side.style.height).toBe('auto');
+    }
+    // The ids differ and the name is shown by its column: no line.
+    expect(p.sides(1).map((s) => s.querySelector('.qvn-pair-unshown'))).toEqual([null, null]);
+    expect(p.sides(1)[0].style.height).toBe('72px');
+  });
+
   it('photo cells: the same entries are never outlined, an empty slot against a photo or another photo is', () => {
     const a = photo('AAAA');
     const b = photo('AAAA');
@@ -294,6 +318,18 @@ describe('MergePairsList', () => {
     expect(thumbs).toHaveLength(3);
     expect(thumbs[0].querySelector('img')!.getAttribute('src')).toBe('data:image/png;base64,AAAA');
     expect(thumbs[1].textContent).toBe('·');
+  });
+
+  it('photo cells: marks over the same photo are compared by what they hold', () => {
+    const a = photo('AAAA');
+    const marks = (x: number) => ({ v: 1, strokes: [{ c: '#FFD34D', w: 0.004, pts: [x, 0.5] }] });
+    const withMarks = (m: unknown[]) => ({ ...row('1', 'n', [a, a]), photoMarks: m }) as unknown as Row;
+    const p = pairs([
+      { key: '1', mine: withMarks([marks(0.1), null]), theirs: withMarks([marks(0.1), null]) },
+      { key: '2', mine: withMarks([marks(0.1), null]), theirs: withMarks([marks(0.2), marks(0.3)]) },
+    ]);
+    expect(p.changed(p.sides(0)[1])).toEqual([]);
+    expect(p.changed(p.sides(1)[1])).toEqual(['__photo1', '__photo2']);
   });
 
   it('a Ctrl+click on a group member chip opens no fixture and picks the pair side', () => {
@@ -338,4 +374,43 @@ describe('MergePairThumb', () => {
     expect(document.querySelector('img')).toBeNull();
     expect(screen.getByText('·')).toBeTruthy();
   });
+});
+
+describe('unshownChanges', () => {
+  // As the fixture table reads them: BRAND / MODEL joins three fields, and a column the tile does not show counts for nothing.
+  type F = Record<string, unknown>;
+  const text = (r: F, k: string) => (typeof r[k] === 'string' ? (r[k] as string) : '');
+  const fixtureColumns: ColumnDef<F>[] = [
+    { key: 'channel', label: 'CH', get: (r) => text(r, 'channel') },
+    { key: 'type', label: 'TYPE', get: (r) => text(r, 'type') },
+    { key: 'brandmodel', label: 'BRAND / MODEL', get: (r) => ['brand', 'model', 'variant'].map((k) => text(r, k)).filter((v) => v !== '').join(' ') },
+    { key: 'hidden', label: 'NAME', get: (r) => text(r, 'name') },
+  ];
+  const fixtureTiles: TileCell<F>[] = [
+    { key: 'ch', fields: [{ col: 'channel' }] },
+    { key: 'type', fields: [{ col: 'type' }, { col: 'brandmodel' }] },
+  ];
+  const base = { id: 'a', channel: '0001', dmx: '1.001', type: 'PAR', name: 'Front', brand: 'ETC', model: 'S4', family: 'Source Four', notes: '', photos: [null], photoMarks: [null] };
+
+  it.each([
+    [{ name: 'Back' }, ['name']],
+    [{ name: 'Back', notes: 'hung twice', family: 'Other' }, ['name', 'family', 'notes']],
+    // Shown by a column (BRAND / MODEL joins brand, model and variant; TYPE; CH): outlined there, not listed.
+    [{ brand: 'Robe', type: 'SPOT', channel: '0002' }, []],
+    [{ id: 'b', photos: [{}], photoMarks: [{ v: 1 }] }, []],
+    // Absent reads as empty; a field only the other program writes is compared too.
+    [{ notes: undefined }, []],
+    [{ fixtureId: '' }, []],
+    [{ extra: { a: 1 } }, ['extra']],
+  ])('%j against the base lists %j', (change, want) => {
+    expect(unshownChanges(base, { ...base, ...change }, fixtureColumns, fixtureTiles)).toEqual(want);
+  });
+
+  it.each([
+    ['name', 'NAME'],
+    ['typeNote', 'TYPE NOTE'],
+    ['locationPlaceName', 'LOCATION PLACE NAME'],
+    ['fixtureId', 'FIXTURE ID'],
+    ['light_designer', 'LIGHT DESIGNER'],
+  ])('%s is named %s', (key, label) => expect(fieldLabel(key)).toBe(label));
 });
