@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { shadowClass } from '../../styles/shadows';
 import { choiceDialogStyles as s } from './choiceDialogStyles';
 
@@ -19,14 +19,18 @@ export interface ChoiceDialogProps {
 /**
  * The one modal form for questions with fixed answers. It answers only
  * through its keys: no close key, and keys and clicks on the backdrop do nothing.
+ * It takes the keyboard focus when it opens (the card, not a key, so a stray
+ * Enter answers nothing): typing cannot reach a field behind the question.
  */
 export function ChoiceDialog({ head, children, choices }: ChoiceDialogProps) {
   const hasContent = children !== undefined && children !== null && children !== false;
+  const card = useRef<HTMLDivElement>(null);
+  useEffect(() => card.current?.focus({ preventScroll: true }), []);
   return (
     <div className="qvn-choice-backdrop" style={s.backdrop} role="presentation">
       {/* The card's shadow, on the box around it: the card clips its corners. */}
       <div className={shadowClass('dialog', { radius: 10, border: 0 })}>
-        <div className="qvn-choice-card" style={s.card} role="dialog" aria-modal="true" aria-label={head}>
+        <div ref={card} className="qvn-choice-card" style={{ ...s.card, outline: 'none' }} role="dialog" aria-modal="true" aria-label={head} tabIndex={-1}>
           <div className="qvn-choice-head" style={s.head}>
             {head}
           </div>

@@ -42,6 +42,18 @@ describe('ChoiceDialog', () => {
     expect(onPick).not.toHaveBeenCalled();
     expect(container.querySelector('.qvn-choice-backdrop')).not.toBeNull();
   });
+
+  it('takes the keyboard from a field behind it, on its card rather than a key', () => {
+    const field = document.createElement('input');
+    document.body.appendChild(field);
+    field.focus();
+    try {
+      const { container } = render(<ChoiceDialog head="Q" choices={[{ label: 'OK', onPick: () => undefined }]} />);
+      expect(document.activeElement).toBe(container.querySelector('.qvn-choice-card'));
+    } finally {
+      field.remove();
+    }
+  });
 });
 
 describe('unsaved-changes question', () => {
