@@ -60,6 +60,7 @@ export {
   normalizeDmx,
   dmxFromAbsolute,
   formatDmxBadge,
+  DMX_ADDRESSES,
   type DmxParts,
 } from './dmx';
 export { formatChannel, channelText, channelDmxLabel } from './channel';

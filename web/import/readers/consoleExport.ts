@@ -1,18 +1,13 @@
+import { refusedAddressesText } from './consoleAddress';
 import { buildEosImport, buildEosImportInTurns, cueListsLine } from './eos';
 import { readEosSectionsPieces } from './eosSections';
 import { ConsoleReadError, turnsEvery } from './errors';
 import { isMa2GroupExport, parseMa2Groups, parseMa2PatchInTurns, parseMa2Sequence } from './ma2';
+import { wordCharAt } from './scan';
 import type { EosMapping, ParsedImport, ProgressCallback } from './types';
 
 const EOS_SECTIONS = ['CHANNELS', 'TARGETS', 'LEVELS'];
-const WORD_CHAR = /[\p{L}\p{N}_]/u;
 const LINE_BREAKS = '\n\r\u2028\u2029';
-
-/** Whether a word character (a whole code point) starts at `at`. */
-function wordCharAt(text: string, at: number): boolean {
-  const c = text.codePointAt(at);
-  return c !== undefined && WORD_CHAR.test(String.fromCodePoint(c));
-}
 
 // The scans below look for a fixed text with indexOf and test only its neighbours: a large file is
 // passed over at the speed of a character search, not a pattern's.
@@ -110,6 +105,7 @@ async function parseOtherExport(text: string, onProgress?: ProgressCallback): Pr
     let found = `${r.stats.fixtures} fixtures · ${r.stats.layers} layers`;
     if (r.stats.withoutAddress > 0) found += ` · ${r.stats.withoutAddress} without address`;
     if (r.stats.withoutChannel > 0) found += ` · ${r.stats.withoutChannel} without channel`;
+    found += refusedAddressesText(r.refused);
     return { kind: 'patch', sourceTitle: r.title, fixtures: r.fixtures, found };
   }
   if (hasCue) {

@@ -21,7 +21,9 @@ function declarationAt(text: string): number {
 }
 
 /** The line an engine's parse error names: saxes writes "3:8: …", WebKit "error on line 3 at column 8". */
-function errorLine(message: string): number | undefined {
+function errorLine(report: string): number | undefined {
+  // The report quotes a little of the file at most; only its head is looked at.
+  const message = report.slice(0, 1000);
   const m = /^\s*(\d+):\d+:/.exec(message) ?? /line (\d+)/i.exec(message);
   return m ? Number(m[1]) : undefined;
 }
@@ -103,4 +105,46 @@ export function hasChildElements(el: Element): boolean {
 /** The root is an element named MA, whatever its namespace. */
 export function isMaDocument(doc: Document): boolean {
   return doc.documentElement?.localName === 'MA';
+}
+
+/** Name characters end at white space, "/" or ">". */
+function endsName(c: number): boolean {
+  return c === 32 || c === 9 || c === 10 || c === 13 || c === 47 || c === 62;
+}
+
+/**
+ * The line each start tag of this local name (any prefix) begins on, in document order, for a text
+ * the parser took as well-formed: comments, CDATA sections and processing instructions are passed
+ * over, and no "<" stands anywhere else, so the tags found are the parser's elements. One forward walk.
+ */
+export function startTagLines(text: string, name: string): number[] {
+  const out: number[] = [];
+  let line = 1;
+  let nl = text.indexOf('\n');
+  const lineOf = (at: number) => {
+    while (nl !== -1 && nl < at) {
+      line++;
+      nl = text.indexOf('\n', nl + 1);
+    }
+    return line;
+  };
+  const past = (end: string, from: number) => {
+    const at = text.indexOf(end, from);
+    return at === -1 ? -1 : text.indexOf('<', at + end.length);
+  };
+  for (let at = text.indexOf('<'); at !== -1; ) {
+    if (text.startsWith('!--', at + 1)) at = past('-->', at + 4);
+    else if (text.startsWith('![CDATA[', at + 1)) at = past(']]>', at + 9);
+    else if (text.startsWith('?', at + 1)) at = past('?>', at + 2);
+    else if (text.startsWith('/', at + 1) || text.startsWith('!', at + 1)) at = text.indexOf('<', at + 1);
+    else {
+      let end = at + 1;
+      while (end < text.length && !endsName(text.charCodeAt(end))) end++;
+      const qualified = text.slice(at + 1, end);
+      const colon = qualified.lastIndexOf(':');
+      if ((colon === -1 ? qualified : qualified.slice(colon + 1)) === name) out.push(lineOf(at));
+      at = text.indexOf('<', end);
+    }
+  }
+  return out;
 }
