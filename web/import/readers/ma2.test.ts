@@ -2,7 +2,7 @@
 import fc from 'fast-check';
 import { describe, expect, it, vi } from 'vitest';
 import { channelText, dmxFromAbsolute } from '../../document';
-import { isMa2GroupExport, ma2CueNumber, parseMa2Groups, parseMa2Patch, parseMa2PatchInTurns, parseMa2Sequence } from './ma2';
+import { isMa2GroupExport, ma2CueNumber, parseMa2Groups, parseMa2GroupsInTurns, parseMa2Patch, parseMa2PatchInTurns, parseMa2Sequence } from './ma2';
 import { fixtureText, generateMa2Patch, refusal, withoutPhotos } from './testing';
 
 const MA = (body: string) => `<?xml version="1.0" encoding="utf-8"?>\n<MA xmlns="http://schemas.malighting.de/grandma2/xml/MA" major_vers="3">\n${body}\n</MA>\n`;
@@ -264,6 +264,20 @@ describe('the lean fixture walk', () => {
       });
       expect(row.fixtureId).toBe(fixtureId?.trim() || undefined);
     });
+  });
+});
+
+describe('groups read in steps', () => {
+  it('gives the groups read in one go, offering turns after the parse and along the groups', async () => {
+    const text = MA(Array.from({ length: 1000 }, (_, i) => `<Group index="${i}" name="G${i}"><Subfixture fix_id="${i % 7}"/></Group>`).join(''));
+    let turns = 0;
+    const stepped = await parseMa2GroupsInTurns(text, () => {
+      turns++;
+      return undefined;
+    });
+    expect(stepped).toEqual(parseMa2Groups(text));
+    expect(stepped.groups).toHaveLength(1000);
+    expect(turns).toBe(4);
   });
 });
 

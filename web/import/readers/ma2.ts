@@ -4,7 +4,7 @@ import { emptyCueRow, emptyPresetRow } from './emptyRows';
 import { ConsoleReadError, nextTurn, runSteps, runStepsInTurns } from './errors';
 import { isDigitCode, isSpaceChar, wordCharAt, wordCharBefore } from './scan';
 import type { ConsoleGroup, ImportCue, ImportFixture, ImportPreset, ProgressCallback } from './types';
-import { attr, elements, firstElement, hasChildElements, parseXmlText, parseXmlTextWith, startTagLines } from './xml';
+import { attr, elements, firstElement, hasChildElements, nextStartTag, parseXmlText, parseXmlTextWith, startTagLines } from './xml';
 
 export interface Ma2PatchResult {
   title: string;
@@ -400,15 +400,54 @@ export function isMa2GroupExport(text: string): boolean {
   return MA_TAG.test(text) && hasGroupWithIndex(text);
 }
 
+/** A text with a grandMA2 root element (`<MA` and white space or ">"), whatever its kind. */
+export function hasMa2Root(text: string): boolean {
+  return MA_TAG.test(text);
+}
+
+/** Tags looked at after the root for the one that names the kind of a grandMA2 file. */
+const KIND_TAGS_LOOKED_AT = 64;
+
+/**
+ * The kind of a grandMA2 file by its first element inside the root other than Info (Timecode,
+ * Macro, Effect, …), or null when none is found among the first tags.
+ */
+export function ma2FileKind(text: string): string | null {
+  const root = MA_TAG.exec(text);
+  if (!root) return null;
+  let tag = nextStartTag(text, root.index + 3);
+  for (let n = 0; tag !== null && n < KIND_TAGS_LOOKED_AT; n++, tag = nextStartTag(text, tag.end)) {
+    if (tag.local === 'Info' || tag.local === 'MA') continue;
+    const name = tag.local.slice(0, 40);
+    return /^[A-Za-z][A-Za-z0-9_]*$/.test(name) ? name : null;
+  }
+  return null;
+}
+
+/** Groups read between two points where the read may give the interface thread a turn. */
+const GROUPS_PER_STEP = 250;
+
 export function parseMa2Groups(text: string): Ma2GroupsResult {
+  return runSteps(ma2GroupSteps(text));
+}
+
+/** The same, giving the interface thread turns along the groups (the parse itself is one piece of work). */
+export function parseMa2GroupsInTurns(text: string, turn: () => Promise<void> | undefined): Promise<Ma2GroupsResult> {
+  return runStepsInTurns(ma2GroupSteps(text), turn);
+}
+
+function* ma2GroupSteps(text: string): Generator<void, Ma2GroupsResult> {
   const doc = parseXmlText(text);
+  yield;
   const all = elements(doc, 'Group');
   if (!hasMa(doc) || !all.some((g) => g.hasAttribute('index'))) {
     throw new ConsoleReadError('Not a grandMA2 group XML (no <MA>/<Group> found).');
   }
   const groups: ConsoleGroup[] = [];
   const empty: { number: string; name: string }[] = [];
-  for (const el of all) {
+  for (let i = 0; i < all.length; i++) {
+    if (i > 0 && i % GROUPS_PER_STEP === 0) yield;
+    const el = all[i]!;
     const index = leadingInteger(attr(el, 'index'));
     if (index === undefined) continue;
     const number = String(index + 1);

@@ -112,27 +112,26 @@ function endsName(c: number): boolean {
   return c === 32 || c === 9 || c === 10 || c === 13 || c === 47 || c === 62;
 }
 
+export interface StartTag {
+  /** Where its "<" stands. */
+  at: number;
+  /** Its name without a prefix. */
+  local: string;
+  /** Where its name ends. */
+  end: number;
+}
+
 /**
- * The line each start tag of this local name (any prefix) begins on, in document order, for a text
- * the parser took as well-formed: comments, CDATA sections and processing instructions are passed
- * over, and no "<" stands anywhere else, so the tags found are the parser's elements. One forward walk.
+ * The next start tag at or after `from` in a text the parser took as well-formed (or one read only
+ * for its first tags): comments, CDATA sections, processing instructions, declarations and end tags
+ * are passed over, and no "<" stands anywhere else, so the tags found are the parser's elements.
  */
-export function startTagLines(text: string, name: string): number[] {
-  const out: number[] = [];
-  let line = 1;
-  let nl = text.indexOf('\n');
-  const lineOf = (at: number) => {
-    while (nl !== -1 && nl < at) {
-      line++;
-      nl = text.indexOf('\n', nl + 1);
-    }
-    return line;
+export function nextStartTag(text: string, from: number): StartTag | null {
+  const past = (close: string, after: number) => {
+    const at = text.indexOf(close, after);
+    return at === -1 ? -1 : text.indexOf('<', at + close.length);
   };
-  const past = (end: string, from: number) => {
-    const at = text.indexOf(end, from);
-    return at === -1 ? -1 : text.indexOf('<', at + end.length);
-  };
-  for (let at = text.indexOf('<'); at !== -1; ) {
+  for (let at = text.indexOf('<', from); at !== -1; ) {
     if (text.startsWith('!--', at + 1)) at = past('-->', at + 4);
     else if (text.startsWith('![CDATA[', at + 1)) at = past(']]>', at + 9);
     else if (text.startsWith('?', at + 1)) at = past('?>', at + 2);
@@ -142,9 +141,24 @@ export function startTagLines(text: string, name: string): number[] {
       while (end < text.length && !endsName(text.charCodeAt(end))) end++;
       const qualified = text.slice(at + 1, end);
       const colon = qualified.lastIndexOf(':');
-      if ((colon === -1 ? qualified : qualified.slice(colon + 1)) === name) out.push(lineOf(at));
-      at = text.indexOf('<', end);
+      return { at, local: colon === -1 ? qualified : qualified.slice(colon + 1), end };
     }
+  }
+  return null;
+}
+
+/** The line each start tag of this local name (any prefix) begins on, in document order. One forward walk. */
+export function startTagLines(text: string, name: string): number[] {
+  const out: number[] = [];
+  let line = 1;
+  let nl = text.indexOf('\n');
+  for (let tag = nextStartTag(text, 0); tag !== null; tag = nextStartTag(text, tag.end)) {
+    if (tag.local !== name) continue;
+    while (nl !== -1 && nl < tag.at) {
+      line++;
+      nl = text.indexOf('\n', nl + 1);
+    }
+    out.push(line);
   }
   return out;
 }
