@@ -1,5 +1,5 @@
 import { refusedAddressesText } from './consoleAddress';
-import { buildEosImport, buildEosImportInTurns, cueListsLine } from './eos';
+import { buildEosImportInTurns, buildEosImportWithColumns, cueListsLine } from './eos';
 import { readEosSectionsPieces } from './eosSections';
 import { ConsoleReadError, turnsEvery } from './errors';
 import { MA_EXPORT_FILES } from './guides';
@@ -162,7 +162,8 @@ async function parseOtherExport(text: string, onProgress?: ProgressCallback): Pr
 /** The Eos import built again from its kept sections with another mapping. */
 export function remapEosColumns(imp: ParsedImport, mapping: EosMapping): ParsedImport {
   if (!imp.eos) return imp;
-  const rebuilt = buildEosImport(imp.eos.csv, mapping);
+  // The column statistics do not depend on the mapping: the import keeps those of its first reading.
+  const rebuilt = buildEosImportWithColumns(imp.eos.csv, mapping, imp.eos.columns);
   const next: ParsedImport = { ...rebuilt, eos: { ...imp.eos, mapping } };
   if (imp.undecodable) next.undecodable = imp.undecodable;
   return next;

@@ -378,6 +378,11 @@ export function buildEosImport(csv: EosSections, mapping: EosMapping): ParsedImp
   return eosImportOf(csv, mapping, readEosRows(csv, mapping), eosColumnStats(csv));
 }
 
+/** The same with the column statistics already made for these sections. */
+export function buildEosImportWithColumns(csv: EosSections, mapping: EosMapping, columns: EosColumnStat[]): ParsedImport {
+  return eosImportOf(csv, mapping, readEosRows(csv, mapping), columns);
+}
+
 /** The same with the default mapping, giving the interface thread a turn between its steps. */
 export async function buildEosImportInTurns(
   csv: EosSections,
