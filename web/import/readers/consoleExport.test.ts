@@ -125,6 +125,15 @@ describe('imports by kind', () => {
     expect(none.fixtures).toEqual([]);
   });
 
+  it('patch: a fixture whose address lies past every universe is refused and named by its line', async () => {
+    const r = await parseConsoleExport(fixtureText('ma2-patch-beyond.xml'));
+    expect(r.fixtures!.map((f) => [f.name, f.dmx])).toEqual([
+      ['Last one', '63999.512'],
+      ['Plain', '2.001'],
+    ]);
+    expect(r.found).toBe('2 fixtures · 1 layers · 1 refused, address beyond universe 63999 or out of range (line 9)');
+  });
+
   it('sequence: cues, presets and the lists left out', async () => {
     const r = await parseConsoleExport(fixtureText('ma2-sequence.xml'));
     expect(r).toMatchObject({ kind: 'cue', sourceTitle: 'hamlet_2024' });
