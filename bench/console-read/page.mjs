@@ -4,7 +4,9 @@
 // document is collected, runs back to back are shown beside it), and the
 // longest gap between painted frames while a 50 MB Eos export is read through
 // the host, stretch by stretch (goal ≤ 150 ms), beside the longest gap of an
-// idle page over the same time.
+// idle page over the same time; and the same gap while files that no console
+// writes are read and refused or read (a header of a million columns, a quote
+// never closed before 15 MB of rows, grandMA2 XML crafted against patterns).
 //   node bench/console-read/page.mjs [runs] [--build DIR]
 import { existsSync, writeFileSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
@@ -137,6 +139,39 @@ const GAPS = `const done = arguments[arguments.length - 1];
     done({ gap: seen.gap, idle: still.stop().gap, frames: seen.frames, ms, fixtures: imp.fixtures.length });
   })().catch((e) => done({ error: String(e && e.message || e) }));`;
 
+// Each read alone; the result is what the page would show.
+const CRAFTED = `const done = arguments[arguments.length - 1];
+  const path = arguments[0];
+  const B = window.__qvnBench;
+  const twoFrames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  ${FRAME_GAPS}
+  (async () => {
+    await twoFrames();
+    const gaps = frameGaps();
+    const t0 = performance.now();
+    let outcome;
+    try {
+      const imp = await B.readConsoleExportFile(path, undefined, () => twoFrames());
+      outcome = 'read: ' + imp.found;
+    } catch (e) {
+      outcome = 'refused: ' + String(e && e.message || e);
+    }
+    const seen = gaps.stop();
+    done({ gap: seen.gap, ms: performance.now() - t0, outcome });
+  })().catch((e) => done({ error: String(e && e.message || e) }));`;
+
+/** Files no console writes, made here: name and text. */
+function craftedFiles() {
+  const ma = (body) => `<?xml version="1.0" encoding="utf-8"?>\n<MA xmlns="http://schemas.malighting.de/grandma2/xml/MA" major_vers="3">\n${body}\n</MA>\n`;
+  return [
+    ['a header of 1,000,002 columns', 'wide.csv', `START_CHANNELS\r\n${'COLUMN,'.repeat(1_000_001)}COLUMN\r\n${'1,'.repeat(1_000_001)}1\r\nEND_CHANNELS\r\n`],
+    ['a quote never closed, then 15 MB', 'cut.csv', `START_CHANNELS\r\nCHANNEL,LABEL\r\n1,"never closed\r\n${'2,a row of the file,x,y\r\n'.repeat(650_000)}`],
+    ['200,000 Group tags never closed', 'groups.xml', `<MA>${'<Group '.repeat(200_000)}`],
+    ['a follow time of 200,000 digits', 'follow.xml', ma(`<Sequ name="s"><Cue><Number number="1"/><Trigger type="Time" data_f="${'7'.repeat(200_000)}x"/></Cue></Sequ>`)],
+    ['a preset name of 200,000 blanks', 'preset.xml', ma(`<Sequ name="s"><Cue><Number number="1"/><Preset name="${' '.repeat(200_000)}x"><No>1</No><No>4</No><No>2</No></Preset></Cue></Sequ>`)],
+  ];
+}
+
 const fmt = (xs) => `median ${median(xs).toFixed(1)} ms (min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)})`;
 
 const x = await startXvfb();
@@ -175,6 +210,15 @@ try {
   console.log(`50 MB Eos export read through the host, ${rounds.length} runs: read ${fmt(rounds.map((r) => r.ms))}`);
   console.log(`  longest gap between frames ${fmt(gaps)} (goal ≤ 150 ms) ${median(gaps) <= 150 ? 'ok' : 'OVER'}`);
   console.log(`  longest gap with nothing to do, as long: ${fmt(rounds.map((r) => r.idle))}`);
+  console.log('Files no console writes, each read once through the host (goal: longest gap ≤ 150 ms):');
+  for (const [label, name, text] of craftedFiles()) {
+    const path = join(home, 'tmp', name);
+    writeFileSync(path, text);
+    const r = await wd(base, 'POST', `${session}/execute/async`, { script: CRAFTED, args: [path] });
+    if (r.error) throw new Error(r.error);
+    const outcome = r.outcome.length > 90 ? `${r.outcome.slice(0, 90)}…` : r.outcome;
+    console.log(`  ${label}: ${r.ms.toFixed(0)} ms, longest gap ${r.gap.toFixed(0)} ms ${r.gap <= 150 ? 'ok' : 'OVER'} — ${outcome}`);
+  }
   await wd(base, 'DELETE', session).catch(() => undefined);
 } finally {
   driver.kill('SIGTERM');

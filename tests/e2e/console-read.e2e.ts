@@ -131,7 +131,7 @@ describe('console exports in the real program', () => {
   });
 
   const xmlFixtures = readdirSync(FIXTURES).filter((n) => n.endsWith('.xml'));
-  const otherFixtures = ['eos-cr.csv', 'eos-utf16.csv', 'eos-cp1251.csv', 'eos-cut-quote.csv', 'eos-semicolon.csv', 'show.show.gz'];
+  const otherFixtures = ['eos-cr.csv', 'eos-utf16.csv', 'eos-utf16-nobom.csv', 'eos-cp1251.csv', 'eos-cut-quote.csv', 'eos-semicolon.csv', 'show.show.gz'];
 
   it.each([...xmlFixtures, ...otherFixtures])('%s reads in WebKit as in the unit tests', async (name) => {
     const path = join(app.folders.home, name);

@@ -2,13 +2,14 @@
 // the GTK dialog and reviewed pair by pair, another copy of the show merged
 // section by section, and an import into a locked show; checked on the window
 // and in the saved file.
-import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import type { ShowPackage } from '../../web/document';
+import { normalizePackage, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
+import { foreignZip } from '../../web/package/testing/samples';
 import { REPO_ROOT, removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
-import { clickOn, saveShot } from './input';
+import { clickOn, saveShot, typeKeys } from './input';
 import { userWithDocuments } from './shows';
 import { answerFileDialog, prepareWindow, xdo } from './xwindow';
 
@@ -71,6 +72,34 @@ const MA2_GROUPS = `<?xml version="1.0" encoding="utf-8"?>
 </MA>
 `;
 
+// A patch as the console writes it: universe/address after a blank, a fixture of two parts whose
+// first address stands before "<", an absolute address, an address past every universe, none.
+const EOS_REAL_PATCH = [
+  'START_TARGETS',
+  'TARGET_TYPE,TARGET_TYPE_AS_TEXT,TARGET_LIST_NUMBER,TARGET_ID,TARGET_DCID,PART_NUMBER,LABEL,TIME_DATA,UP_DELAY,DOWN_TIME,DOWN_DELAY,FOLLOW,HANG,CUE_NOTES,EXTERNAL_LINKS',
+  '1,Cue_List,,1,,,Patch check,,,,,,,,',
+  'END_TARGETS',
+  'START_CHANNELS',
+  'CHANNEL,PART_NUMBER,ADDRESS,MANUFACTURER,FIXTURE_TYPE,LABEL',
+  '1,1, 1/276,ETC,Source_Four,FOH 1',
+  '2,1, 1/1,ETC,Source_Four,FOH 2',
+  '3,1, 4/249<290,Martin,MAC_Aura,Mover A',
+  '3,2, 4/300,Martin,MAC_Aura,Mover A',
+  '4,1, 4/1<42,Martin,MAC_Aura,Mover B',
+  '5,1,513,Generic,PAR_64,Side',
+  '6,1,99999999999999999999999,Generic,PAR_64,Broken',
+  '7,1,,Generic,PAR_64,Unpatched',
+  'END_CHANNELS',
+  '',
+].join('\r\n');
+
+/** An Eos patch whose CHANNELS section has this many columns of its own beside the usual ones, every cell filled. */
+function wideEosPatch(extra: number): string {
+  const names = Array.from({ length: extra }, (_, i) => `COL_${i}`);
+  const row = (c: number) => [c, `${c}`, `Unit ${c}`, 'Profile', ...names.map((n) => `${n} of ${c}`)].join(',');
+  return ['START_CHANNELS', ['CHANNEL', 'ADDRESS', 'LABEL', 'TEXT1', ...names].join(','), row(1), row(2), row(3), 'END_CHANNELS', ''].join('\r\n');
+}
+
 async function readShow(path: string): Promise<ShowPackage> {
   const bytes = readFileSync(path);
   return parsePackage(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength), { warn: () => undefined });
@@ -91,6 +120,38 @@ async function shotsInBothThemes(app: RunningApp, name: string): Promise<void> {
   await shot(app, `${name}-light`);
   await app.run(() => (document.querySelector('button[title="Switch to dark"]') as HTMLButtonElement).click());
 }
+
+/** A saved show with no rows, to import into. */
+async function writeEmptyShow(path: string, title: string): Promise<void> {
+  await writeShow(path, normalizePackage({ show: { title }, fixtures: [], presets: [], cues: [] } as never));
+}
+
+/**
+ * Records, in the page, the longest gap between two painted frames while the window has the
+ * keyboard (a system file dialog in front of it stops its frames); `stopGaps` gives it.
+ */
+const watchGaps = (app: RunningApp) =>
+  app.run(() => {
+    const w = window as unknown as { __gaps: { longest: number; on: boolean } };
+    const gaps = { longest: 0, on: true };
+    w.__gaps = gaps;
+    let last = performance.now();
+    let focused = document.hasFocus();
+    const tick = (now: number) => {
+      const has = document.hasFocus();
+      if (has && focused) gaps.longest = Math.max(gaps.longest, now - last);
+      last = now;
+      focused = has;
+      if (gaps.on) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+const stopGaps = (app: RunningApp) =>
+  app.run(() => {
+    const gaps = (window as unknown as { __gaps: { longest: number; on: boolean } }).__gaps;
+    gaps.on = false;
+    return gaps.longest;
+  });
 
 async function startWith(path: string, folders: AppFolders): Promise<RunningApp> {
   // The demo's photos take a while to read on a busy machine: the root first, then the editor.
@@ -425,6 +486,166 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
       expect(members.map((m) => m.map((t) => Number(t)))).toEqual([[11, 13], [12]]);
     } finally {
       await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('an Eos patch as the console writes it: universe/address, two parts, absolute; the address past every universe is refused by line; the saved file holds the addresses', async () => {
+    const folders = userWithDocuments();
+    const show = join(folders.documents, 'Patch.tessary');
+    await writeEmptyShow(show, 'Patch');
+    const csv = join(folders.home, 'patch check.csv');
+    writeFileSync(csv, EOS_REAL_PATCH);
+    const app = await startWith(show, folders);
+    try {
+      await pickImportFile(app, csv);
+      expect(await app.run(() => document.querySelector('.qvn-import-found')?.textContent)).toBe(
+        '7 fixtures · 0 cues · 0 presets · 1 without address · 1 refused, address beyond universe 63999 or out of range (line 13)',
+      );
+      // Each part has its own address, so no row repeats another's number.
+      expect(await app.run(() => document.querySelector('.qvn-import-repeats'))).toBeNull();
+      await shotsInBothThemes(app, 'import-eos-real-patch');
+      expect(await importTile(app, 'FIXTURES')).toContain('+7NEW FIXTURES');
+      expect(await mainKeyText(app)).toBe('IMPORT');
+      await press(app, 'IMPORT', '.qvn-import-card');
+      await app.waitFor(() => document.body.textContent?.includes('IMPORT DONE'));
+      await press(app, 'CLOSE', '.qvn-import-card');
+      await press(app, 'FIXTURES');
+      await app.waitFor(() => document.querySelector('[data-qvn-tile="6"]'));
+      const badges = await app.run(() => [0, 1, 2, 3, 4, 5, 6].map((r) => document.querySelector(`[data-qvn-tile="${r}"] .qvn-field[data-qvn-col="dmx"]`)?.textContent ?? null));
+      expect(badges).toEqual(['U01.A276', 'U01.A001', 'U04.A249', 'U04.A300', 'U04.A001', 'U02.A001', '']);
+      xdo(app, 'key', 'ctrl+s');
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+      const saved = await readShow(show);
+      expect(saved.fixtures.map((f) => [f.channel, f.dmx, f.name])).toEqual([
+        ['0001', '1.276', 'FOH 1'],
+        ['0002', '1.001', 'FOH 2'],
+        ['0003', '4.249', 'Mover A'],
+        ['0003', '4.300', 'Mover A'],
+        ['0004', '4.001', 'Mover B'],
+        ['0005', '2.001', 'Side'],
+        ['0007', '', 'Unpatched'],
+      ]);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('an Eos export with 900 columns of its own: the lists stay short, the search finds a column by typed keys, and its text lands in the saved file', async () => {
+    const folders = userWithDocuments();
+    const show = join(folders.documents, 'Wide.tessary');
+    await writeEmptyShow(show, 'Wide');
+    const csv = join(folders.home, 'wide.csv');
+    writeFileSync(csv, wideEosPatch(900));
+    const app = await startWith(show, folders);
+    try {
+      await pickImportFile(app, csv);
+      const options = () => app.run(() => [...document.querySelectorAll<HTMLSelectElement>('.qvn-eos-mapping select')].map((s) => s.options.length));
+      expect(Math.max(...(await options()))).toBeLessThanOrEqual(30);
+      expect(await app.run(() => document.querySelector('.qvn-mapping-search-note')?.textContent)).toContain('904 filled columns');
+      await app.run(() => document.querySelector('.qvn-mapping-search')!.scrollIntoView({ block: 'start' }));
+      await shotsInBothThemes(app, 'import-eos-wide-mapping');
+      // Typed into the search, then chosen as the last entry of TYPE's own menu.
+      await clickOn(app, 'input[aria-label="Find a column"]');
+      await typeKeys(app, 'col_897');
+      expect(await app.waitFor(() => document.querySelector('.qvn-mapping-search-note')?.textContent?.includes('the 1 other column that matches'))).toBe(true);
+      await shotsInBothThemes(app, 'import-eos-wide-search');
+      await clickOn(app, 'select[aria-label="TYPE"]');
+      await sleep(500);
+      xdo(app, 'key', 'End');
+      await sleep(200);
+      xdo(app, 'key', 'Return');
+      expect(await app.waitFor(() => (document.querySelector('select[aria-label="TYPE"]') as HTMLSelectElement).value === 'COL_897')).toBe(true);
+      expect(await app.run(() => document.querySelector('[data-qvn-field="type"]')?.lastElementChild?.textContent)).toBe('COL_897 of 1 · COL_897 of 2 · COL_897 of 3');
+      await press(app, 'IMPORT', '.qvn-import-card');
+      await app.waitFor(() => document.body.textContent?.includes('IMPORT DONE'));
+      await press(app, 'CLOSE', '.qvn-import-card');
+      xdo(app, 'key', 'ctrl+s');
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+      expect((await readShow(show)).fixtures.map((f) => [f.channel, f.type])).toEqual([
+        ['0001', 'COL_897 of 1'],
+        ['0002', 'COL_897 of 2'],
+        ['0003', 'COL_897 of 3'],
+      ]);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('files no console writes are refused with what is wrong, the page painting all along, and the show untouched', async () => {
+    const folders = userWithDocuments();
+    const show = join(folders.documents, 'Kept.tessary');
+    await writeEmptyShow(show, 'Kept');
+    const stick = join(folders.home, 'stick');
+    mkdirSync(stick, { recursive: true });
+    const files: [string, string | Uint8Array, 'ETC Eos' | 'grandMA2 / MA3', string][] = [
+      ['wide.csv', `START_CHANNELS\r\n${'COLUMN,'.repeat(1_000_001)}COLUMN\r\n${'1,'.repeat(1_000_001)}1\r\nEND_CHANNELS\r\n`, 'ETC Eos', 'wide.csv, line 2: This row has more than 1024 columns'],
+      ['cut.csv', `START_CHANNELS\r\nCHANNEL,LABEL\r\n1,"never closed\r\n${'2,a row of the file,x,y\r\n'.repeat(650_000)}`, 'ETC Eos', 'cut.csv, line 3: A quoted cell that starts here runs on for more than 1 MB'],
+      ['utf16.csv', readFileSync(join(REPO_ROOT, 'web/import/readers/fixtures/eos-utf16-nobom.csv')), 'ETC Eos', 'utf16.csv: This file looks like UTF-16 text without a byte-order mark'],
+      ['timecode.xml', readFileSync(join(REPO_ROOT, 'web/import/readers/fixtures/ma2-timecode.xml')), 'grandMA2 / MA3', 'timecode.xml: This is a grandMA2 Timecode export, a kind the import does not read. It reads three kinds'],
+    ];
+    for (const [name, body] of files) writeFileSync(join(stick, name), body);
+    const before = statSync(show).mtimeMs;
+    const app = await startWith(show, folders);
+    try {
+      for (const [name, , consoleName, message] of files) {
+        await press(app, 'IMPORT', '.qvn-top-bar');
+        await clickOn(app, '.qvn-console-choice', consoleName === 'ETC Eos' ? 'ETC Eosone CSV file with everything' : 'grandMA2 / MA3XML files: patch, sequence, groups');
+        await watchGaps(app);
+        const started = Date.now();
+        await press(app, 'CHOOSE FILE…');
+        await answerFileDialog(app, 'Open File', join(stick, name));
+        const error = await app.waitFor(() => document.querySelector('.qvn-import-error')?.textContent ?? null, { timeoutMs: 60000 });
+        // Hang guards only: these files took from 30 s to minutes, with the page frozen.
+        expect(Date.now() - started).toBeLessThan(30_000);
+        expect(await stopGaps(app)).toBeLessThan(3000);
+        expect(String(error).startsWith(message), String(error)).toBe(true);
+        await shotsInBothThemes(app, `import-refused-${name.replace('.', '-')}`);
+        // The dialog answers: BACK goes to the console choice.
+        await press(app, 'BACK', '.qvn-import-card');
+        await app.waitFor(() => document.querySelector('.qvn-import-error') === null && document.body.textContent?.includes('Which console is the show on?'));
+        await press(app, 'CANCEL', '.qvn-import-card');
+        await app.waitFor(() => document.querySelector('.qvn-import-card') === null);
+      }
+      expect(await tabCount(app, 'FIXTURES')).toBe('0');
+      expect(await app.run(() => document.body.textContent?.includes('UNSAVED'))).toBe(false);
+    } finally {
+      await app.close();
+    }
+    expect(statSync(show).mtimeMs).toBe(before);
+    removeFolders(folders);
+  });
+
+  it('a show nested deeper than any package: MERGE gives the package reader\'s own message, as OPEN does, and nothing changes', async () => {
+    const folders = userWithDocuments();
+    const show = join(folders.documents, 'Demo.tessary');
+    copyFileSync(DEMO, show);
+    const deep = join(folders.documents, 'Deep.tessary');
+    const nested = '['.repeat(100_000) + ']'.repeat(100_000);
+    writeFileSync(deep, foreignZip([['show.json', `{"id":"s","title":${nested}}`], ['fixtures.json', []], ['presets.json', []]]));
+    const message = 'The file is corrupted or is not a Tessary package: show.json nests deeper than 256 levels, which no show does.';
+    const app = await startWith(show, folders);
+    try {
+      await press(app, 'MERGE', '.qvn-top-bar');
+      await answerFileDialog(app, 'Open File', deep);
+      expect(await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null, { timeoutMs: 60000 })).toBe(message);
+      expect(await app.run(() => document.querySelector('.qvn-merge-chooser') === null && document.querySelector('.qvn-merge-bar') === null)).toBe(true);
+      expect(await tabCount(app, 'FIXTURES')).toBe('20');
+      await clickOn(app, '.qvn-error-box');
+      await app.waitFor(() => document.querySelector('.qvn-error-box') === null);
+      await press(app, 'OPEN', '.qvn-top-bar');
+      await answerFileDialog(app, 'Open File', deep);
+      expect(await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null, { timeoutMs: 60000 })).toBe(message);
+      expect(await tabCount(app, 'FIXTURES')).toBe('20');
+      expect(await app.run(() => document.body.textContent?.includes('UNSAVED'))).toBe(false);
+    } finally {
+      await app.close();
+    }
+    try {
+      expect(readFileSync(show).equals(readFileSync(DEMO))).toBe(true);
+    } finally {
       removeFolders(folders);
     }
   });

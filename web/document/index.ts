@@ -61,6 +61,7 @@ export {
   dmxFromAbsolute,
   formatDmxBadge,
   dmxRefusal,
+  DMX_ADDRESSES,
   type DmxParts,
 } from './dmx';
 export { formatChannel, channelText, channelDmxLabel } from './channel';

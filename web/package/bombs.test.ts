@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MAX_SHOW_JSON_BYTES, parsePackage } from './parse';
+import { MAX_JSON_DEPTH, MAX_SHOW_JSON_BYTES, nestsDeeperThan, parsePackage } from './parse';
 import { claimSize, foreignZip, type ForeignEntry } from './testing/samples';
 import { INFLATION_ALLOWANCE, maxInflatedTotal, openArchive } from './zip/reader';
 
@@ -41,5 +41,32 @@ describe('packages that would unpack to far more than they hold', () => {
     // Just over the bound by the declared size alone.
     const over = claimSize(pkg, 'junk.bin', maxInflatedTotal(pkg.length) - 2);
     await expect(parse(over)).rejects.toThrow(/^The package is damaged: its entries would unpack/);
+  });
+});
+
+describe('entries nested deeper than any show', () => {
+  const deep = (levels: number, inner = '1') => '['.repeat(levels) + inner + ']'.repeat(levels);
+
+  it.each([
+    ['show.json under a field', 'show.json', `{"id":"s","title":${deep(100_000)}}`],
+    ['show.json as a whole', 'show.json', `{"id":"s","junk":{"a":${deep(100_000)}}}`],
+    ['fixtures.json', 'fixtures.json', `[{"channel":"1","notes":${deep(300)}}]`],
+    ['history.json', 'history.json', deep(100_000)],
+  ])('refuses %s with its own message', async (_name, entry, json) => {
+    const entries: ForeignEntry[] = [['show.json', { id: 's', title: 't' }], ...lists];
+    const at = entries.findIndex(([n]) => n === entry);
+    if (at >= 0) entries[at] = [entry, json];
+    else entries.push([entry, json]);
+    await expect(parse(foreignZip(entries))).rejects.toThrow(
+      `The package is damaged: ${entry} nests deeper than ${MAX_JSON_DEPTH} levels, which no show does.`,
+    );
+  });
+
+  it('counts brackets inside strings as text, and reads a show at the limit', async () => {
+    const brackets = '[{'.repeat(50_000);
+    const atLimit = `{"id":"s","title":"${brackets}","notes":"\\"[","x":${deep(MAX_JSON_DEPTH - 1)}}`;
+    await expect(parse(foreignZip([['show.json', atLimit], ...lists]))).resolves.toMatchObject({ show: { title: brackets } });
+    expect(nestsDeeperThan(deep(MAX_JSON_DEPTH), MAX_JSON_DEPTH)).toBe(false);
+    expect(nestsDeeperThan(deep(MAX_JSON_DEPTH + 1), MAX_JSON_DEPTH)).toBe(true);
   });
 });

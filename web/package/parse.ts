@@ -80,6 +80,12 @@ export const DAMAGED_PHOTO_WARNING = 'tessary: photo damaged in package: ';
 // then. Real shows hold kilobytes; more than this is a bomb.
 export const MAX_SHOW_JSON_BYTES = 128 * 1024 * 1024;
 
+/**
+ * No entry of a show nests more than a few levels (a record, its marks, their strokes); one nested
+ * deeper is a bomb: copying it to the page would overflow the stack.
+ */
+export const MAX_JSON_DEPTH = 256;
+
 /** Photos found per yield while reading. */
 const READ_YIELD_PERIOD = 12;
 
@@ -97,8 +103,31 @@ function isRecord(v: unknown): v is Rec {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
 
+/** Whether arrays and objects nest deeper than `limit` in a JSON text (brackets inside strings do not count). */
+export function nestsDeeperThan(text: string, limit: number): boolean {
+  let depth = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 34) {
+      for (i++; i < text.length; i++) {
+        const d = text.charCodeAt(i);
+        if (d === 92) i++;
+        else if (d === 34) break;
+      }
+    } else if (c === 91 || c === 123) {
+      if (++depth > limit) return true;
+    } else if (c === 93 || c === 125) {
+      depth--;
+    }
+  }
+  return false;
+}
+
 function readJson(archive: ZipArchive, name: string, text?: string): unknown {
   const source = text ?? archive.readText(archive.findFile(name)!);
+  if (nestsDeeperThan(source, MAX_JSON_DEPTH)) {
+    throw new ArchiveError(`${name} nests deeper than ${MAX_JSON_DEPTH} levels, which no show does.`);
+  }
   try {
     return JSON.parse(source);
   } catch (e) {

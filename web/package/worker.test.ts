@@ -74,4 +74,17 @@ describe('the packing worker\'s message loop', () => {
     });
     expect(seen[seen.length - 1]).toEqual({ id: 9, kind: 'error', message: 'The packing worker could not hand over its result: DataCloneError: no' });
   });
+
+  it('answers a show nested too deep for the page with the reader\'s own message, not a failed hand-over', async () => {
+    const deep = '['.repeat(100_000) + ']'.repeat(100_000);
+    const bytes = foreignZip([['show.json', `{"id":"s","title":${deep}}`], ['fixtures.json', []], ['presets.json', []]]);
+    const seen: PackingReply[] = [];
+    // Posting copies the reply as a worker's message does.
+    await run({ id: 4, kind: 'parse', buffer: bytes.buffer }, (reply) => void seen.push(structuredClone(reply)));
+    expect(seen[seen.length - 1]).toEqual({
+      id: 4,
+      kind: 'error',
+      message: 'The package is damaged: show.json nests deeper than 256 levels, which no show does.',
+    });
+  });
 });

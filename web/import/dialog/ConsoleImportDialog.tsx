@@ -7,7 +7,7 @@ import { shadowClass } from '../../styles/shadows';
 import { monoFontStack, primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 import { pickConsoleExportFile, readConsoleExportFile } from '../consoleFile';
 import { applyImport, groupSummaryLines, repeatedKeysText, type ImportSummary } from '../merge';
-import { buildEosExportGuide, buildMaExportGuide, remapEosColumns, type ExportGuide, type GuideLine, type ParsedImport } from '../readers';
+import { buildEosExportGuide, buildMaExportGuide, ENCODING_HINT_WORDS, remapEosColumns, type ExportGuide, type GuideLine, type ParsedImport } from '../readers';
 import type { MergeSource } from '../review/mergeSource';
 import { groupsMergeSection, mergeSections, type MergeSectionInfo } from '../review/sections';
 import { SummaryTile } from '../review/SummaryTile';
@@ -492,7 +492,8 @@ export function ConsoleImportDialog({ pkg, onApply, onReview, onClose }: Console
           <div style={s.body}>
             {error !== null && (
               <div className="qvn-import-error" role="alert" style={s.error}>
-                {error}
+                {/* A refusal that says how to export again shows the export's own words as the guide does. */}
+                <HighlightedText text={error} hi={ENCODING_HINT_WORDS} />
               </div>
             )}
             {body}

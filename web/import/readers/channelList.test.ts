@@ -1,5 +1,6 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { CHANNEL_LIST_WALK_LIMIT, expandChannelList } from './channelList';
+import { CHANNEL_LIST_WALK_LIMIT, expandChannelList, joinRanges } from './channelList';
 
 describe('expandChannelList', () => {
   it.each([
@@ -43,5 +44,26 @@ describe('expandChannelList', () => {
     expect(out.length).toBe(9 * 10001);
     expect(performance.now() - started).toBeLessThan(5000);
     expect(expandChannelList(`${cell} 7`)).toContain('7');
+  });
+
+  it('reads a cell of a million blanks and words in linear time', () => {
+    const blanks = ' '.repeat(1_000_000);
+    const started = performance.now();
+    expect(expandChannelList(`1${blanks}thru${blanks}3${blanks}x`)).toEqual(['1', '2', '3']);
+    expect(expandChannelList(`${blanks}7${blanks}`)).toEqual(['7']);
+    expect(expandChannelList('thru '.repeat(200_000))).toEqual([]);
+    expect(performance.now() - started).toBeLessThan(5000);
+  });
+
+  it('joins ranges as the pattern it replaces did', () => {
+    const old = (text: string) => text.replace(/\s*(?:>|(?<![\p{L}\p{N}_])thru(?![\p{L}\p{N}_]))\s*/giu, '>');
+    const units = ['1', '12', ' ', '\t', ',', '>', 'thru', 'THRU', 'Thru', 'x', '_', 'é', '.5', '\u00a0'];
+    const cell = fc.array(fc.constantFrom(...units), { maxLength: 12 }).map((a) => a.join(''));
+    fc.assert(
+      fc.property(cell, (text) => {
+        expect(joinRanges(text)).toBe(old(text));
+      }),
+      { numRuns: 3000 },
+    );
   });
 });

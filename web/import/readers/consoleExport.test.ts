@@ -4,6 +4,8 @@ import {
   ALL_GROUPS_EMPTY_TEXT,
   FAST_FOCUS_TEXT,
   UNKNOWN_EXPORT_TEXT,
+  UTF16_TEXT,
+  ma2OtherKindText,
   importGroupsOnly,
   importSectionOnly,
   isEosExport,
@@ -13,7 +15,7 @@ import {
   parseConsoleExportPieces,
   remapEosColumns,
 } from './consoleExport';
-import { fixtureText } from './testing';
+import { fixtureBytes, fixtureText } from './testing';
 
 const MA = (body: string) => `<?xml version="1.0"?>\n<MA xmlns="http://schemas.malighting.de/grandma2/xml/MA">\n${body}\n</MA>\n`;
 
@@ -67,11 +69,32 @@ describe('detection', () => {
     ['a Fast Focus piece with a <', '1,2,3,4,5,6\n2,2,3,4,5,6\n3,2,3,4,5,<\n', UNKNOWN_EXPORT_TEXT],
     ['an MA3 export', fixtureText('ma3-patch.xml'), UNKNOWN_EXPORT_TEXT],
     ['a compressed show file', new TextDecoder().decode(new Uint8Array([0x1f, 0x8b, 8, 0, 0xff, 0xfe])), UNKNOWN_EXPORT_TEXT],
-    ['CuePart alone', MA('<CuePart name="x"/>'), UNKNOWN_EXPORT_TEXT],
+    ['CuePart alone', MA('<CuePart name="x"/>'), ma2OtherKindText('CuePart')],
+    ['CuePart alone without an MA root', '<Show><CuePart name="x"/></Show>', UNKNOWN_EXPORT_TEXT],
     ['groups all empty', fixtureText('ma2-groups-empty.xml'), ALL_GROUPS_EMPTY_TEXT],
     ['a Layer without MA', '<Show><Layer name="L"/></Show>', 'Not a grandMA2 patch XML (no <MA>/<Layer> found).'],
   ])('refuses %s with its text', async (_name, text, message) => {
     await expect(parseConsoleExport(text)).rejects.toThrowError(message);
+  });
+
+  it.each([
+    ['a timecode export, whose events name cues', fixtureText('ma2-timecode.xml'), 'Timecode'],
+    ['a macro export', MA('<Info showfile="x"/><!-- a comment --><Macro index="1" name="Export"><Macroline/></Macro>'), 'Macro'],
+    ['an MA root with nothing in it', MA('<Info showfile="x"/>'), null],
+  ])('names %s as a grandMA2 kind it does not read, and the kinds it reads', async (_name, text, kind) => {
+    const refused = parseConsoleExport(text);
+    await expect(refused).rejects.toThrowError(ma2OtherKindText(kind));
+    await expect(refused).rejects.toThrowError(/the patch \(Show_Patch\), a sequence with its cues \(Show_Cuelist\) and the groups \(Show_Groups\)/);
+  });
+
+  it.each(['eos-utf16-nobom.csv', 'eos-utf16be-nobom.csv'])('%s, read as UTF-8, is named as UTF-16 with the way to UTF-8', async (name) => {
+    const text = new TextDecoder().decode(fixtureBytes(name));
+    await expect(parseConsoleExport(text)).rejects.toThrowError(UTF16_TEXT);
+    expect(UTF16_TEXT).toContain('Encoding Format: UTF-8');
+  });
+
+  it('a file with a stray zero byte here and there is not taken for UTF-16', async () => {
+    await expect(parseConsoleExport(`hello\0 world, this is text\n`.repeat(20))).rejects.toThrowError(UNKNOWN_EXPORT_TEXT);
   });
 
   it('a file with Layer and Cue is a sequence', async () => {
@@ -100,6 +123,15 @@ describe('imports by kind', () => {
     expect(one.found).toBe('1 fixtures · 1 layers');
     const none = await parseConsoleExport(MA('<Layer name="L"/>'));
     expect(none.fixtures).toEqual([]);
+  });
+
+  it('patch: a fixture whose address lies past every universe is refused and named by its line', async () => {
+    const r = await parseConsoleExport(fixtureText('ma2-patch-beyond.xml'));
+    expect(r.fixtures!.map((f) => [f.name, f.dmx])).toEqual([
+      ['Last one', '63999.512'],
+      ['Plain', '2.001'],
+    ]);
+    expect(r.found).toBe('2 fixtures · 1 layers · 1 refused, address beyond universe 63999 or out of range (line 9)');
   });
 
   it('sequence: cues, presets and the lists left out', async () => {

@@ -1,18 +1,14 @@
-import { buildEosImport, buildEosImportInTurns, cueListsLine } from './eos';
+import { refusedAddressesText } from './consoleAddress';
+import { buildEosImportInTurns, buildEosImportWithColumns, cueListsLine } from './eos';
 import { readEosSectionsPieces } from './eosSections';
 import { ConsoleReadError, turnsEvery } from './errors';
-import { isMa2GroupExport, parseMa2Groups, parseMa2PatchInTurns, parseMa2Sequence } from './ma2';
+import { MA_EXPORT_FILES } from './guides';
+import { hasMa2Root, isMa2GroupExport, ma2FileKind, parseMa2GroupsInTurns, parseMa2PatchInTurns, parseMa2Sequence } from './ma2';
+import { wordCharAt } from './scan';
 import type { EosMapping, ParsedImport, ProgressCallback } from './types';
 
 const EOS_SECTIONS = ['CHANNELS', 'TARGETS', 'LEVELS'];
-const WORD_CHAR = /[\p{L}\p{N}_]/u;
 const LINE_BREAKS = '\n\r\u2028\u2029';
-
-/** Whether a word character (a whole code point) starts at `at`. */
-function wordCharAt(text: string, at: number): boolean {
-  const c = text.codePointAt(at);
-  return c !== undefined && WORD_CHAR.test(String.fromCodePoint(c));
-}
 
 // The scans below look for a fixed text with indexOf and test only its neighbours: a large file is
 // passed over at the speed of a character search, not a pattern's.
@@ -45,6 +41,27 @@ export const FAST_FOCUS_TEXT =
 export const UNKNOWN_EXPORT_TEXT =
   'Unknown export. Expected a grandMA XML (patch, sequence or groups) or an ETC Eos CSV.';
 export const ALL_GROUPS_EMPTY_TEXT = 'All groups in this file are empty on the console.';
+export const UTF16_TEXT =
+  'This file looks like UTF-16 text without a byte-order mark, which cannot be read here. Export it again with Encoding Format: UTF-8 (on Eos: Browser → File → Export → CSV), or save it as UTF-8 in a text editor.';
+
+/** A grandMA2 file of a kind the import does not read, and the kinds it reads. */
+export function ma2OtherKindText(kind: string | null): string {
+  const F = MA_EXPORT_FILES;
+  const what = kind === null ? 'a grandMA2 file of a kind' : `a grandMA2 ${kind} export, a kind`;
+  return `This is ${what} the import does not read. It reads three kinds of grandMA2 XML: the patch (${F.patch}), a sequence with its cues (${F.cues}) and the groups (${F.groups}) — export one of those as the grandMA2 steps show.`;
+}
+
+/** Characters looked at to tell UTF-16 read as UTF-8: its letters come with a zero byte each. */
+const UTF16_SAMPLE = 4096;
+
+/** Text whose sample is a quarter or more zero characters, which no UTF-8 export holds. */
+export function looksLikeUtf16(text: string): boolean {
+  const n = Math.min(text.length, UTF16_SAMPLE);
+  if (n < 8) return false;
+  let zeros = 0;
+  for (let at = text.indexOf('\0'); at !== -1 && at < n; at = text.indexOf('\0', at + 1)) zeros++;
+  return zeros * 4 >= n;
+}
 
 /** Some line begins with START_CHANNELS, START_TARGETS or START_LEVELS as a whole word. */
 export function isEosExport(text: string): boolean {
@@ -110,9 +127,12 @@ async function parseOtherExport(text: string, onProgress?: ProgressCallback): Pr
     let found = `${r.stats.fixtures} fixtures · ${r.stats.layers} layers`;
     if (r.stats.withoutAddress > 0) found += ` · ${r.stats.withoutAddress} without address`;
     if (r.stats.withoutChannel > 0) found += ` · ${r.stats.withoutChannel} without channel`;
+    found += refusedAddressesText(r.refused);
     return { kind: 'patch', sourceTitle: r.title, fixtures: r.fixtures, found };
   }
   if (hasCue) {
+    // A timecode export names cues too, but holds no sequence.
+    if (!hasTag(text, 'Sequ') && hasMa2Root(text)) throw new ConsoleReadError(ma2OtherKindText(ma2FileKind(text)));
     const r = await parseMa2Sequence(text, onProgress);
     return {
       kind: 'cue',
@@ -123,7 +143,8 @@ async function parseOtherExport(text: string, onProgress?: ProgressCallback): Pr
     };
   }
   if (isMa2GroupExport(text)) {
-    const r = parseMa2Groups(text);
+    let turn: (() => Promise<void> | undefined) | undefined;
+    const r = await parseMa2GroupsInTurns(text, () => (turn ??= turnsEvery())());
     onProgress?.(1);
     if (r.groups.length === 0) throw new ConsoleReadError(ALL_GROUPS_EMPTY_TEXT);
     let found = `${r.groups.length} groups`;
@@ -132,6 +153,8 @@ async function parseOtherExport(text: string, onProgress?: ProgressCallback): Pr
     if (r.empty.length > 0) result.groupsEmpty = r.empty;
     return result;
   }
+  if (hasMa2Root(text)) throw new ConsoleReadError(ma2OtherKindText(ma2FileKind(text)));
+  if (looksLikeUtf16(text)) throw new ConsoleReadError(UTF16_TEXT);
   if (isFastFocusPiece(text)) throw new ConsoleReadError(FAST_FOCUS_TEXT);
   throw new ConsoleReadError(UNKNOWN_EXPORT_TEXT);
 }
@@ -139,7 +162,8 @@ async function parseOtherExport(text: string, onProgress?: ProgressCallback): Pr
 /** The Eos import built again from its kept sections with another mapping. */
 export function remapEosColumns(imp: ParsedImport, mapping: EosMapping): ParsedImport {
   if (!imp.eos) return imp;
-  const rebuilt = buildEosImport(imp.eos.csv, mapping);
+  // The column statistics do not depend on the mapping: the import keeps those of its first reading.
+  const rebuilt = buildEosImportWithColumns(imp.eos.csv, mapping, imp.eos.columns);
   const next: ParsedImport = { ...rebuilt, eos: { ...imp.eos, mapping } };
   if (imp.undecodable) next.undecodable = imp.undecodable;
   return next;

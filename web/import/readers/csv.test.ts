@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import Papa from 'papaparse';
 import { describe, expect, it } from 'vitest';
-import { CSV_CHUNK, parseCsv, walkCsv, walkCsvChunked } from './csv';
+import { CSV_CELL_LIMIT, CSV_CHUNK, CSV_ROW_CELLS, parseCsv, walkCsv, walkCsvChunked } from './csv';
 import { ConsoleReadError, turnsEvery } from './errors';
 
 function rowsWithLines(text: string): [string[], number][] {
@@ -112,6 +112,30 @@ describe('chunked reading', () => {
     );
   });
 
+  it("gives papaparse's cells for rough quoting too: inch marks, stray quotes, blanks after a closing quote", async () => {
+    const rough = fc.oneof(
+      cell,
+      fc.constantFrom('12" Fresnel', '"a"  ', '"a"\t', '"a" b"', 'x"y', '"say ""hi"""', '""', '"'),
+      fc.string({ unit: fc.constantFrom('a', '"', ' ', '\t'), maxLength: 6 }),
+    );
+    const roughTable = fc.array(fc.array(rough, { minLength: 1, maxLength: 5 }), { minLength: 1, maxLength: 8 });
+    await fc.assert(
+      fc.asyncProperty(roughTable, breakChoice, fc.integer({ min: 1, max: 40 }), async (rows, br, size) => {
+        const text = rows.map((r) => r.join(',')).join(br) + br;
+        const papa = Papa.parse<string[]>(text.replace(/\r\n?/g, '\n'), { delimiter: ',', newline: '\n' });
+        if (papa.errors.some((e) => e.code === 'MissingQuotes')) {
+          expect(() => rowsWithLines(text)).toThrowError(ConsoleReadError);
+          await expect(chunked(text, size)).rejects.toBeInstanceOf(ConsoleReadError);
+        } else {
+          const whole = rowsWithLines(text);
+          expect(whole.map(([c]) => c)).toEqual(papa.data);
+          expect(await chunked(text, size)).toEqual(whole);
+        }
+      }),
+      { numRuns: 300 },
+    );
+  });
+
   it('refuses an unclosed quote in any chunking on the same line', async () => {
     const text = 'a\nb\n"c\nd\ne';
     for (const size of [1, 2, 3, 5, 100]) {
@@ -126,5 +150,55 @@ describe('chunked reading', () => {
     expect(seen.length).toBeGreaterThan(5);
     expect(seen).toEqual([...seen].sort((x, y) => x - y));
     expect(seen[seen.length - 1]).toBe(1);
+  });
+});
+
+describe('what no console writes', () => {
+  const HANG_GUARD_MS = 5000;
+
+  it('refuses an open quote as soon as its cell passes the limit, with the line it opened on', async () => {
+    // A quote opened on line 3 and never closed, then 15 MB of rows.
+    const text = 'START_CHANNELS\r\nCHANNEL,LABEL\r\n1,"never closed\r\n' + '2,a row of the file,x,y\r\n'.repeat(650_000);
+    expect(text.length).toBeGreaterThan(15 * 1024 * 1024);
+    const fractions: number[] = [];
+    const started = performance.now();
+    const read = walkCsvChunked(text, () => undefined, (f) => fractions.push(f));
+    await expect(read).rejects.toMatchObject({ line: 3, message: expect.stringContaining('more than 1 MB') });
+    expect(performance.now() - started).toBeLessThan(HANG_GUARD_MS);
+    // Refused once the cell passed its limit, not at the end of the text.
+    expect(fractions[fractions.length - 1]).toBeLessThan(0.1);
+  }, 30_000);
+
+  it('reads a long quoted cell below the limit across many small pieces', async () => {
+    const long = 'x'.repeat(CSV_CELL_LIMIT - 10) + '\r\n"';
+    const text = `a,"${long.replace(/"/g, '""')}",b\r\nnext\r\n`;
+    const rows = await chunked(text, 997);
+    expect(rows.map(([c, line]) => [c.map((v) => v.length), line])).toEqual([
+      [[1, long.length - 1, 1], 1],
+      [[4], 3],
+      [[0], 4],
+    ]);
+    expect(rows[0]![0][1]!.endsWith('x\n"')).toBe(true);
+  });
+
+  it.each([
+    ['one over the limit', CSV_ROW_CELLS + 1],
+    ['a million and two', 1_000_002],
+  ])('refuses a row of %s cells at once, with its line', async (_name, cells) => {
+    const header = 'COLUMN,'.repeat(cells - 1) + 'COLUMN';
+    const text = `START_CHANNELS\n${header}\n${header}\nEND_CHANNELS\n`;
+    const fractions: number[] = [];
+    const started = performance.now();
+    await expect(walkCsvChunked(text, () => undefined, (f) => fractions.push(f))).rejects.toMatchObject({
+      line: 2,
+      message: expect.stringContaining(`more than ${CSV_ROW_CELLS} columns`),
+    });
+    expect(performance.now() - started).toBeLessThan(HANG_GUARD_MS);
+    if (cells > 100_000) expect(fractions[fractions.length - 1] ?? 0).toBeLessThan(0.1);
+  });
+
+  it('reads a row of exactly the widest width', () => {
+    const row = Array.from({ length: CSV_ROW_CELLS }, (_, i) => String(i));
+    expect(parseCsv(`${row.join(',')}\n`)).toEqual([row]);
   });
 });

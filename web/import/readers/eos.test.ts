@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { fixtureKey } from '../../document';
 import {
   buildEosImport,
   buildEosImportInTurns,
@@ -93,14 +94,14 @@ describe('texts', () => {
 describe('sections', () => {
   it('a blank line right after START_ becomes the header; blank rows are not kept', () => {
     const s = readEosSections(csv(['START_CHANNELS', '', 'CHANNEL', '1', ',,', 'END_CHANNELS']));
-    expect(s.sections.CHANNELS).toEqual({ header: [''], rows: [['CHANNEL'], ['1']] });
+    expect(s.sections.CHANNELS).toEqual({ header: [''], rows: [['CHANNEL'], ['1']], lines: [3, 4] });
   });
 
   it('START_CHANNELS closed by END_TARGETS is stored; a later section of a name replaces an earlier one', () => {
     const s = readEosSections(
       csv(['START_CHANNELS', 'CHANNEL', '1', 'END_TARGETS', 'START_CHANNELS', ' CHANNEL ', '2', 'END_CHANNELS']),
     );
-    expect(s.sections.CHANNELS).toEqual({ header: ['CHANNEL'], rows: [['2']] });
+    expect(s.sections.CHANNELS).toEqual({ header: ['CHANNEL'], rows: [['2']], lines: [7] });
   });
 
   it('drops a BOM and rows outside sections; keeps no rows of other sections', () => {
@@ -250,7 +251,7 @@ describe('rows', () => {
 
   it('a row with an empty channel is ignored entirely; ADDRESS 0 or text counts without address', () => {
     const r = readEosRows(
-      readEosSections(csv(['START_CHANNELS', 'CHANNEL,ADDRESS', ',5', '1,0', '2,abc', '3,513/2', 'END_CHANNELS'])),
+      readEosSections(csv(['START_CHANNELS', 'CHANNEL,ADDRESS', ',5', '1,0', '2,abc', '3,513', 'END_CHANNELS'])),
       {},
     );
     expect(r.fixtures.map((f) => [f.channel, f.dmx])).toEqual([
@@ -281,5 +282,84 @@ describe('the import built in steps', () => {
     expect(stepped.fixtures).toHaveLength(2500);
     // Every few hundred rows of each section and between the columns' statistics.
     expect(turns).toBeGreaterThan(2 + 1 + 10);
+  });
+});
+
+describe('ADDRESS as the console writes it', () => {
+  it.each([
+    [' 1/276', '1.276'],
+    ['1/276', '1.276'],
+    [' 2/2', '2.002'],
+    [' 4/249<290', '4.249'],
+    [' 4/1<42', '4.001'],
+    ['249<290', '1.249'],
+    ['1', '1.001'],
+    ['512', '1.512'],
+    ['513', '2.001'],
+    [' 513 ', '2.001'],
+    [' 63999/512', '63999.512'],
+    ['32767488', '63999.512'],
+    ['', ''],
+    ['0', ''],
+    ['abc', ''],
+    [' /276', ''],
+  ])('%j gives %j', (address, dmx) => {
+    const r = readEosRows(readEosSections(csv(['START_CHANNELS', 'CHANNEL,ADDRESS', `7,"${address}"`, 'END_CHANNELS'])), {});
+    expect(r.fixtures.map((f) => f.dmx)).toEqual([dmx]);
+    expect(r.stats.withoutAddress).toBe(dmx === '' ? 1 : 0);
+    expect(r.refused).toEqual([]);
+  });
+
+  it.each([
+    ['99999999999999999999999'],
+    ['32767489'],
+    [' 64000/1'],
+    [' 1/513'],
+    [' 0/5'],
+    [' 1/0'],
+    ['9007199254740993/1'],
+    [' 99999999999999999999/1<4'],
+  ])('%j is refused for its row, which is named by its line', (address) => {
+    const r = readEosRows(
+      readEosSections(csv(['START_CHANNELS', 'CHANNEL,ADDRESS', '1,1', `2,"${address}"`, '3,3', 'END_CHANNELS'])),
+      {},
+    );
+    expect(r.fixtures.map((f) => [f.channel, f.dmx])).toEqual([
+      ['0001', '1.001'],
+      ['0003', '1.003'],
+    ]);
+    expect(r.refused).toEqual([4]);
+    expect(r.stats).toMatchObject({ fixtures: 2, withoutAddress: 0 });
+  });
+
+  it('names the refused rows by line in the summary, the first five and then "…"', () => {
+    const rows = ['1, 1/1', ...[2, 3, 4, 5, 6, 7].map((c) => `${c},99999999999999999999999`), '8, 70000/1'];
+    const imp = readEosExport(csv(['START_CHANNELS', 'CHANNEL,ADDRESS', ...rows, 'END_CHANNELS']));
+    expect(imp.fixtures!.map((f) => f.dmx)).toEqual(['1.001']);
+    expect(imp.found).toBe('1 fixtures · 0 cues · 0 presets · 7 refused, address beyond universe 63999 or out of range (lines 4, 5, 6, 7, 8, …)');
+    const one = readEosExport(csv(['START_CHANNELS', 'CHANNEL,ADDRESS', '1,', '2, 64000/1', 'END_CHANNELS']));
+    expect(one.found).toBe('1 fixtures · 0 cues · 0 presets · 1 without address · 1 refused, address beyond universe 63999 or out of range (line 4)');
+  });
+
+  it('gives each part of a real patch its own key, so no false repeats are reported', () => {
+    // As the console writes them: universe/address with its blank, a fixture of two parts, absolute numbers.
+    const imp = readEosExport(
+      csv([
+        'START_CHANNELS',
+        'CHANNEL,PART_NUMBER,ADDRESS,LABEL',
+        '1,1, 1/276,FOH 1',
+        '2,1, 1/1,FOH 2',
+        '3,1, 4/249<290,Mover',
+        '3,2, 4/300,Mover',
+        '4,1, 4/1<42,Mover',
+        '4,2, 4/43,Mover',
+        '5,1,513,Side',
+        '6,1,1025,Side',
+        'END_CHANNELS',
+      ]),
+    );
+    expect(imp.fixtures!.map((f) => f.dmx)).toEqual(['1.276', '1.001', '4.249', '4.300', '4.001', '4.043', '2.001', '3.001']);
+    expect(new Set(imp.fixtures!.map(fixtureKey)).size).toBe(8);
+    expect(imp.found).toBe('8 fixtures · 0 cues · 0 presets');
   });
 });

@@ -1,5 +1,6 @@
-import { channelText, dmxFromAbsolute, emptyPhotoSlots } from '../../document';
+import { channelText, emptyPhotoSlots } from '../../document';
 import { expandChannelList } from './channelList';
+import { eosAddress, refusedAddressesText } from './consoleAddress';
 import { emptyCueRow, emptyPresetRow } from './emptyRows';
 import { nextTurn, runSteps, runStepsInTurns } from './errors';
 import { readEosSections, readEosSectionsChunked } from './eosSections';
@@ -34,6 +35,8 @@ export interface EosStats {
 
 export interface EosRows {
   fixtures: ImportFixture[];
+  /** Lines of the CHANNELS rows left out because their address lies beyond any universe. */
+  refused: number[];
   cues: ImportCue[];
   presets: ImportPreset[];
   groups: ConsoleGroup[];
@@ -211,8 +214,6 @@ export function eosShowTitle(csv: EosSections): string {
   return labels.size === 1 ? [...labels][0]! : '';
 }
 
-const LEADING_NUMBER = /^\d+/;
-
 /** eosCell with the column looked up once per section. */
 function cellReader(header: readonly string[]): (row: readonly string[], column: string | undefined) => string {
   const index = new Map<string, number>();
@@ -239,18 +240,21 @@ function* eosRowSteps(csv: EosSections, mapping: EosMapping): Generator<void, Eo
   };
 
   const fixtures: ImportFixture[] = [];
+  const refused: number[] = [];
   let withoutAddress = 0;
   const channels = csv.sections.CHANNELS;
   if (channels) {
     const get = cellReader(channels.header);
-    let walked = 0;
-    for (const row of channels.rows) {
-      if (++walked % ROWS_PER_STEP === 0) yield;
+    for (let r = 0; r < channels.rows.length; r++) {
+      if ((r + 1) % ROWS_PER_STEP === 0) yield;
+      const row = channels.rows[r]!;
       const channel = get(row, 'CHANNEL');
       if (channel === '') continue;
-      const address = get(row, 'ADDRESS');
-      const n = LEADING_NUMBER.exec(address);
-      const dmx = n ? dmxFromAbsolute(Number(n[0])) : '';
+      const dmx = eosAddress(get(row, 'ADDRESS'));
+      if (dmx === null) {
+        refused.push(channels.lines[r] ?? 0);
+        continue;
+      }
       if (dmx === '') withoutAddress++;
       const mapped = (field: EosMappedField) => checked(get(row, mapping[field]));
       const brand = tidyEosText(mapped('brand'));
@@ -337,6 +341,7 @@ function* eosRowSteps(csv: EosSections, mapping: EosMapping): Generator<void, Eo
 
   return {
     fixtures,
+    refused,
     cues,
     presets,
     groups,
@@ -358,6 +363,7 @@ function eosImportOf(csv: EosSections, mapping: EosMapping, rows: EosRows, colum
   let found = `${s.fixtures} fixtures · ${s.cues} cues · ${s.presets} presets`;
   if (s.groups > 0) found += ` · ${s.groups} groups`;
   if (s.withoutAddress > 0) found += ` · ${s.withoutAddress} without address`;
+  found += refusedAddressesText(rows.refused);
   if (rows.sequences.length > 1) found += ` · ${cueListsLine(rows.sequences)}`;
   const result: ParsedImport = { kind: 'eos', sourceTitle: eosShowTitle(csv), groupRefs: 'channel', found };
   if (rows.fixtures.length > 0) result.fixtures = rows.fixtures;
@@ -370,6 +376,11 @@ function eosImportOf(csv: EosSections, mapping: EosMapping, rows: EosRows, colum
 
 export function buildEosImport(csv: EosSections, mapping: EosMapping): ParsedImport {
   return eosImportOf(csv, mapping, readEosRows(csv, mapping), eosColumnStats(csv));
+}
+
+/** The same with the column statistics already made for these sections. */
+export function buildEosImportWithColumns(csv: EosSections, mapping: EosMapping, columns: EosColumnStat[]): ParsedImport {
+  return eosImportOf(csv, mapping, readEosRows(csv, mapping), columns);
 }
 
 /** The same with the default mapping, giving the interface thread a turn between its steps. */

@@ -33,6 +33,7 @@ interface OpenSection {
   kept: boolean;
   header: string[] | null;
   rows: string[][];
+  lines: number[];
 }
 
 /** Walks rows into sections; a cut-off read section or a re-saved file is refused with its line. */
@@ -48,12 +49,12 @@ class SectionWalker {
       if (word) throw separatorRefusal(word, line);
       if (this.open?.kept) throw cutOff(this.open.name, this.open.line);
       const name = first.slice(6);
-      this.open = { name, line, kept: EOS_READ_SECTIONS.has(name), header: null, rows: [] };
+      this.open = { name, line, kept: EOS_READ_SECTIONS.has(name), header: null, rows: [], lines: [] };
       return;
     }
     const open = this.open;
     if (first.startsWith('END_')) {
-      if (open?.kept) this.sections[open.name] = { header: open.header ?? [], rows: open.rows };
+      if (open?.kept) this.sections[open.name] = { header: open.header ?? [], rows: open.rows, lines: open.lines };
       this.open = null;
       return;
     }
@@ -67,6 +68,7 @@ class SectionWalker {
     for (let i = 0; i < cells.length; i++) {
       if (cells[i]!.trim() !== '') {
         open.rows.push(cells);
+        open.lines.push(line);
         return;
       }
     }

@@ -4,7 +4,8 @@ export type * from './types';
 export { EOS_MAPPED_FIELDS } from './types';
 export { ConsoleReadError, errorLine, nextTurn, turnsEvery, TURN_BUDGET_MS, runSteps, runStepsInTurns } from './errors';
 export { CHANNEL_LIST_WALK_LIMIT, expandChannelList } from './channelList';
-export { parseCsv, walkCsv, walkCsvChunked, walkCsvPieces, CsvPieces, CSV_CHUNK, CSV_ROW_LIMIT, type CsvRowSink } from './csv';
+export { parseCsv, walkCsv, walkCsvChunked, walkCsvPieces, CsvPieces, CSV_CHUNK, CSV_ROW_LIMIT, CSV_CELL_LIMIT, CSV_ROW_CELLS, type CsvRowSink } from './csv';
+export { MAX_DMX_UNIVERSE, MAX_ABSOLUTE_DMX, eosAddress, refusedAddressesText } from './consoleAddress';
 export { readEosSections, readEosSectionsChunked, readEosSectionsPieces, EOS_READ_SECTIONS } from './eosSections';
 export {
   readEosExport,
@@ -36,6 +37,9 @@ export {
   parseMa2Sequence,
   isMa2GroupExport,
   parseMa2Groups,
+  parseMa2GroupsInTurns,
+  hasMa2Root,
+  ma2FileKind,
   ma2CueNumber,
   MA2_CUES_PER_TURN,
   type Ma2PatchResult,
@@ -55,6 +59,9 @@ export {
   FAST_FOCUS_TEXT,
   UNKNOWN_EXPORT_TEXT,
   ALL_GROUPS_EMPTY_TEXT,
+  UTF16_TEXT,
+  looksLikeUtf16,
+  ma2OtherKindText,
   type ImportSectionKey,
 } from './consoleExport';
 export {

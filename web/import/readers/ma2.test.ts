@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
+import fc from 'fast-check';
 import { describe, expect, it, vi } from 'vitest';
 import { channelText, dmxFromAbsolute } from '../../document';
-import { isMa2GroupExport, ma2CueNumber, parseMa2Groups, parseMa2Patch, parseMa2PatchInTurns, parseMa2Sequence } from './ma2';
+import { isMa2GroupExport, ma2CueNumber, parseMa2Groups, parseMa2GroupsInTurns, parseMa2Patch, parseMa2PatchInTurns, parseMa2Sequence } from './ma2';
 import { fixtureText, generateMa2Patch, refusal, withoutPhotos } from './testing';
 
 const MA = (body: string) => `<?xml version="1.0" encoding="utf-8"?>\n<MA xmlns="http://schemas.malighting.de/grandma2/xml/MA" major_vers="3">\n${body}\n</MA>\n`;
@@ -266,6 +267,20 @@ describe('the lean fixture walk', () => {
   });
 });
 
+describe('groups read in steps', () => {
+  it('gives the groups read in one go, offering turns after the parse and along the groups', async () => {
+    const text = MA(Array.from({ length: 1000 }, (_, i) => `<Group index="${i}" name="G${i}"><Subfixture fix_id="${i % 7}"/></Group>`).join(''));
+    let turns = 0;
+    const stepped = await parseMa2GroupsInTurns(text, () => {
+      turns++;
+      return undefined;
+    });
+    expect(stepped).toEqual(parseMa2Groups(text));
+    expect(stepped.groups).toHaveLength(1000);
+    expect(turns).toBe(4);
+  });
+});
+
 describe('the patch read in steps', () => {
   it('gives the patch read in one go, offering turns after the parse and along the fixtures', async () => {
     const text = generateMa2Patch(4500, 7);
@@ -277,5 +292,121 @@ describe('the patch read in steps', () => {
     expect(stepped).toEqual(parseMa2Patch(text));
     expect(stepped.fixtures).toHaveLength(4500);
     expect(turns).toBe(3);
+  });
+});
+
+describe('addresses beyond any universe', () => {
+  it('refuses the fixture, not the file, and gives its line; the last universe still reads', () => {
+    const p = parseMa2Patch(
+      MA(
+        [
+          '<Layer name="L">',
+          '<Fixture name="A" channel_id="1"><Subfixture><Patch><Address>5000000000</Address></Patch></Subfixture></Fixture>',
+          '<!-- <Fixture name="in a comment"> -->',
+          '<Fixture name="B" channel_id="2"><Subfixture><Patch><Address>32767488</Address></Patch></Subfixture></Fixture>',
+          '<Fixture name="C" channel_id="3">',
+          '  <Subfixture><Patch><Address>32767489</Address></Patch></Subfixture></Fixture>',
+          '<Fixture name="D" channel_id="4"><Subfixture><Patch><Address>99999999999999999999999</Address></Patch></Subfixture></Fixture>',
+          '</Layer>',
+        ].join('\n'),
+      ),
+    );
+    expect(p.fixtures.map((f) => [f.name, f.dmx])).toEqual([['B', '63999.512']]);
+    expect(p.refused).toEqual([4, 7, 9]);
+    expect(p.stats).toEqual({ layers: 1, fixtures: 1, withoutAddress: 0, withoutChannel: 0 });
+  });
+});
+
+describe('crafted console XML is read in linear time', () => {
+  // The pattern scans these replace took from 27 s to minutes; linear ones take milliseconds.
+  const HANG_GUARD_MS = 5000;
+  const timed = async <T>(fn: () => T | Promise<T>): Promise<T> => {
+    const started = performance.now();
+    const out = await fn();
+    expect(performance.now() - started).toBeLessThan(HANG_GUARD_MS);
+    return out;
+  };
+
+  it('an MA root and 200,000 Group tags that never close are no group export', async () => {
+    const text = `<MA>${'<Group '.repeat(200_000)}`;
+    expect(text.length).toBeGreaterThan(1_400_000);
+    expect(await timed(() => isMa2GroupExport(text))).toBe(false);
+    expect(await timed(() => isMa2GroupExport(`<MA>${'<Group x '.repeat(100_000)}index="1">`))).toBe(true);
+  });
+
+  it('a follow time of 200,000 digits is kept as written', async () => {
+    const digits = '7'.repeat(200_000);
+    for (const data of [digits, `${digits}x`, ` ${digits}.`]) {
+      const r = await timed(() => parseMa2Sequence(MA(`<Sequ name="s"><Cue><Number number="1"/><Trigger type="Time" data_f="${data}"/></Cue></Sequ>`)));
+      expect(r.cues[0]!.time).toBe(`Follow ${data}`);
+    }
+  });
+
+  it('a preset name of 200,000 blanks is read without its numbers', async () => {
+    const preset = (name: string) => `<Preset name="${name}"><No>1</No><No>4</No><No>2</No></Preset>`;
+    const blanks = ' '.repeat(200_000);
+    const r = await timed(() =>
+      parseMa2Sequence(MA(`<Sequ name="s"><Cue><Number number="1"/>${preset(blanks)}${preset(`${blanks}x1.5`)}</Cue><Cue><Number number="2"/>${preset(`Red${blanks}4.3`)}<No/></Cue></Sequ>`)),
+    );
+    expect(r.presets.map((p) => p.name)).toEqual(['']);
+  });
+});
+
+describe('the scans give what the patterns they replace gave', () => {
+  // The patterns as they stood: right on short texts, too slow on crafted long ones.
+  const WORD = '[\\p{L}\\p{N}_]';
+  const oldGroupWithIndex = new RegExp(`<Group(?!${WORD})[^>]*(?<!${WORD})index="`, 'u');
+  const oldNumeric = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\s*$/;
+  const oldPresetName = (name: string) => {
+    const cut = name.replace(/\s+\d+\.\d+$/, '').trim();
+    return cut === '' ? name.trim() : cut;
+  };
+  const text = (units: string[], max = 14) => fc.array(fc.constantFrom(...units), { maxLength: max }).map((a) => a.join(''));
+
+  it('group tags with an index', () => {
+    const pieces = ['<Group', '<Groups', ' ', 'index="', 'sub_index="', 'xindex="', '>', '/>', 'a', 'é', '𝒜', '"', '<'];
+    fc.assert(
+      fc.property(text(pieces), (t) => {
+        expect(isMa2GroupExport(`<MA>${t}`)).toBe(oldGroupWithIndex.test(t));
+      }),
+      { numRuns: 2000 },
+    );
+  });
+
+  it('follow times', async () => {
+    const units = ['1', '0', '.', '-', '+', 'e', 'E', ' ', '\t', 'x', '5'];
+    await fc.assert(
+      fc.asyncProperty(text(units, 10), async (data) => {
+        const r = await parseMa2Sequence(MA(`<Sequ name="s"><Cue><Number number="1"/><Trigger type="Time" data_f="${data}"/></Cue></Sequ>`));
+        const n = Number(data);
+        const expected = data === '' ? 'Follow' : `Follow ${oldNumeric.test(data) && Number.isFinite(n) ? String(n) : data}`;
+        // The parser reads tabs in an attribute as blanks, as the old pattern then did.
+        expect(r.cues[0]!.time).toBe(expected.replace(/\t/g, ' '));
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  it('preset names', async () => {
+    const units = ['Red', ' ', '\u00a0', '4', '.', '3', 'x', '10'];
+    await fc.assert(
+      fc.asyncProperty(text(units, 8), async (name) => {
+        const r = await parseMa2Sequence(MA(`<Sequ name="s"><Cue><Number number="1"/><Preset name="${name}"><No>1</No><No>2</No><No>3</No></Preset></Cue></Sequ>`));
+        expect(r.presets.map((p) => p.name)).toEqual([oldPresetName(name)]);
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  it('group indexes and sub-numbers', () => {
+    fc.assert(
+      fc.property(text([' ', '\u00a0', '+', '-', '1', '0', '7', 'x'], 6), (index) => {
+        const r = parseMa2Groups(MA(`<Group index="${index}" name="g"><Subfixture fix_id="1"/></Group><Group index="0"/>`));
+        const m = /^\s*([+-]?\d+)/.exec(index);
+        expect(r.groups.map((g) => g.number)).toEqual(m ? [String(Number(m[1]) + 1)] : []);
+        expect(ma2CueNumber('3', index)).toBe(m && Number(m[1]) !== 0 ? `3.${String(Math.abs(Number(m[1]))).padStart(3, '0').replace(/0+$/, '')}` : '3');
+      }),
+      { numRuns: 300 },
+    );
   });
 });

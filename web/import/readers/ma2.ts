@@ -1,12 +1,16 @@
-import { channelText, dmxFromAbsolute, emptyPhotoSlots } from '../../document';
+import { channelText, emptyPhotoSlots } from '../../document';
+import { ma2Address, type AddressReading } from './consoleAddress';
 import { emptyCueRow, emptyPresetRow } from './emptyRows';
 import { ConsoleReadError, nextTurn, runSteps, runStepsInTurns } from './errors';
+import { isDigitCode, isSpaceChar, wordCharAt, wordCharBefore } from './scan';
 import type { ConsoleGroup, ImportCue, ImportFixture, ImportPreset, ProgressCallback } from './types';
-import { attr, elements, firstElement, hasChildElements, parseXmlText, parseXmlTextWith } from './xml';
+import { attr, elements, firstElement, hasChildElements, nextStartTag, parseXmlText, parseXmlTextWith, startTagLines } from './xml';
 
 export interface Ma2PatchResult {
   title: string;
   fixtures: ImportFixture[];
+  /** Lines of the fixtures left out because their address lies beyond any universe. */
+  refused: number[];
   stats: { layers: number; fixtures: number; withoutAddress: number; withoutChannel: number };
 }
 
@@ -27,9 +31,7 @@ export interface Ma2GroupsResult {
 /** Cues read between two turns given back to the interface thread. */
 export const MA2_CUES_PER_TURN = 8;
 
-const WORD_CHAR = '[\\p{L}\\p{N}_]';
 const MA_TAG = /<MA[\s>]/u;
-const GROUP_WITH_INDEX = new RegExp(`<Group(?!${WORD_CHAR})[^>]*(?<!${WORD_CHAR})index="`, 'u');
 
 function hasMa(doc: Document): boolean {
   return firstElement(doc, 'MA') !== undefined;
@@ -40,23 +42,25 @@ function nearest(el: Element, name: string): Element | null {
   return null;
 }
 
-const LEADING_INTEGER = /^\s*([+-]?\d+)/;
-
+/** An integer at the start of a text: white space, a sign, digits up to the first other character. */
 function leadingInteger(text: string | undefined): number | undefined {
-  const m = LEADING_INTEGER.exec(text ?? '');
-  return m ? Number(m[1]) : undefined;
+  if (text === undefined) return undefined;
+  let i = 0;
+  while (i < text.length && isSpaceChar(text.charCodeAt(i))) i++;
+  let j = i;
+  if (j < text.length && (text[j] === '+' || text[j] === '-')) j++;
+  const digits = j;
+  while (j < text.length && isDigitCode(text.charCodeAt(j))) j++;
+  return j === digits ? undefined : Number(text.slice(i, j));
 }
 
 const FIXTURE_TYPE_NUMBER = /^\d+\s+/;
-const DIGITS_ONLY = /^\s*\d+\s*$/;
 
 /** The address an Address element holds when it has no attributes and only digits in it. */
-function addressOf(el: Element): string | undefined {
+function addressOf(el: Element): AddressReading | undefined {
   // hasAttributes and firstElementChild make no script object for an element's attribute map.
   if (el.hasAttributes() || el.firstElementChild !== null) return undefined;
-  const text = el.textContent ?? '';
-  // Number skips the same white space as \s, so the digits need no match array of their own.
-  return DIGITS_ONLY.test(text) ? dmxFromAbsolute(Number(text)) : undefined;
+  return ma2Address(el.textContent ?? '');
 }
 
 /**
@@ -64,7 +68,7 @@ function addressOf(el: Element): string | undefined {
  * selector search finds it without a script object for each element passed over (in an XML
  * document a type selector is case-sensitive and matches the local name in any namespace).
  */
-function fixtureAddress(fixture: Element): string {
+function fixtureAddress(fixture: Element): AddressReading {
   const first = fixture.querySelector('Address');
   if (first === null) return '';
   const address = addressOf(first);
@@ -99,6 +103,10 @@ export function parseMa2PatchInTurns(text: string, turn: () => Promise<void> | u
 
 interface PatchTally {
   fixtures: ImportFixture[];
+  /** Fixtures whose address lies beyond any universe: no row. */
+  refused: Element[];
+  /** Fixtures read, rows and refused ones. */
+  walked: number;
   withoutAddress: number;
   withoutChannel: number;
 }
@@ -119,21 +127,26 @@ class LayerWalk {
     this.nested = nested;
   }
 
-  /** Reads the layer's fixtures from index `from` until `until` rows are in the tally; the index reached. */
+  /** Reads the layer's fixtures from index `from` until `until` fixtures are in the tally; the index reached. */
   read(from: number, tally: PatchTally, until: number): number {
     const list = this.fixtures;
     const n = list.length;
     let i = from;
-    for (; i < n && tally.fixtures.length < until; i++) {
+    for (; i < n && tally.walked < until; i++) {
       const fx = list[i]!;
       if (this.nested && nearest(fx, 'Layer') !== this.layer) continue;
+      tally.walked++;
+      const dmx = fixtureAddress(fx);
+      if (dmx === null) {
+        tally.refused.push(fx);
+        continue;
+      }
+      if (dmx === '') tally.withoutAddress++;
       const channelId = fx.getAttribute('channel_id');
       const fixtureIdRaw = fx.getAttribute('fixture_id');
       const source = channelId !== null && channelId.trim() !== '' ? channelId : fixtureIdRaw;
       const channel = source === null ? '' : channelText(source);
       if (channel === '') tally.withoutChannel++;
-      const dmx = fixtureAddress(fx);
-      if (dmx === '') tally.withoutAddress++;
       const type = fixtureTypeName(fx);
       const row: ImportFixture = {
         channel,
@@ -162,6 +175,15 @@ class LayerWalk {
   }
 }
 
+/** The lines these fixtures start on, found by their place among all fixtures of the document. */
+function fixtureLines(text: string, doc: Document, fixtures: readonly Element[]): number[] {
+  const all = doc.getElementsByTagNameNS('*', 'Fixture');
+  const place = new Map<Element, number>();
+  for (let i = 0; i < all.length; i++) place.set(all[i]!, i);
+  const lines = startTagLines(text, 'Fixture');
+  return fixtures.map((fx) => lines[place.get(fx) ?? -1] ?? 0);
+}
+
 function* ma2PatchSteps(text: string): Generator<void, Ma2PatchResult> {
   const { doc, found: layers } = parseXmlTextWith(text, 'Layer');
   yield;
@@ -169,7 +191,7 @@ function* ma2PatchSteps(text: string): Generator<void, Ma2PatchResult> {
     throw new ConsoleReadError('Not a grandMA2 patch XML (no <MA>/<Layer> found).');
   }
   const title = attr(firstElement(doc, 'Info'), 'showfile') || 'GMA2 Import';
-  const tally: PatchTally = { fixtures: [], withoutAddress: 0, withoutChannel: 0 };
+  const tally: PatchTally = { fixtures: [], refused: [], walked: 0, withoutAddress: 0, withoutChannel: 0 };
   // The walk itself is in plain methods: a generator keeps its variables in a slower frame.
   // The layers that hold another, found from the few layers upwards rather than searched below each.
   const holders = new Set<Element>();
@@ -182,7 +204,7 @@ function* ma2PatchSteps(text: string): Generator<void, Ma2PatchResult> {
     const walk = new LayerWalk(layer, holders.has(layer));
     for (let i = 0; i < walk.fixtures.length; ) {
       i = walk.read(i, tally, stepEnd);
-      if (tally.fixtures.length === stepEnd) {
+      if (tally.walked === stepEnd) {
         yield;
         stepEnd += FIXTURES_PER_STEP;
       }
@@ -191,6 +213,7 @@ function* ma2PatchSteps(text: string): Generator<void, Ma2PatchResult> {
   return {
     title,
     fixtures: tally.fixtures,
+    refused: tally.refused.length === 0 ? [] : fixtureLines(text, doc, tally.refused),
     stats: { layers: layers.length, fixtures: tally.fixtures.length, withoutAddress: tally.withoutAddress, withoutChannel: tally.withoutChannel },
   };
 }
@@ -203,15 +226,26 @@ export function ma2CueNumber(number: string, subNumber: string): string {
   return `${number}.${digits}`;
 }
 
-const NUMERIC = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?\s*$/;
+// Each part can match in one way only: digits, then a point only before more digits or at the end.
+const NUMERIC = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?$/;
+/** A fade or follow time is a few characters; a longer text is kept as written, not matched. */
+const NUMBER_TEXT_LIMIT = 40;
 
 function shortestDecimal(text: string): string {
-  if (!NUMERIC.test(text)) return text;
-  const n = Number(text);
+  const t = text.trim();
+  if (t.length > NUMBER_TEXT_LIMIT || !NUMERIC.test(t)) return text;
+  const n = Number(t);
   return Number.isFinite(n) ? String(n) : text;
 }
 
-const INTEGER = /^\s*(-?\d+)\s*$/;
+/** A text that is an integer (a minus sign allowed) with white space around it: the integer as written. */
+function integerText(text: string): string | null {
+  const t = text.trim();
+  const from = t.startsWith('-') ? 1 : 0;
+  if (t.length === from) return null;
+  for (let i = from; i < t.length; i++) if (!isDigitCode(t.charCodeAt(i))) return null;
+  return t;
+}
 
 /** The three numbers of a preset reference: the first three children, No elements holding integers. */
 function presetNumbers(preset: Element): string[] | null {
@@ -224,17 +258,31 @@ function presetNumbers(preset: Element): string[] | null {
     if (node.nodeType !== 1) return null;
     const el = node as Element;
     if (el.localName !== 'No' || el.attributes.length > 0 || hasChildElements(el)) return null;
-    const m = INTEGER.exec(el.textContent ?? '');
-    if (!m) return null;
-    numbers.push(m[1]!);
+    const number = integerText(el.textContent ?? '');
+    if (number === null) return null;
+    numbers.push(number);
   }
   return numbers.length === 3 ? numbers : null;
 }
 
-const TRAILING_PRESET_NUMBER = /\s+\d+\.\d+$/;
+/** The name without a trailing run of white space, digits, a point and digits (Red 4.3 is Red), walked back from its end. */
+function withoutTrailingNumber(name: string): string {
+  let i = name.length;
+  const digitsBack = () => {
+    const end = i;
+    while (i > 0 && isDigitCode(name.charCodeAt(i - 1))) i--;
+    return i < end;
+  };
+  if (!digitsBack() || i === 0 || name.charCodeAt(i - 1) !== 46) return name;
+  i--;
+  if (!digitsBack()) return name;
+  const end = i;
+  while (i > 0 && isSpaceChar(name.charCodeAt(i - 1))) i--;
+  return i < end ? name.slice(0, i) : name;
+}
 
 function presetName(name: string): string {
-  const cut = name.replace(TRAILING_PRESET_NUMBER, '').trim();
+  const cut = withoutTrailingNumber(name).trim();
   return cut === '' ? name.trim() : cut;
 }
 
@@ -323,20 +371,83 @@ export async function parseMa2Sequence(text: string, onProgress?: ProgressCallba
   };
 }
 
-/** A grandMA2 group export: an MA root and a Group tag with an index. */
-export function isMa2GroupExport(text: string): boolean {
-  return MA_TAG.test(text) && GROUP_WITH_INDEX.test(text);
+/**
+ * A Group start tag (not Groups) whose attribute text, up to the tag's first ">", holds index=" after
+ * a character that is no word character. One forward walk: the next ">" and the next index=" are each
+ * looked for again only once the walk has passed them.
+ */
+function hasGroupWithIndex(text: string): boolean {
+  let close = -2;
+  let index = -2;
+  for (let at = text.indexOf('<Group'); at !== -1; at = text.indexOf('<Group', at + 6)) {
+    const attrs = at + 6;
+    if (wordCharAt(text, attrs)) continue;
+    if (close !== -1 && close < attrs) close = text.indexOf('>', attrs);
+    const end = close === -1 ? text.length : close;
+    if (index !== -1 && index < attrs) index = text.indexOf('index="', attrs);
+    while (index !== -1 && index < end) {
+      if (!wordCharBefore(text, index)) return true;
+      index = text.indexOf('index="', index + 1);
+    }
+    // A tag without ">" runs to the end of the text, over every later one.
+    if (close === -1) return false;
+  }
+  return false;
 }
 
+/** A grandMA2 group export: an MA root and a Group tag with an index. */
+export function isMa2GroupExport(text: string): boolean {
+  return MA_TAG.test(text) && hasGroupWithIndex(text);
+}
+
+/** A text with a grandMA2 root element (`<MA` and white space or ">"), whatever its kind. */
+export function hasMa2Root(text: string): boolean {
+  return MA_TAG.test(text);
+}
+
+/** Tags looked at after the root for the one that names the kind of a grandMA2 file. */
+const KIND_TAGS_LOOKED_AT = 64;
+
+/**
+ * The kind of a grandMA2 file by its first element inside the root other than Info (Timecode,
+ * Macro, Effect, …), or null when none is found among the first tags.
+ */
+export function ma2FileKind(text: string): string | null {
+  const root = MA_TAG.exec(text);
+  if (!root) return null;
+  let tag = nextStartTag(text, root.index + 3);
+  for (let n = 0; tag !== null && n < KIND_TAGS_LOOKED_AT; n++, tag = nextStartTag(text, tag.end)) {
+    if (tag.local === 'Info' || tag.local === 'MA') continue;
+    const name = tag.local.slice(0, 40);
+    return /^[A-Za-z][A-Za-z0-9_]*$/.test(name) ? name : null;
+  }
+  return null;
+}
+
+/** Groups read between two points where the read may give the interface thread a turn. */
+const GROUPS_PER_STEP = 250;
+
 export function parseMa2Groups(text: string): Ma2GroupsResult {
+  return runSteps(ma2GroupSteps(text));
+}
+
+/** The same, giving the interface thread turns along the groups (the parse itself is one piece of work). */
+export function parseMa2GroupsInTurns(text: string, turn: () => Promise<void> | undefined): Promise<Ma2GroupsResult> {
+  return runStepsInTurns(ma2GroupSteps(text), turn);
+}
+
+function* ma2GroupSteps(text: string): Generator<void, Ma2GroupsResult> {
   const doc = parseXmlText(text);
+  yield;
   const all = elements(doc, 'Group');
   if (!hasMa(doc) || !all.some((g) => g.hasAttribute('index'))) {
     throw new ConsoleReadError('Not a grandMA2 group XML (no <MA>/<Group> found).');
   }
   const groups: ConsoleGroup[] = [];
   const empty: { number: string; name: string }[] = [];
-  for (const el of all) {
+  for (let i = 0; i < all.length; i++) {
+    if (i > 0 && i % GROUPS_PER_STEP === 0) yield;
+    const el = all[i]!;
     const index = leadingInteger(attr(el, 'index'));
     if (index === undefined) continue;
     const number = String(index + 1);

@@ -26,6 +26,8 @@ export type ImportPreset = ImportRow<Preset>;
 export interface EosSection {
   header: string[];
   rows: string[][];
+  /** The line of the file each row starts on, row by row. */
+  lines: number[];
 }
 
 /** The parsed sections of an Eos file, by the name after START_. */

@@ -21,7 +21,9 @@ function declarationAt(text: string): number {
 }
 
 /** The line an engine's parse error names: saxes writes "3:8: …", WebKit "error on line 3 at column 8". */
-function errorLine(message: string): number | undefined {
+function errorLine(report: string): number | undefined {
+  // The report quotes a little of the file at most; only its head is looked at.
+  const message = report.slice(0, 1000);
   const m = /^\s*(\d+):\d+:/.exec(message) ?? /line (\d+)/i.exec(message);
   return m ? Number(m[1]) : undefined;
 }
@@ -103,4 +105,60 @@ export function hasChildElements(el: Element): boolean {
 /** The root is an element named MA, whatever its namespace. */
 export function isMaDocument(doc: Document): boolean {
   return doc.documentElement?.localName === 'MA';
+}
+
+/** Name characters end at white space, "/" or ">". */
+function endsName(c: number): boolean {
+  return c === 32 || c === 9 || c === 10 || c === 13 || c === 47 || c === 62;
+}
+
+export interface StartTag {
+  /** Where its "<" stands. */
+  at: number;
+  /** Its name without a prefix. */
+  local: string;
+  /** Where its name ends. */
+  end: number;
+}
+
+/**
+ * The next start tag at or after `from` in a text the parser took as well-formed (or one read only
+ * for its first tags): comments, CDATA sections, processing instructions, declarations and end tags
+ * are passed over, and no "<" stands anywhere else, so the tags found are the parser's elements.
+ */
+export function nextStartTag(text: string, from: number): StartTag | null {
+  const past = (close: string, after: number) => {
+    const at = text.indexOf(close, after);
+    return at === -1 ? -1 : text.indexOf('<', at + close.length);
+  };
+  for (let at = text.indexOf('<', from); at !== -1; ) {
+    if (text.startsWith('!--', at + 1)) at = past('-->', at + 4);
+    else if (text.startsWith('![CDATA[', at + 1)) at = past(']]>', at + 9);
+    else if (text.startsWith('?', at + 1)) at = past('?>', at + 2);
+    else if (text.startsWith('/', at + 1) || text.startsWith('!', at + 1)) at = text.indexOf('<', at + 1);
+    else {
+      let end = at + 1;
+      while (end < text.length && !endsName(text.charCodeAt(end))) end++;
+      const qualified = text.slice(at + 1, end);
+      const colon = qualified.lastIndexOf(':');
+      return { at, local: colon === -1 ? qualified : qualified.slice(colon + 1), end };
+    }
+  }
+  return null;
+}
+
+/** The line each start tag of this local name (any prefix) begins on, in document order. One forward walk. */
+export function startTagLines(text: string, name: string): number[] {
+  const out: number[] = [];
+  let line = 1;
+  let nl = text.indexOf('\n');
+  for (let tag = nextStartTag(text, 0); tag !== null; tag = nextStartTag(text, tag.end)) {
+    if (tag.local !== name) continue;
+    while (nl !== -1 && nl < tag.at) {
+      line++;
+      nl = text.indexOf('\n', nl + 1);
+    }
+    out.push(line);
+  }
+  return out;
 }
