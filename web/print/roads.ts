@@ -9,9 +9,10 @@ import { printedSlots, readSheetPhotos, type PhotoReads } from './photoReads';
 import { renderSheetHtml, renderSheetPieces, type SheetInput } from './renderSheet';
 import { sheetBytes } from './sheetBytes';
 
-export { printSheet } from './printCommand';
+import { PRINT_WINDOW_LABEL } from './printPage';
 
-export const PRINT_WINDOW_LABEL = 'print';
+export { printSheet } from './printCommand';
+export { PRINT_WINDOW_LABEL };
 const STEM_LIMIT = 100;
 
 function sheetInput(pkg: ShowPackage, options?: Partial<ExportOptions> | null): SheetInput {
