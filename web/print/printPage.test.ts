@@ -92,6 +92,21 @@ describe('print page', () => {
     }
   });
 
+  it.each([
+    ['/home/u/Documents/Hamlet.tessary', false],
+    ['/home/u/Documents/notes.html', false],
+    ['/tmp/Hamlet-print-.html', false],
+    ['/tmp/Hamlet-print-1700000000000.html.bak', false],
+    ['/tmp/A-print-B-print-1700000000000.html', true],
+  ])('a sheet at %s is shown; removed once read: %s', async (path, removed) => {
+    host.putFile(path, bytes('<html><body><p class="sheet">x</p></body></html>'));
+    host.allowFile(path);
+    await runPrintWindow(path, document, '');
+    await settle();
+    expect(document.querySelector('.sheet')!.textContent).toBe('x');
+    expect(host.files.has(path)).toBe(!removed);
+  });
+
   it('an unreadable sheet leaves only the failure, and nothing is printed', async () => {
     await runPrintWindow('/tmp/missing.html', document, '');
     expect(document.body.textContent).toBe('Could not read the sheet: No such file or directory: /tmp/missing.html');

@@ -30,6 +30,16 @@ export function printPaperFromAddress(search: string = typeof location === 'unde
 /** The print window's label: only that window shows a sheet. */
 export const PRINT_WINDOW_LABEL = 'print';
 
+/** The name PRINT gives the sheet file it writes for the print window. */
+export function printSheetFileName(stem: string, now: number): string {
+  return `${stem}-print-${now}.html`;
+}
+
+/** Whether the path names a file as PRINT names its sheets: only such a file is removed once read. */
+export function isPrintSheetFile(path: string): boolean {
+  return /-print-\d+\.html$/.test(path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1));
+}
+
 // The print page has host access and its sheet file lies in a shared folder,
 // so what it takes from the sheet is markup that neither runs nor moves the
 // window (the shell refuses any load of the window too): taken whole are
@@ -198,7 +208,8 @@ export async function runPrintWindow(sheetPath: string, doc: Document = document
     return;
   }
   // Once read, the sheet lives in this page; PRINT prints the page, so the file can go.
-  void fileRemove(sheetPath).catch(() => undefined);
+  // Only a file named as PRINT names its sheets: never whatever else an address may name.
+  if (isPrintSheetFile(sheetPath)) void fileRemove(sheetPath).catch(() => undefined);
   adoptSheet(doc, html);
   const rules = doc.createElement('style');
   rules.textContent = SYSTEM_PRINT_RULES;

@@ -9,7 +9,7 @@ import { printedSlots, readSheetPhotos, type PhotoReads } from './photoReads';
 import { renderSheetHtml, renderSheetPieces, type SheetInput } from './renderSheet';
 import { sheetBytes } from './sheetBytes';
 
-import { PRINT_WINDOW_LABEL } from './printPage';
+import { PRINT_WINDOW_LABEL, printSheetFileName } from './printPage';
 
 export { printSheet } from './printCommand';
 export { PRINT_WINDOW_LABEL };
@@ -95,7 +95,7 @@ export async function exportSheetHtml(pkg: ShowPackage, options?: Partial<Export
 
 export async function writeTempSheet(html: string | Uint8Array, stem: string): Promise<string> {
   const folder = await folderPath('temporary');
-  const path = await pathJoin(folder, `${stem}-print-${Date.now()}.html`);
+  const path = await pathJoin(folder, printSheetFileName(stem, Date.now()));
   await fileWrite(path, utf8(html));
   return path;
 }
