@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <future>
 
@@ -71,6 +72,21 @@ TEST_F(FileHardeningTest, FifosAndDevicesAreRefusedAtOnceAsNotRegularFiles) {
     EXPECT_EQ(stretch.get()->text, "cannot read " + fifo + ": not a regular file");
     EXPECT_EQ(rig.raw("plugin:fs|file_read", {{"path", "/dev/zero"}, {"length", 4096}})->text,
               "cannot read /dev/zero: not a regular file");
+}
+
+TEST_F(FileHardeningTest, ATextReadOfAGiantFileFailsBeforeItIsRead) {
+    // The snapshot is read at every start: a planted giant must not take the memory each time.
+    const std::string app_data = scratch.at("home/.local/share/com.drobnic.quorvane.desktop");
+    fs::create_directories(app_data);
+    const std::string snapshot = app_data + "/autosave.json";
+    {
+        std::ofstream(snapshot) << "{}";
+    }
+    ASSERT_EQ(::truncate(snapshot.c_str(), static_cast<off_t>(services::kMaxTextFileBytes) + 1), 0); // sparse
+    EXPECT_EQ(rig.json("plugin:fs|file_read_text", {{"path", snapshot}})->text,
+              "cannot read " + snapshot + " as text: it is larger than 128 MiB");
+    ASSERT_EQ(::truncate(snapshot.c_str(), 2), 0);
+    EXPECT_EQ(value_of(*rig.json("plugin:fs|file_read_text", {{"path", snapshot}})), "{}");
 }
 
 TEST_F(FileHardeningTest, WhatWasOpenedIsJudgedAgainByItsRealPath) {

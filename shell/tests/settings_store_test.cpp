@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace qvn;
 using namespace qvn::testing;
 using namespace std::chrono_literals;
@@ -90,13 +92,110 @@ TEST(SettingsStore, OpensWhatAnEarlierRunWroteAndKeepsTypes) {
     EXPECT_EQ(store.get("missing"), std::nullopt);
 }
 
-TEST(SettingsStore, ADamagedFileIsRefusedAndLeftAsItIs) {
-    for (const std::string text : {"{\"a\": 1", "[1, 2]", "\"text\"", ""}) {
+namespace {
+
+std::string nested_file(std::size_t depth) {
+    // {"recentFiles":[[…]]}: the outer object is the first level.
+    return "{\"recentFiles\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
+/** The one file beside settings.json that a damaged one was renamed to. */
+std::optional<fs::path> kept_file(const fs::path& folder) {
+    std::optional<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().starts_with("settings.json.damaged-")) out = e.path();
+    return out;
+}
+
+} // namespace
+
+TEST(SettingsStore, ADamagedFileIsSetAsideWholeAndTheStoreStartsEmpty) {
+    const std::string huge = "{\"a\":\"" + std::string(services::kMaxSettingsBytes, 'x') + "\"}";
+    const std::pair<std::string, std::string> cases[] = {
+        {nested_file(300000), "it is nested deeper than 256 levels"},
+        {nested_file(257), "it is nested deeper than 256 levels"},
+        {huge, "it is larger than 16 MiB"},
+        {"{\"a\": 1", "it is not valid JSON (byte 8)"},
+        {"", "it is not valid JSON (byte 1)"},
+        {"{\"a\": \"\xff\"}", "it is not valid JSON (byte 8)"},
+        {"{\"a\": 1e999}", "it is not valid JSON"},
+        {"[1, 2]", "it holds no JSON object"},
+        {"\"text\"", "it holds no JSON object"},
+    };
+    for (const auto& [text, reason] : cases) {
         ScratchFolder s;
         s.write("settings.json", text);
-        EXPECT_THROW(services::SettingsStore(s.root() / "settings.json", 10ms), services::SettingsFailure) << text;
-        EXPECT_EQ(s.read("settings.json"), text);
+        const fs::path file = s.root() / "settings.json";
+        {
+            services::SettingsStore store(file, std::chrono::hours(1));
+            ASSERT_TRUE(store.set_aside()) << reason;
+            EXPECT_EQ(store.set_aside()->reason, reason);
+            EXPECT_EQ(kept_file(s.root()), store.set_aside()->kept_as);
+            EXPECT_EQ(ScratchFolder::read_path(store.set_aside()->kept_as), text) << reason; // nothing lost
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_EQ(store.get("recentFiles"), std::nullopt);
+            store.set("identity", {{"user", "A"}});
+        }
+        // The new file stands beside the kept one.
+        EXPECT_EQ(nlohmann::json::parse(ScratchFolder::read_path(file)), (nlohmann::json{{"identity", {{"user", "A"}}}}));
+        EXPECT_EQ(names_in(s.root()).size(), 2u) << reason;
     }
+}
+
+TEST(SettingsStore, AFileAtTheLimitsOpens) {
+    ScratchFolder s;
+    s.write("settings.json", nested_file(256));
+    services::SettingsStore store(s.root() / "settings.json", 10ms);
+    EXPECT_FALSE(store.set_aside());
+    EXPECT_TRUE(store.get("recentFiles")->is_array());
+}
+
+TEST(SettingsStore, AKeptNameThatIsTakenIsNotReplaced) {
+    EXPECT_EQ(services::set_aside_name("/d/settings.json", 1712000000000).string(), "/d/settings.json.damaged-1712000000000");
+    EXPECT_EQ(services::set_aside_name("/d/settings.json", 5, 2).string(), "/d/settings.json.damaged-5-2");
+    ScratchFolder s;
+    // Damaged twice in one millisecond or not: each kept file stays.
+    s.write("settings.json", "first");
+    services::SettingsStore(s.root() / "settings.json", 10ms);
+    s.write("settings.json", "second");
+    services::SettingsStore(s.root() / "settings.json", 10ms);
+    std::vector<std::string> kept;
+    for (const auto& n : names_in(s.root())) kept.push_back(s.read(n));
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(SettingsStore, AFileThatIsNoRegularFileFailsAtOnceAndStays) {
+    ScratchFolder s;
+    // A FIFO would block a plain read forever, at every start.
+    ASSERT_EQ(::mkfifo((s.root() / "settings.json").c_str(), 0600), 0);
+    EXPECT_THROW(services::SettingsStore(s.root() / "settings.json", 10ms), services::SettingsFailure);
+    fs::create_directory(s.root() / "folder.json");
+    EXPECT_THROW(services::SettingsStore(s.root() / "folder.json", 10ms), services::SettingsFailure);
+    EXPECT_EQ(names_in(s.root()), (std::vector<std::string>{"folder.json", "settings.json"}));
+}
+
+TEST(SettingsStore, AValueThatWouldMakeTheFileUnreadableIsRefusedAndTheOldOneKept) {
+    ScratchFolder s;
+    const fs::path file = s.root() / "settings.json";
+    {
+        services::SettingsStore store(file, std::chrono::hours(1));
+        store.set("k", "old");
+        const auto deep = [](std::size_t levels) {
+            nlohmann::json v = nlohmann::json::array();
+            for (std::size_t i = 1; i < levels; ++i) v = nlohmann::json::array({std::move(v)});
+            return v;
+        };
+        store.set("deepest", deep(255)); // the file nests 256 levels
+        EXPECT_THROW(store.set("k", deep(256)), services::SettingsFailure);
+        EXPECT_THROW(store.set("new", std::string(services::kMaxSettingsBytes, 'x')), services::SettingsFailure);
+        EXPECT_EQ(store.get("k"), nlohmann::json("old"));
+        EXPECT_EQ(store.get("new"), std::nullopt);
+    }
+    // What was written opens again.
+    services::SettingsStore again(file, 10ms);
+    EXPECT_FALSE(again.set_aside());
+    EXPECT_EQ(again.get("k"), nlohmann::json("old"));
 }
 
 TEST(SettingsStore, AWriteThatFailsStaysPendingAndIsRetried) {
@@ -167,11 +266,32 @@ TEST_F(StoreFamilyTest, FailuresAreTexts) {
     EXPECT_EQ(rig.json("plugin:store|settings_clear", {{"handle", h}})->text, "Command plugin:store|settings_clear not found");
 }
 
-TEST_F(StoreFamilyTest, ADamagedFileFailsTheOpenAndStaysAsItWas) {
-    scratch.write("home/.local/share/com.drobnic.quorvane.desktop/settings.json", "{broken");
-    auto a = rig.json("plugin:store|settings_open", {{"name", "settings.json"}});
-    EXPECT_EQ(a->text, "the settings file " + file.string() + " holds no JSON object; it is left as it is");
-    EXPECT_EQ(ScratchFolder::read_path(file), "{broken");
+TEST_F(StoreFamilyTest, ADamagedFileIsSetAsideAndTheFirstOpenerHearsOfIt) {
+    scratch.write("home/.local/share/com.drobnic.quorvane.desktop/settings.json", nested_file(300000));
+    const auto first = value_of(*rig.json("plugin:store|settings_open", {{"name", "settings.json"}}));
+    ASSERT_TRUE(first.is_object()) << first;
+    EXPECT_EQ(first["reason"], "it is nested deeper than 256 levels");
+    const fs::path kept = first["setAside"].get<std::string>();
+    EXPECT_EQ(kept.parent_path(), file.parent_path());
+    EXPECT_EQ(ScratchFolder::read_path(kept), nested_file(300000));
+    // Later openers get the handle alone; the store is empty and works.
+    EXPECT_EQ(value_of(*rig.json("plugin:store|settings_open", {{"name", "settings.json"}})), first["handle"]);
+    EXPECT_EQ(rig.json("plugin:store|settings_get", {{"handle", first["handle"]}, {"key", "recentFiles"}})->text, "{}");
+}
+
+TEST_F(StoreFamilyTest, OnlyTheProgramsSettingsFileOpensAndNoValueMakesItUnreadable) {
+    // The snapshot is the file service's, behind its own scopes.
+    const std::string snapshot = "home/.local/share/com.drobnic.quorvane.desktop/autosave.json";
+    scratch.write(snapshot, "{\"junk\":" + std::string(300000, '[') + std::string(300000, ']') + "}");
+    EXPECT_EQ(rig.json("plugin:store|settings_open", {{"name", "autosave.json"}})->text,
+              "the settings file name autosave.json is not one of the program's settings files");
+    EXPECT_EQ(scratch.read(snapshot).size(), 300000u * 2 + 9);
+    const auto h = value_of(*rig.json("plugin:store|settings_open", {{"name", "settings.json"}}));
+    EXPECT_EQ(rig.json("plugin:store|settings_set",
+                       {{"handle", h}, {"key", "big"}, {"value", std::string(services::kMaxSettingsBytes, 'x')}})
+                  ->text,
+              "the value of big is not stored: it would make the settings file larger than 16 MiB");
+    EXPECT_EQ(rig.json("plugin:store|settings_get", {{"handle", h}, {"key", "big"}})->text, "{}");
 }
 
 TEST_F(StoreFamilyTest, FlushingAtTheEndWritesWhatIsPending) {

@@ -117,8 +117,8 @@ describe('dialogs and run allowances', () => {
 describe('settings, folders, links, windows, own commands', () => {
   it('settings: one key space per name, values kept as JSON', async () => {
     installFakeHost();
-    const a = await host.settingsOpen('settings.json');
-    const b = await host.settingsOpen('settings.json');
+    const { handle: a } = await host.settingsOpen('settings.json');
+    const { handle: b } = await host.settingsOpen('settings.json');
     await host.settingsSet(a, 'recentFiles', ['/x']);
     expect(await host.settingsGet(b, 'recentFiles')).toEqual(['/x']);
     expect(await host.settingsGet(b, 'identity')).toBeUndefined();

@@ -26,7 +26,7 @@ export {
 } from './files';
 export { fileWriteFrom, isChangedSourceFailure, type FilePiece } from './files';
 export { dialogOpenFile, dialogSaveFile, type FileFilter, type OpenDialogOptions } from './dialogs';
-export { settingsGet, settingsOpen, settingsSet, type SettingsHandle } from './settings';
+export { settingsGet, settingsOpen, settingsSet, type OpenedSettings, type SettingsHandle, type SettingsSetAside } from './settings';
 export { folderPath, pathJoin, type FolderKind } from './paths';
 export { linkOpen } from './links';
 export {

@@ -6,10 +6,31 @@ import { HOST_COMMANDS as C } from './commands';
 /** An open settings file, as the host numbers it. */
 export type SettingsHandle = number & { readonly __settings: unique symbol };
 
-export async function settingsOpen(name: string): Promise<SettingsHandle> {
-  const handle = await call<unknown>(C.settingsOpen, { name });
-  if (typeof handle !== 'number') throw `unexpected answer of ${C.settingsOpen}`;
-  return handle as SettingsHandle;
+/** A damaged settings file that the host renamed before it opened the file empty. */
+export interface SettingsSetAside {
+  /** Where the damaged file now lies. */
+  keptAs: string;
+  /** Why it could not be used, as the host words it ("it is nested deeper than 256 levels"). */
+  reason: string;
+}
+
+export interface OpenedSettings {
+  handle: SettingsHandle;
+  /** Told to the first opener only, when this open set a damaged file aside. */
+  setAside: SettingsSetAside | null;
+}
+
+/** The host answers the handle, or `{handle, setAside, reason}` when it had to set a damaged file aside. */
+export async function settingsOpen(name: string): Promise<OpenedSettings> {
+  const answer = await call<unknown>(C.settingsOpen, { name });
+  if (typeof answer === 'number') return { handle: answer as SettingsHandle, setAside: null };
+  if (answer && typeof answer === 'object') {
+    const { handle, setAside, reason } = answer as Record<string, unknown>;
+    if (typeof handle === 'number' && typeof setAside === 'string') {
+      return { handle: handle as SettingsHandle, setAside: { keptAs: setAside, reason: typeof reason === 'string' ? reason : '' } };
+    }
+  }
+  throw `unexpected answer of ${C.settingsOpen}`;
 }
 
 /**

@@ -2,7 +2,9 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetHostBridge } from '../host';
 import { installFakeHost, type FakeHost } from '../host/testing/fakeHost';
+import { normalizePackage } from '../document';
 import { adoptSheet, printPaperFromAddress, printSheetParam, runPrintWindow, SYSTEM_PRINT_RULES } from './printPage';
+import { renderSheetHtml } from './renderSheet';
 
 const SHEET = '/tmp/show-print-1700000000000.html';
 let host: FakeHost;
@@ -90,6 +92,21 @@ describe('print page', () => {
     }
   });
 
+  it.each([
+    ['/home/u/Documents/Hamlet.tessary', false],
+    ['/home/u/Documents/notes.html', false],
+    ['/tmp/Hamlet-print-.html', false],
+    ['/tmp/Hamlet-print-1700000000000.html.bak', false],
+    ['/tmp/A-print-B-print-1700000000000.html', true],
+  ])('a sheet at %s is shown; removed once read: %s', async (path, removed) => {
+    host.putFile(path, bytes('<html><body><p class="sheet">x</p></body></html>'));
+    host.allowFile(path);
+    await runPrintWindow(path, document, '');
+    await settle();
+    expect(document.querySelector('.sheet')!.textContent).toBe('x');
+    expect(host.files.has(path)).toBe(!removed);
+  });
+
   it('an unreadable sheet leaves only the failure, and nothing is printed', async () => {
     await runPrintWindow('/tmp/missing.html', document, '');
     expect(document.body.textContent).toBe('Could not read the sheet: No such file or directory: /tmp/missing.html');
@@ -143,3 +160,63 @@ describe('taking the sheet in', () => {
     expect(document.querySelector('img')!.getAttribute('src')).toBe('data:image/png;base64,AA');
   });
 });
+
+describe('nothing of a planted sheet moves the print window', () => {
+  const bodyOf = (html: string) => {
+    adoptSheet(document, `<html><body>${html}</body></html>`);
+    return document.body.innerHTML;
+  };
+
+  it.each([
+    // A form and every control: a click submits to the page's own address, the whole application.
+    ['<form><button>PRINT NOW</button><p>inside</p></form><p>after</p>', '<p>after</p>'],
+    ['<button form="f" formaction="index.html?" formtarget="_top">b</button>', ''],
+    ['<input type="image" src="data:image/png;base64,AA"><input type="submit"><select><option>a</option></select><textarea>t</textarea>', ''],
+    ['<isindex action="index.html"><keygen><output>o</output><datalist><option>x</option></datalist>', ''],
+    // Refreshes, new base addresses, other documents.
+    ['<meta http-equiv="refresh" content="0;url=index.html?"><base href="qvn://app/"><link rel="prefetch" href="index.html">', ''],
+    ['<iframe srcdoc="<a href=x>x</a>"></iframe><frame src="x"><object data="index.html"></object><embed src="index.html"><portal src="index.html"></portal>', ''],
+    ['<template><form></form></template><noscript><meta http-equiv="refresh" content="0"></noscript>', ''],
+    // Links: a jump within the sheet stays, every other address goes, and so do targets, pings and downloads.
+    ['<a href="index.html?" target="_blank" ping="x" download="y">app</a>', '<a>app</a>'],
+    ['<a href="#cover" target="_self">cover</a>', '<a href="#cover">cover</a>'],
+    ['<a href="  qvn://app/index.html?sheet=%2Fhome%2Fu%2Fshow.tessary">x</a>', '<a>x</a>'],
+    ['<a href="vbscript:msgbox(1)">v</a>', '<a>v</a>'],
+    ['<map name="m"><area href="index.html" shape="rect" coords="0,0,9,9"></map>', '<map name="m"><area shape="rect" coords="0,0,9,9"></map>'],
+    ['<math href="index.html"><mi>x</mi></math>', '<math><mi>x</mi></math>'],
+    ['<div data-x="1" style="color:red">kept</div>', '<div data-x="1" style="color:red">kept</div>'],
+  ])('%s', (html, kept) => {
+    expect(bodyOf(html)).toBe(kept);
+  });
+
+  it('SVG links lose their addresses and animations that would give them one', () => {
+    const body = bodyOf(
+      '<svg><a href="index.html"><text>a</text></a><a xlink:href="index.html"><text>b</text></a>' +
+        '<a><animate attributeName="href" values="index.html"/><set attributeName="href" to="index.html"/><animateMotion/><text>c</text></a>' +
+        '<use href="#mark"/></svg>',
+    );
+    expect(body).toBe('<svg><a><text>a</text></a><a><text>b</text></a><a><text>c</text></a><use href="#mark"></use></svg>');
+  });
+
+  it('a sheet the program builds keeps all it shows: only its script and its inert theme button go', () => {
+    const pkg = normalizePackage({
+      show: { title: 'Hamlet', photos: [{ base64: 'QQ==', mime: 'image/jpeg', ext: 'jpg' }, null, null, null, null, null] },
+      fixtures: [{ id: 'f1', channel: '7', dmx: '1.5', type: 'Profile', gel: 'L201', gobo: '71005' }],
+      presets: [{ id: 'p1', number: '5', name: 'Warm' }],
+      cues: [{ id: 'c1', number: 'Q 12', time: '3/5', action: 'Go' }],
+      groups: [{ id: 'g1', number: '1', name: 'Front', members: ['f1'] }],
+    } as never);
+    const html = renderSheetHtml({ ...pkg, groups: pkg.groups ?? [], options: {} as never });
+    const parsed = new DOMParser().parseFromString(html, 'text/html');
+    adoptSheet(document, html);
+    // Every element and attribute but those that can act, as the builder wrote them.
+    const shape = (root: Element) =>
+      Array.from(root.querySelectorAll('*'))
+        .filter((e) => !['script', 'button'].includes(e.localName))
+        .map((e) => `${e.localName}[${e.getAttributeNames().filter((n) => !n.startsWith('on')).sort().map((n) => `${n}=${e.getAttribute(n)}`).join(' ')}]`);
+    expect(shape(document.body)).toEqual(shape(parsed.body));
+    expect(parsed.body.querySelectorAll('a[href^="#"]').length).toBeGreaterThan(0);
+    expect(Array.from(document.body.querySelectorAll('script, button'))).toEqual([]);
+  });
+});
+

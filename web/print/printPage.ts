@@ -27,23 +27,63 @@ export function printPaperFromAddress(search: string = typeof location === 'unde
   };
 }
 
-const DROPPED_ELEMENTS = 'script,iframe,frame,frameset,object,embed,link,meta,base';
+/** The print window's label: only that window shows a sheet. */
+export const PRINT_WINDOW_LABEL = 'print';
+
+/** The name PRINT gives the sheet file it writes for the print window. */
+export function printSheetFileName(stem: string, now: number): string {
+  return `${stem}-print-${now}.html`;
+}
+
+/** Whether the path names a file as PRINT names its sheets: only such a file is removed once read. */
+export function isPrintSheetFile(path: string): boolean {
+  return /-print-\d+\.html$/.test(path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1));
+}
+
+// The print page has host access and its sheet file lies in a shared folder,
+// so what it takes from the sheet is markup that neither runs nor moves the
+// window (the shell refuses any load of the window too): taken whole are
+// elements that run script, show other documents, submit (a form, and every
+// control, which submits one or names one by its form attribute), redirect
+// or re-address the page (meta, base), or change attributes while the page
+// runs (SVG animation, which can give a link its address).
+const DROPPED_ELEMENTS = new Set([
+  'script', 'noscript', 'template',
+  'iframe', 'frame', 'frameset', 'object', 'embed', 'applet', 'portal', 'fencedframe',
+  'link', 'meta', 'base',
+  'form', 'button', 'input', 'select', 'textarea', 'option', 'optgroup', 'datalist', 'output', 'keygen', 'isindex',
+  'animate', 'animatemotion', 'animatetransform', 'animatecolor', 'set', 'discard',
+]);
+// Attributes that submit, pick the window a link opens in, report a click or
+// download, or hold a whole document.
+const DROPPED_ATTRIBUTES = new Set(['action', 'formaction', 'formmethod', 'formtarget', 'target', 'ping', 'download', 'srcdoc', 'http-equiv']);
+// Addresses that a click follows (HTML and SVG links, image maps, MathML): only jumps within the sheet stay.
+const LINK_ATTRIBUTES = new Set(['href', 'xlink:href']);
 const KEPT_ROOT_ATTRIBUTES = ['lang', 'data-theme'];
 
 function isScriptAddress(value: string): boolean {
   // Browsers skip white space and control characters inside the scheme.
   // eslint-disable-next-line no-control-regex
-  return value.replace(/[\u0000-\u0020\u007f-\u009f]+/g, '').toLowerCase().includes('javascript:');
+  const v = value.replace(/[\u0000-\u0020\u007f-\u009f]+/g, '').toLowerCase();
+  return v.includes('javascript:') || v.includes('vbscript:');
 }
 
-/** Takes what may run or fetch out of a subtree: the listed elements, on… attributes, javascript: addresses. */
+function isActiveAttribute(name: string, value: string): boolean {
+  const n = name.toLowerCase();
+  if (n.startsWith('on') || DROPPED_ATTRIBUTES.has(n) || isScriptAddress(value)) return true;
+  return LINK_ATTRIBUTES.has(n) && !value.trim().startsWith('#');
+}
+
+/** Takes out of a subtree what may run, fetch a document, submit or navigate (lists above). */
 export function stripActiveMarkup(root: Element | DocumentFragment): void {
-  for (const el of Array.from(root.querySelectorAll(DROPPED_ELEMENTS))) el.remove();
   const all = root instanceof Element ? [root, ...Array.from(root.querySelectorAll('*'))] : Array.from(root.querySelectorAll('*'));
   for (const el of all) {
-    for (const attr of Array.from(el.attributes)) {
-      if (attr.name.toLowerCase().startsWith('on') || isScriptAddress(attr.value)) el.removeAttributeNode(attr);
+    // By local name: SVG names keep their capitals, which selectors would have to match exactly.
+    if (el !== root && DROPPED_ELEMENTS.has(el.localName.toLowerCase())) {
+      el.remove();
+      continue;
     }
+    for (const attr of Array.from(el.attributes)) if (isActiveAttribute(attr.name, attr.value)) el.removeAttributeNode(attr);
   }
 }
 
@@ -168,7 +208,8 @@ export async function runPrintWindow(sheetPath: string, doc: Document = document
     return;
   }
   // Once read, the sheet lives in this page; PRINT prints the page, so the file can go.
-  void fileRemove(sheetPath).catch(() => undefined);
+  // Only a file named as PRINT names its sheets: never whatever else an address may name.
+  if (isPrintSheetFile(sheetPath)) void fileRemove(sheetPath).catch(() => undefined);
   adoptSheet(doc, html);
   const rules = doc.createElement('style');
   rules.textContent = SYSTEM_PRINT_RULES;

@@ -9,9 +9,10 @@ import { printedSlots, readSheetPhotos, type PhotoReads } from './photoReads';
 import { renderSheetHtml, renderSheetPieces, type SheetInput } from './renderSheet';
 import { sheetBytes } from './sheetBytes';
 
-export { printSheet } from './printCommand';
+import { PRINT_WINDOW_LABEL, printSheetFileName } from './printPage';
 
-export const PRINT_WINDOW_LABEL = 'print';
+export { printSheet } from './printCommand';
+export { PRINT_WINDOW_LABEL };
 const STEM_LIMIT = 100;
 
 function sheetInput(pkg: ShowPackage, options?: Partial<ExportOptions> | null): SheetInput {
@@ -94,7 +95,7 @@ export async function exportSheetHtml(pkg: ShowPackage, options?: Partial<Export
 
 export async function writeTempSheet(html: string | Uint8Array, stem: string): Promise<string> {
   const folder = await folderPath('temporary');
-  const path = await pathJoin(folder, `${stem}-print-${Date.now()}.html`);
+  const path = await pathJoin(folder, printSheetFileName(stem, Date.now()));
   await fileWrite(path, utf8(html));
   return path;
 }

@@ -73,6 +73,19 @@ describe('writing and peeking', () => {
     expect(await restoreAutosave()).toBeNull();
   });
 
+  it('a snapshot nested deeper than the shell allows is no snapshot, and stays for DISCARD', async () => {
+    const deep = (levels: number) => `{"at":"x","title":"Deep","pkg":{"show":{"notes":${'['.repeat(levels - 3)}${']'.repeat(levels - 3)}}}}`;
+    host.putFile(snapshotFile, deep(300000));
+    expect(await peekAutosave()).toBeNull();
+    await expect(restoreAutosave()).rejects.toThrow('The unsaved work cannot be read: it is nested deeper than 256 levels.');
+    expect(host.files.has(snapshotFile)).toBe(true);
+    // At the limit it is read as usual (brackets inside texts do not count).
+    host.putFile(snapshotFile, deep(256).replace('"Deep"', '"[[[[{{{{"'));
+    expect(await peekAutosave()).toEqual({ at: 'x', filePath: undefined, title: '[[[[{{{{' });
+    host.putFile(snapshotFile, deep(257));
+    expect(await peekAutosave()).toBeNull();
+  });
+
   it('a clear that follows a write is never undone by it', async () => {
     await writeAutosave(makeShow(), null);
     const release = host.hold('file_rename');

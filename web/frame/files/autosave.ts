@@ -152,10 +152,35 @@ export function clearAutosave(): Promise<void> {
   });
 }
 
+/** As deep as the shell lets any JSON nest; the program's snapshots stay far below it. */
+export const SNAPSHOT_MAX_DEPTH = 256;
+
+/** Whether the JSON text opens more than `limit` arrays or objects inside each other (strings skipped). */
+export function jsonNestedDeeperThan(text: string, limit: number): boolean {
+  let depth = 0;
+  let inString = false;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (inString) {
+      if (c === 0x5c) i++;
+      else if (c === 0x22) inString = false;
+    } else if (c === 0x22) inString = true;
+    else if (c === 0x5b || c === 0x7b) {
+      if (++depth > limit) return true;
+    } else if ((c === 0x5d || c === 0x7d) && depth > 0) depth--;
+  }
+  return false;
+}
+
 async function readSnapshot(): Promise<Rec | null> {
   const path = await autosavePath();
   if (!(await host.fileExists(path))) return null;
-  const parsed: unknown = JSON.parse(await host.fileReadText(path));
+  const text = await host.fileReadText(path);
+  // Every reader of the package walks it recursively: a planted deep file would end in a stack overflow.
+  if (jsonNestedDeeperThan(text, SNAPSHOT_MAX_DEPTH)) {
+    throw new Error(`The unsaved work cannot be read: it is nested deeper than ${SNAPSHOT_MAX_DEPTH} levels.`);
+  }
+  const parsed: unknown = JSON.parse(text);
   if (!isRecord(parsed) || parsed.pkg === undefined || parsed.pkg === null) return null;
   return parsed;
 }

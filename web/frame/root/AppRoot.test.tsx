@@ -62,6 +62,26 @@ describe('start-up', () => {
     expect(document.documentElement.getAttribute('data-theme')).toBe('dark');
     expect(localStorage.getItem('qvn-theme')).toBe('dark');
   });
+
+  it('a settings file the host set aside: defaults, and the window says so until dismissed', async () => {
+    const page = await rootPage();
+    const keptAs = '/home/u/.local/share/q/settings.json.damaged-1712000000000';
+    page.host.damagedSettings.set('settings.json', { keptAs, reason: 'it is nested deeper than 256 levels' });
+    render(<AppRoot />);
+    await act(() => settle());
+    expect(st().notice?.title).toBe('Settings set aside');
+    expect(st().notice?.text).toContain('(it is nested deeper than 256 levels)');
+    expect(st().notice?.text).toContain(keptAs);
+    const { currentIdentity, listRecentFiles } = await import('../settings');
+    expect(currentIdentity().user).toBe('');
+    expect(await listRecentFiles()).toEqual([]);
+    // Heard once: the other users of the file open it without a second notice.
+    act(() => st().setNotice(null));
+    const { addRecentFile } = await import('../settings');
+    await act(() => addRecentFile(HAMLET).then(() => undefined));
+    expect(st().notice).toBeNull();
+    expect(callsOf(page.host, 'settings_open').length).toBeGreaterThan(1);
+  });
 });
 
 describe('window title', () => {

@@ -20,13 +20,25 @@ afterEach(() => {
 
 describe('page start-up', () => {
   it('a "sheet" address makes the print page and starts nothing else', async () => {
-    await rootPage();
+    await rootPage({ label: 'print' });
     history.replaceState(null, '', '/index.html?sheet=%2Ftmp%2Fsheet.html&paper=A4');
     const root = document.createElement('div');
     startPage(root);
     expect(print.runPrintWindow).toHaveBeenCalledWith('/tmp/sheet.html');
     expect(geometry.restoreWindowGeometry).not.toHaveBeenCalled();
     expect(root.childElementCount).toBe(0);
+  });
+
+  it('a "sheet" address in the main window starts the application and reads no file', async () => {
+    const { host } = await rootPage();
+    history.replaceState(null, '', '/index.html?sheet=%2Fhome%2Fu%2FDocuments%2FHamlet.tessary&paper=A4');
+    const root = document.createElement('div');
+    document.body.appendChild(root);
+    await act(async () => startPage(root));
+    expect(print.runPrintWindow).not.toHaveBeenCalled();
+    expect(root.querySelector('.qvn-start')).not.toBeNull();
+    expect(host.calls.filter((c) => c.cmd.endsWith('|file_read') || c.cmd.endsWith('|file_remove'))).toEqual([]);
+    root.remove();
   });
 
   it('an empty "sheet" value starts the application', async () => {

@@ -1,16 +1,20 @@
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 // The module itself, not the folder's index: the index would bring the export dialog into the first bundle.
-import { printSheetParam, runPrintWindow } from '../../print/printPage';
+import { PRINT_WINDOW_LABEL, printSheetParam, runPrintWindow } from '../../print/printPage';
+import { currentWindowLabel } from '../../host';
 import { restoreWindowGeometry } from '../geometry/windowGeometry';
 import { AppRoot } from './AppRoot';
 import { ErrorBoundary } from './ErrorBoundary';
 import { noticePageStopped } from './pageStopped';
 
-/** The page's one entry: the print page when the address names a sheet, else the application. */
+/** The page's one entry: the print page when the print window's address names a sheet, else the application. */
 export function startPage(rootElement: HTMLElement | null = document.getElementById('root')): void {
   const sheet = printSheetParam();
-  if (sheet !== null && sheet !== '') {
+  // Only the print window shows a sheet. The shell lets no window load another
+  // address, but should one still arrive elsewhere it opens the application,
+  // not a print page that reads (and removes) whatever file it names.
+  if (sheet !== null && sheet !== '' && currentWindowLabel() === PRINT_WINDOW_LABEL) {
     void runPrintWindow(sheet);
     return;
   }

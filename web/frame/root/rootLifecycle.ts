@@ -8,6 +8,7 @@ import { routeDroppedPhotos } from '../files/photoDrop';
 import { applyTheme, readTheme } from '../prefs/theme';
 import { uiPrefsStore } from '../prefs/uiPrefsStore';
 import { loadIdentity } from '../settings/identity';
+import { onSettingsSetAside, settingsSetAsideNotice } from '../settings/settingsFile';
 import { documentStore } from '../store/documentStore';
 import { commitOpenEdits } from '../store/openEdit';
 import { AUTOSAVE_BLUR_SPACING_MS, focusLossAutosave, startAutosaveTimer } from './autosaveTriggers';
@@ -62,6 +63,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
   const now = options.now ?? (() => Date.now());
 
   applyTheme(readTheme());
+  const stopSetAside = onSettingsSetAside((s) => documentStore.getState().setNotice(settingsSetAsideNotice(s)));
   void loadIdentity();
   const stopTimer = startAutosaveTimer(autosaveIfChanged, AUTOSAVE_INTERVAL_MS);
   void openStartupFile();
@@ -105,6 +107,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
   });
 
   return () => {
+    stopSetAside();
     stopTimer();
     stopDrops();
     stopCloseGuard();

@@ -33,7 +33,7 @@ function sameRealmClone<T>(value: T): T {
   return copy(value) as T;
 }
 
-export async function rootPage(options: FakeHostOptions = {}) {
+export async function rootPage(options: FakeHostOptions & { label?: string } = {}) {
   globalThis.structuredClone = sameRealmClone as typeof structuredClone;
   const page = freshPage(options);
   page.host.files.set(HAMLET, await packageBytes(makeShow()));

@@ -8,3 +8,4 @@ export {
   type Identity,
 } from './identity';
 export { listRecentFiles, addRecentFile, removeRecentFile, resolveRecentPath, RECENT_FILES_LIMIT } from './recentFiles';
+export { onSettingsSetAside, settingsSetAsideNotice } from './settingsFile';

@@ -18,7 +18,7 @@ export const SNAPSHOT = `${APP_DATA}/autosave.json`;
 const initialDocumentState = documentStore.getState();
 
 /** A fresh page: fake host and worker, empty stores, nothing remembered from earlier saves. */
-export function freshPage(options: FakeHostOptions = {}): { host: FakeHost; worker: InProcessWorker } {
+export function freshPage(options: FakeHostOptions & { label?: string } = {}): { host: FakeHost; worker: InProcessWorker } {
   const host = installFakeHost(options);
   const worker = new InProcessWorker();
   setFramePacking(new PackingWorkerClient(() => worker));

@@ -97,6 +97,8 @@ export class FakeHost {
   startupFile: string | null;
   /** Settings files by name, each a key space. */
   settings = new Map<string, Map<string, unknown>>();
+  /** Settings files that the next open finds damaged, sets aside (as `keptAs`) and opens empty. */
+  damagedSettings = new Map<string, { keptAs: string; reason: string }>();
   /** Answers of the next open and save dialogs (a path, or null for cancel). */
   openDialogAnswers: (string | null)[] = [];
   saveDialogAnswers: (string | null)[] = [];
@@ -372,9 +374,12 @@ export class FakeHost {
       }
       case 'plugin:store|settings_open': {
         const name = str(cmd, args, 'name');
-        if (!this.settings.has(name)) this.settings.set(name, new Map());
+        const aside = this.damagedSettings.get(name);
+        this.damagedSettings.delete(name);
+        // A damaged file is kept under another name and the key space starts empty.
+        if (aside || !this.settings.has(name)) this.settings.set(name, new Map());
         this.handles.push(name);
-        return this.handles.length;
+        return aside ? { handle: this.handles.length, setAside: aside.keptAs, reason: aside.reason } : this.handles.length;
       }
       case 'plugin:store|settings_get': {
         const space = this.space(cmd, args);

@@ -26,25 +26,6 @@ std::string printable(std::string_view s) {
 
 } // namespace
 
-bool nested_deeper_than(std::string_view t, std::size_t limit) {
-    std::size_t depth = 0;
-    bool in_string = false;
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        const char c = t[i];
-        if (in_string) {
-            if (c == '\\') ++i;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return false;
-}
-
 std::string too_deep_text(std::string_view command) {
     return "malformed request: the arguments of " + std::string(command) + " are nested deeper than " +
            std::to_string(kMaxArgumentDepth) + " levels";

@@ -5,6 +5,7 @@
 
 #include "channel/family.hpp"
 #include "channel/request.hpp"
+#include "core/json_text.hpp"
 
 #include <any>
 #include <functional>
@@ -17,10 +18,9 @@
 namespace qvn::channel {
 
 /** Arguments nested deeper than this are refused before they are parsed: deep copies would overflow the stack. */
-inline constexpr std::size_t kMaxArgumentDepth = 256;
+inline constexpr std::size_t kMaxArgumentDepth = kMaxJsonDepth;
 
-/** Whether the JSON text opens more than `limit` arrays or objects inside each other (strings skipped). */
-bool nested_deeper_than(std::string_view json_text, std::size_t limit);
+using qvn::nested_deeper_than;
 
 /** "malformed request: the arguments of <command> are nested deeper than 256 levels". */
 std::string too_deep_text(std::string_view command);

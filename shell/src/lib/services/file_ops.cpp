@@ -243,10 +243,14 @@ std::string file_failure_text(std::string_view what, const fs::path& path, int e
     return "cannot " + std::string(what) + " " + path.string() + ": " + std::strerror(error_number);
 }
 
-Bytes read_file(const fs::path& p, const Admit& admit) {
+namespace {
+
+// The whole file, failing once it holds more than `max` bytes (`too_big` the text).
+Bytes read_whole(const fs::path& p, const Admit& admit, std::uint64_t max, const std::string& too_big) {
     Fd fd = open_regular_for_reading(p, "read", admit);
     struct stat st{};
     ::fstat(fd.get(), &st);
+    if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > max) throw FileFailure(too_big);
     Bytes out;
     // Sized from the file, then grown if it grows while it is read.
     out.resize(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0);
@@ -260,10 +264,15 @@ Bytes read_file(const fs::path& p, const Admit& admit) {
         }
         if (n == 0) break;
         have += static_cast<std::size_t>(n);
+        if (have > max) throw FileFailure(too_big);
     }
     out.resize(have);
     return out;
 }
+
+} // namespace
+
+Bytes read_file(const fs::path& p, const Admit& admit) { return read_whole(p, admit, UINT64_MAX, {}); }
 
 int open_for_reading(const fs::path& p, std::uint64_t& size, const Admit& admit) {
     Fd fd = open_regular_for_reading(p, "read", admit);
@@ -333,7 +342,10 @@ Bytes ranged_answer(const FileRange& range) {
 }
 
 std::string read_text_file(const fs::path& p, const Admit& admit) {
-    Bytes b = read_file(p, admit);
+    // The text travels to the page whole, as one string: a planted giant would take the memory of both.
+    Bytes b = read_whole(p, admit, kMaxTextFileBytes,
+                         "cannot read " + p.string() + " as text: it is larger than " +
+                             std::to_string(kMaxTextFileBytes >> 20) + " MiB");
     std::string s(b.begin(), b.end());
     if (!is_valid_utf8(s)) throw FileFailure("cannot read " + p.string() + " as text: it is not valid UTF-8");
     return s;

@@ -59,7 +59,9 @@ FileRange read_file_range(const std::filesystem::path& path, std::uint64_t offse
                           const Admit& admit = Admit::any());
 /** A stretch as a ranged file_read answers it: size and stamp (8 bytes each, little-endian), then the bytes. */
 Bytes ranged_answer(const FileRange& range);
-/** The whole file as UTF-8 text; a file that is not UTF-8 fails. */
+/** The largest file read_text_file reads; the program's own snapshot stays far below it. */
+inline constexpr std::uint64_t kMaxTextFileBytes = 128u << 20;
+/** The whole file as UTF-8 text; a file that is not UTF-8, or larger than kMaxTextFileBytes, fails. */
 std::string read_text_file(const std::filesystem::path& path, const Admit& admit = Admit::any());
 
 /**

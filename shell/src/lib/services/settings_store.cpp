@@ -1,27 +1,106 @@
 #include "services/settings_store.hpp"
 
+#include "core/json_text.hpp"
 #include "services/file_ops.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 namespace qvn::services {
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string file_text(const nlohmann::json& values) {
+    return values.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::string size_text(std::uintmax_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+/** The file's text, at most kMaxSettingsBytes + 1 bytes of it. */
+std::string read_bounded(const fs::path& file) {
+    std::uint64_t size = 0;
+    const int fd = open_for_reading(file, size); // refuses FIFOs and devices, which would block
+    std::string text;
+    text.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kMaxSettingsBytes) + 1));
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            throw SettingsFailure(file_failure_text("read the settings file", file, e));
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    text.resize(got);
+    return text;
+}
+
+/** Why the text cannot be the store's content, or nothing when `values` now holds it. */
+std::optional<std::string> damage_of(const std::string& text, nlohmann::json& values) {
+    if (text.size() > kMaxSettingsBytes) return "it is larger than " + size_text(kMaxSettingsBytes);
+    BoundedJson parsed = parse_bounded_json(text);
+    if (!parsed.value) return parsed.problem;
+    if (!parsed.value->is_object()) return std::string("it holds no JSON object");
+    values = std::move(*parsed.value);
+    return std::nullopt;
+}
+
+/** Renames the file out of the way without replacing anything; the new name. */
+fs::path move_aside(const fs::path& file) {
+    const std::int64_t ms = now_ms();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path to = set_aside_name(file, ms, attempt);
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
+        if (errno == EEXIST) continue;
+        if (errno == EINVAL || errno == ENOSYS) { // a file system without the flag
+            std::error_code ec;
+            if (fs::exists(to, ec)) continue;
+            if (::rename(file.c_str(), to.c_str()) == 0) return to;
+        }
+        throw SettingsFailure(file_failure_text("set aside the settings file", file, errno));
+    }
+    throw SettingsFailure(file_failure_text("set aside the settings file", file, EEXIST));
+}
+
+} // namespace
+
+fs::path set_aside_name(const fs::path& file, std::int64_t ms, int attempt) {
+    fs::path to = file;
+    to += ".damaged-" + std::to_string(ms) + (attempt > 0 ? "-" + std::to_string(attempt) : "");
+    return to;
+}
+
 SettingsStore::SettingsStore(fs::path file, std::chrono::milliseconds delay) : file_(std::move(file)), delay_(delay) {
     std::error_code ec;
     if (!fs::exists(file_, ec)) return; // a new file: empty defaults
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) throw SettingsFailure("cannot read the settings file " + file_.string() + ": " + std::strerror(errno));
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json v = nlohmann::json::parse(text.str(), nullptr, false);
-    if (v.is_discarded() || !v.is_object())
-        throw SettingsFailure("the settings file " + file_.string() + " holds no JSON object; it is left as it is");
-    values_ = std::move(v);
+    std::string text;
+    try {
+        text = read_bounded(file_);
+    } catch (const FileFailure& e) {
+        throw SettingsFailure(std::string(e.what()) + "; the settings file is left as it is");
+    }
+    const std::optional<std::string> damage = damage_of(text, values_);
+    if (!damage) return;
+    // A damaged file would fail every start: it is kept under another name
+    // for whoever wants to look at it, and the store starts empty.
+    try {
+        set_aside_ = SetAside{move_aside(file_), *damage};
+    } catch (const SettingsFailure& e) {
+        throw SettingsFailure("the settings file " + file_.string() + " cannot be used (" + *damage + ") and " +
+                              e.what() + "; it is left as it is");
+    }
+    values_ = nlohmann::json::object();
 }
 
 SettingsStore::~SettingsStore() {
@@ -44,7 +123,21 @@ std::optional<nlohmann::json> SettingsStore::get(const std::string& key) const {
 void SettingsStore::set(const std::string& key, nlohmann::json value) {
     {
         std::lock_guard lock(mutex_);
+        std::optional<nlohmann::json> old;
+        if (const auto it = values_.find(key); it != values_.end()) old = std::move(*it);
         values_[key] = std::move(value);
+        // Refused here rather than written and set aside at the next start.
+        const std::string text = file_text(values_);
+        std::optional<std::string> problem;
+        if (nested_deeper_than(text, kMaxJsonDepth))
+            problem = "it would nest the settings file deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        else if (text.size() > kMaxSettingsBytes)
+            problem = "it would make the settings file larger than " + size_text(kMaxSettingsBytes);
+        if (problem) {
+            if (old) values_[key] = std::move(*old);
+            else values_.erase(key);
+            throw SettingsFailure("the value of " + key + " is not stored: " + *problem);
+        }
         ++version_;
         due_ = std::chrono::steady_clock::now() + delay_;
         if (!thread_.joinable() && !stopping_) thread_ = std::thread([this] { writer(); });
@@ -66,7 +159,7 @@ int SettingsStore::writes() const {
 bool SettingsStore::write_locked(std::unique_lock<std::mutex>& lock) {
     if (version_ == saved_version_) return true;
     const std::uint64_t version = version_;
-    const std::string text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    const std::string text = file_text(values_);
     lock.unlock();
     bool ok = true;
     {

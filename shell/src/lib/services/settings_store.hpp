@@ -2,9 +2,12 @@
 // One JSON key-value settings file. Values change in memory at once; the
 // file is replaced whole (temporary file, then rename) a short delay after
 // the last change, and once more when the store is flushed or destroyed.
+// What the store writes it can read again: values that would nest the file
+// deeper than the JSON limit or grow it past kMaxSettingsBytes are refused.
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -20,12 +23,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/** The largest settings file that is read; no setting of the program comes near it. */
+inline constexpr std::uintmax_t kMaxSettingsBytes = 16u << 20;
+
+/** A damaged settings file, renamed so that the store starts empty beside it. */
+struct SetAside {
+    std::filesystem::path kept_as;
+    /** Why it could not be used: "it is nested deeper than 256 levels", … */
+    std::string reason;
+};
+
+/** "<file>.damaged-<ms>", the name a damaged settings file is kept under (a counter added when taken). */
+std::filesystem::path set_aside_name(const std::filesystem::path& file, std::int64_t ms, int attempt = 0);
+
 class SettingsStore {
 public:
     /**
      * Opens the file: its keys when it exists, none when it does not. A file
-     * that cannot be read or holds no JSON object fails with SettingsFailure
-     * and is left as it is.
+     * that is larger than kMaxSettingsBytes, nests too deep, is not JSON or
+     * holds no JSON object is damaged: it is renamed (set_aside()) and the
+     * store starts empty. A file that cannot be read, or a damaged one that
+     * cannot be renamed, fails with SettingsFailure and is left as it is.
      */
     SettingsStore(std::filesystem::path file, std::chrono::milliseconds delay);
     ~SettingsStore();
@@ -33,7 +51,11 @@ public:
     SettingsStore& operator=(const SettingsStore&) = delete;
 
     std::optional<nlohmann::json> get(const std::string& key) const;
+    /** Throws SettingsFailure, changing nothing, when the value would make the file unreadable. */
     void set(const std::string& key, nlohmann::json value);
+
+    /** The damaged file this store set aside when it opened, if it did. */
+    const std::optional<SetAside>& set_aside() const { return set_aside_; }
 
     /** Writes the file now when a change is not on disk yet. False when the write failed (the change stays pending). */
     bool flush();
@@ -48,6 +70,7 @@ private:
 
     std::filesystem::path file_;
     std::chrono::milliseconds delay_;
+    std::optional<SetAside> set_aside_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     nlohmann::json values_ = nlohmann::json::object();

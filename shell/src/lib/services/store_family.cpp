@@ -13,6 +13,15 @@ bool is_plain_file_name(std::string_view name) {
     return true;
 }
 
+bool is_settings_file_name(std::string_view name) {
+    // Only the program's own settings files: the other files of the folder
+    // (the autosave snapshot, the web view's data) belong to other services,
+    // whose scopes this family would otherwise step around.
+    for (std::string_view known : kSettingsFileNames)
+        if (name == known) return true;
+    return false;
+}
+
 StoreFamily::StoreFamily(std::shared_ptr<const access::FolderResolver> folders, std::chrono::milliseconds save_delay)
     : folders_(std::move(folders)), delay_(save_delay) {}
 
@@ -33,6 +42,10 @@ bool StoreFamily::dispatch(channel::Request& r) {
             r.reply.reject("the settings file name " + file + " is not a plain file name");
             return true;
         }
+        if (!is_settings_file_name(file)) {
+            r.reply.reject("the settings file name " + file + " is not one of the program's settings files");
+            return true;
+        }
         std::lock_guard lock(mutex_);
         if (const auto it = handle_of_.find(file); it != handle_of_.end()) {
             r.reply.resolve(it->second);
@@ -46,9 +59,13 @@ bool StoreFamily::dispatch(channel::Request& r) {
         try {
             auto store = std::make_unique<SettingsStore>(*folder / file, delay_);
             const std::uint64_t handle = stores_.empty() ? 1 : stores_.rbegin()->first + 1;
+            // The first opener hears that a damaged file was set aside, so the page can say so.
+            nlohmann::json answer = handle;
+            if (const auto& aside = store->set_aside())
+                answer = {{"handle", handle}, {"setAside", aside->kept_as.string()}, {"reason", aside->reason}};
             stores_.emplace(handle, std::move(store));
             handle_of_.emplace(file, handle);
-            r.reply.resolve(handle);
+            r.reply.resolve(answer);
         } catch (const SettingsFailure& e) {
             r.reply.reject(e.what());
         }
@@ -79,8 +96,12 @@ bool StoreFamily::dispatch(channel::Request& r) {
         const auto v = it->second->get(key);
         r.reply.resolve(v ? nlohmann::json{{"value", *v}} : nlohmann::json::object());
     } else {
-        it->second->set(key, *value);
-        r.reply.resolve(nullptr);
+        try {
+            it->second->set(key, *value);
+            r.reply.resolve(nullptr);
+        } catch (const SettingsFailure& e) {
+            r.reply.reject(e.what());
+        }
     }
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The settings-file family "store": settings_open, settings_get,
-// settings_set over JSON key-value files in the application data folder
-// ("settings.json" for the page). Each file is saved shortly after every
-// change and when the family ends.
+// settings_set over the JSON key-value file "settings.json" in the
+// application data folder. Each file is saved shortly after every change and
+// when the family ends. settings_open answers the file's handle, or, when it
+// found the file damaged and set it aside, {handle, setAside, reason}.
 
 #include "access/folders.hpp"
 #include "channel/family.hpp"
@@ -40,5 +41,9 @@ private:
 
 /** A settings file's name must be one plain file name: no folder part, not "." or "..". */
 bool is_plain_file_name(std::string_view name);
+
+/** The settings files that settings_open opens. */
+inline constexpr std::string_view kSettingsFileNames[] = {"settings.json"};
+bool is_settings_file_name(std::string_view name);
 
 } // namespace qvn::services

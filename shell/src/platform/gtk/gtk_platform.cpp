@@ -23,15 +23,31 @@ gboolean run_main_work(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// Every address outside the own origin is refused, and no page opens a new
-// window by itself: links the user opens go to the system through the link family.
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+// Page text for a log line: printable ASCII only, bounded.
+std::string printable(std::string_view s) {
+    std::string out;
+    for (char c : s.substr(0, 160)) out.push_back(c >= 0x20 && c < 0x7F ? c : '?');
+    if (s.size() > 160) out += "...";
+    return out;
+}
+
+// Deny by default: a view goes only where the shell sends it (NavigationGate
+// says why), and no page opens a new window by itself: links the user opens
+// go to the system through the link family.
+gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
     switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (uri && channel::is_own_page(uri)) return FALSE; // default: use
+        const char* current = webkit_web_view_get_uri(view);
+        WindowRecord* rec = static_cast<GtkPlatform*>(data)->find_by_view(view);
+        const auto verdict = rec && uri ? rec->navigation.decide(uri, current ? current : "")
+                                        : app::NavigationGate::Verdict::refused;
+        if (verdict != app::NavigationGate::Verdict::refused && channel::is_own_page(uri)) return FALSE; // use
+        std::fprintf(stderr, "quorvane: window %s does not navigate to %s\n", rec ? rec->label.c_str() : "?",
+                     printable(uri ? uri : "").c_str());
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -43,11 +59,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     }
 }
 
+// The load the shell started stands: the gate closes again.
+void on_page_committed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    if (WindowRecord* rec = static_cast<GtkPlatform*>(data)->find_by_view(view)) rec->navigation.committed();
+}
+
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 // The web process died (the out-of-memory killer, a crash): the view would show its last
 // frame forever. Its page starts again, told why, so it can offer what the autosave kept.
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
     std::fprintf(stderr, "quorvane: the web process ended (%s); the page starts again\n",
                  reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
                  : reason == WEBKIT_WEB_PROCESS_CRASHED             ? "crashed"
@@ -72,7 +94,8 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
     if (!channel::is_own_page(uri)) uri = "qvn://app/index.html";
     uri = uri.substr(0, uri.find('#'));
     if (uri.find("stopped=1") == std::string::npos) uri += (uri.find('?') == std::string::npos ? "?" : "&") + std::string("stopped=1");
-    webkit_web_view_load_uri(view, uri.c_str());
+    auto* platform = static_cast<GtkPlatform*>(data);
+    if (WindowRecord* rec = platform->find_by_view(view)) platform->load_page(*rec, uri);
 }
 
 // The page (or the automation driver) closed the view: its window goes with it.
@@ -256,10 +279,11 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
                          nullptr);
     }
     attach_message_channel(*this, *rec);
-    g_signal_connect(rec->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(rec->view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(rec->view, "load-changed", G_CALLBACK(on_page_committed), this);
     g_signal_connect(rec->view, "create", G_CALLBACK(on_create), nullptr);
     g_signal_connect(rec->view, "close", G_CALLBACK(on_view_close), nullptr);
-    g_signal_connect(rec->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+    g_signal_connect(rec->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
     GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     rec->window = GTK_WINDOW(win);
@@ -333,11 +357,19 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
     const std::string uri = "qvn://app/" + def.page;
     // The first window's page is decoded while its web process starts.
     if (windows_.size() == 1) prepare_first_page(*this, uri);
-    webkit_web_view_load_uri(raw->view, uri.c_str());
+    load_page(*raw, uri);
     if (def.maximized) gtk_window_maximize(raw->window);
     if (def.fullscreen) gtk_window_fullscreen(raw->window);
     if (def.visible) gtk_widget_show_all(win);
     return *raw;
+}
+
+void GtkPlatform::load_page(WindowRecord& record, const std::string& uri) {
+    // The gate compares addresses as WebKit writes them (its URL parser's form).
+    WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
+    record.navigation.expect(webkit_uri_request_get_uri(request));
+    g_object_unref(request);
+    webkit_web_view_load_uri(record.view, uri.c_str());
 }
 
 void GtkPlatform::window_destroyed(WindowRecord* record) {

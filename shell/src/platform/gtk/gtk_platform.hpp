@@ -3,6 +3,7 @@
 // or WebKit headers. Windows and web views live on the main thread; other
 // threads reach them only through post_to_main.
 
+#include "app/navigation_gate.hpp"
 #include "app/shell.hpp"
 #include "pdf/print_sheet.hpp"
 #include "services/event_registry.hpp"
@@ -47,6 +48,8 @@ struct WindowRecord {
     std::deque<WebKitScriptMessageReply*> held_replies;
     std::deque<WebKitURISchemeRequest*> held_requests;
     static constexpr std::size_t kMaxHeld = 256;
+    /** What the view may load: only what the shell loads (load_page). */
+    app::NavigationGate navigation;
 };
 
 class GtkPlatform final : public app::Platform {
@@ -76,6 +79,9 @@ public:
      * "qvn://app/" + def.page.
      */
     WindowRecord& open_window(const config::WindowDefinition& def);
+
+    /** Loads `uri` into the window's view: the one way a view's page changes. */
+    void load_page(WindowRecord& record, const std::string& uri);
 
     /** Main thread only. Null when no window has that label. */
     WindowRecord* find_window(const std::string& label);

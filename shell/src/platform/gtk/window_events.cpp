@@ -3,7 +3,10 @@
 //   window_resized   the content size, window_moved the outer position, physical pixels, on change;
 //   file_drag        files dragged in from outside: enter / over / drop / leave, absolute paths,
 //                    drops admitted to the file commands before the page hears of them.
-// A drag that starts inside the program, or carries no files, stays WebKit's.
+// Every drag from outside is the shell's: one that carries no files is refused
+// and the page hears nothing of it. Left to WebKit, a dropped address or text
+// makes it load that address in place of the page. A drag that starts inside
+// the program stays WebKit's.
 
 #include "platform/gtk/gtk_platform.hpp"
 
@@ -25,7 +28,8 @@ struct WindowWatch {
     bool have_size = false, have_position = false;
     double width = 0, height = 0, x = 0, y = 0;
     // The drag in progress.
-    bool dragging = false;   // an outside file drag is over the view
+    bool dragging = false;   // an outside drag is over the view
+    bool files = true;       // it carries files (false once its data showed none)
     bool dropping = false;   // its drop waits for the data
     bool asked_enter = false;
     int outstanding = 0;     // data requests of ours not answered yet
@@ -92,9 +96,9 @@ void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason
 
 GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
-bool outside_file_drag(GtkWidget* widget, GdkDragContext* ctx) {
-    (void)widget;
-    if (gtk_drag_get_source_widget(ctx)) return false; // started inside the program
+bool outside_drag(GdkDragContext* ctx) { return gtk_drag_get_source_widget(ctx) == nullptr; }
+
+bool offers_uri_list(GdkDragContext* ctx) {
     for (GList* t = gdk_drag_context_list_targets(ctx); t; t = t->next)
         if (GDK_POINTER_TO_ATOM(t->data) == uri_list_atom()) return true;
     return false;
@@ -113,6 +117,7 @@ void cancel_pending_leave(WindowWatch* w) {
 void end_drag(WindowWatch* w) {
     cancel_pending_leave(w);
     w->dragging = w->dropping = w->asked_enter = false;
+    w->files = true;
 }
 
 void ask_data(WindowWatch* w, GtkWidget* widget, GdkDragContext* ctx, guint time) {
@@ -122,20 +127,24 @@ void ask_data(WindowWatch* w, GtkWidget* widget, GdkDragContext* ctx, guint time
 
 gboolean on_drag_motion(GtkWidget* widget, GdkDragContext* ctx, gint x, gint y, guint time, gpointer data) {
     auto* w = static_cast<WindowWatch*>(data);
-    if (!w->dragging && !outside_file_drag(widget, ctx)) return FALSE;
+    if (!w->dragging && !outside_drag(ctx)) return FALSE;
     cancel_pending_leave(w);
-    gdk_drag_status(ctx, GDK_ACTION_COPY, time);
     w->drag_x = x;
     w->drag_y = y;
     if (!w->dragging) {
-        // Enter carries the paths: ask for them, and tell the page when they come.
         w->dragging = true;
-        w->asked_enter = true;
-        ask_data(w, widget, ctx, time);
-    } else if (!w->asked_enter) {
+        w->files = offers_uri_list(ctx);
+        if (w->files) {
+            // Enter carries the paths: ask for them, and tell the page when they come.
+            w->asked_enter = true;
+            ask_data(w, widget, ctx, time);
+        }
+    } else if (w->files && !w->asked_enter) {
         // Until enter's paths arrive the page hears nothing; enter then carries the latest position.
         emit(w, ev::file_drag, {{"type", "over"}, {"position", position(w, x, y)}});
     }
+    // No files, nothing to drop: the pointer says so.
+    gdk_drag_status(ctx, w->files ? GDK_ACTION_COPY : GdkDragAction(0), time);
     return TRUE;
 }
 
@@ -143,8 +152,8 @@ gboolean send_leave(gpointer data) {
     auto* w = static_cast<WindowWatch*>(data);
     w->pending_leave = 0;
     if (w->dragging && !w->dropping) {
-        // A drag that left before its enter was told ends unheard.
-        const bool told = !w->asked_enter;
+        // A drag that left before its enter was told, or that carries no files, ends unheard.
+        const bool told = w->files && !w->asked_enter;
         end_drag(w);
         if (told) emit(w, ev::file_drag, {{"type", "leave"}});
     }
@@ -162,8 +171,14 @@ void on_drag_leave(GtkWidget* widget, GdkDragContext*, guint, gpointer data) {
 
 gboolean on_drag_drop(GtkWidget* widget, GdkDragContext* ctx, gint x, gint y, guint time, gpointer data) {
     auto* w = static_cast<WindowWatch*>(data);
-    if (!w->dragging && !outside_file_drag(widget, ctx)) return FALSE;
+    if (!w->dragging && !outside_drag(ctx)) return FALSE;
     cancel_pending_leave(w);
+    if (!(w->dragging ? w->files : offers_uri_list(ctx))) {
+        // Refused here, so WebKit never sees it (it would load a dropped address).
+        end_drag(w);
+        gtk_drag_finish(ctx, FALSE, FALSE, time);
+        return TRUE;
+    }
     w->dragging = true;
     w->dropping = true;
     w->drag_x = x;
@@ -199,7 +214,7 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* ctx, gint, gint, G
         // Readable before the page hears of them.
         if (ok && w->platform->options().access) w->platform->options().access->admit_dropped(paths);
         gtk_drag_finish(ctx, ok, FALSE, time);
-        const bool told = !w->asked_enter;
+        const bool told = w->files && !w->asked_enter;
         end_drag(w);
         // The page always hears enter before drop, even when the drop outran enter's answer.
         if (ok && !told) emit(w, ev::file_drag, {{"type", "enter"}, {"paths", paths}, {"position", pos}});
@@ -209,7 +224,9 @@ void on_drag_data_received(GtkWidget* widget, GdkDragContext* ctx, gint, gint, G
     }
     if (w->asked_enter) {
         w->asked_enter = false;
-        emit(w, ev::file_drag, {{"type", "enter"}, {"paths", paths}, {"position", pos}});
+        // A list of addresses that are no files (a link, say) is no file drag: the page hears nothing.
+        if (paths.empty()) w->files = false;
+        else emit(w, ev::file_drag, {{"type", "enter"}, {"paths", paths}, {"position", pos}});
     }
 }
 

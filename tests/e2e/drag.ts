@@ -1,0 +1,61 @@
+// Drags under the test's X server from the drag source tool
+// (shell/tests/tools/drag_source.cpp) onto a window of the program, with
+// the real pointer through xdotool: what a file manager, a browser or an
+// editor offers when the user drags from it.
+import { spawn } from 'node:child_process';
+import { join } from 'node:path';
+import { BINARY, sleep, type RunningApp } from './harness';
+import { xdo } from './xwindow';
+
+/** The drag types a browser or an editor offers for an address or a selection. */
+export const ADDRESS_DRAG_TYPES = ['text/uri-list', '_NETSCAPE_URL', 'text/x-moz-url', 'text/plain', 'text/html'] as const;
+export type AddressDragType = (typeof ADDRESS_DRAG_TYPES)[number];
+
+/** What a drag offering `address` under `type` carries. */
+export function addressDrag(type: AddressDragType, address: string): string[] {
+  return ['--offer', type, type === 'text/html' ? `<a href="${address}">${address}</a>` : address];
+}
+
+function geometry(app: RunningApp, id: string) {
+  const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', id).split('\n').map((l) => l.split('=') as [string, string]));
+  return { x: Number(g.X), y: Number(g.Y), w: Number(g.WIDTH), h: Number(g.HEIGHT) };
+}
+
+/**
+ * Presses the pointer on a drag source started with `sourceArgs` (files, or
+ * addressDrag), moves it in small steps to the middle of the X window `target`
+ * (or a point in it) and lets go. Resolves with what the source heard at the
+ * drag's end: whether the window took the drop.
+ */
+export async function dragOnto(app: RunningApp, target: string, sourceArgs: string[], at?: { x: number; y: number }): Promise<'dropped' | 'refused'> {
+  const source = spawn(join(BINARY, '..', 'qvn_drag_source'), sourceArgs, { env: { ...process.env, DISPLAY: app.display }, stdio: ['ignore', 'pipe', 'ignore'] });
+  let said = '';
+  const ended = new Promise<'dropped' | 'refused'>((resolve, reject) => {
+    source.stdout!.on('data', (d) => {
+      said += String(d);
+      const m = /drag-end (dropped|refused)/.exec(said);
+      if (m) resolve(m[1] as 'dropped' | 'refused');
+    });
+    source.once('exit', () => reject(new Error(`the drag source ended before the drag did: ${said}`)));
+  });
+  ended.catch(() => undefined);
+  try {
+    const src = geometry(app, xdo(app, 'search', '--sync', '--onlyvisible', '--name', '^qvn-drag-source$').split('\n')[0]);
+    const dst = geometry(app, target);
+    const from = { x: src.x + Math.floor(src.w / 2), y: src.y + Math.floor(src.h / 2) };
+    const to = at ? { x: dst.x + at.x, y: dst.y + at.y } : { x: dst.x + Math.floor(dst.w / 2), y: dst.y + Math.floor(dst.h / 2) };
+    xdo(app, 'mousemove', '--sync', String(from.x), String(from.y));
+    xdo(app, 'mousedown', '1');
+    // A hand's pace: GTK starts the drag past its threshold, the target hears each motion.
+    for (let i = 1; i <= 20; i++) {
+      xdo(app, 'mousemove', '--sync', String(Math.round(from.x + ((to.x - from.x) * i) / 20)), String(Math.round(from.y + ((to.y - from.y) * i) / 20)));
+      await sleep(40);
+    }
+    xdo(app, 'mousemove', '--sync', String(to.x + 5), String(to.y + 5));
+    await sleep(200);
+    xdo(app, 'mouseup', '1');
+    return await Promise.race([ended, sleep(30000).then(() => Promise.reject(new Error(`no end of the drag: ${said}`)))]);
+  } finally {
+    source.kill();
+  }
+}
