@@ -36,18 +36,18 @@ export interface DrawnRow {
  * near the viewport are drawn, so the list is scrolled through a screen at a
  * time, then back to the top.
  */
-export async function drawnRows(app: RunningApp, total: number): Promise<DrawnRow[]> {
+export async function drawnRows(app: RunningApp, total: number, screensPerCall = 20): Promise<DrawnRow[]> {
   const rows = new Map<number, DrawnRow>();
   for (let top = 0, end = false; !end && rows.size < total; ) {
     // A few screens per call, so no call outlasts the script timeout on a busy machine.
     const got = await app.run(
-      async (sel: string, from: number) => {
+      async (sel: string, from: number, screens: number) => {
         const box = document.querySelector(sel) as HTMLElement;
         const frame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
         const seen: [number, { texts: string[]; pictures: string[] }][] = [];
         let y = from;
         let last = false;
-        for (let k = 0; k < 20 && !last; k++, y += box.clientHeight) {
+        for (let k = 0; k < screens && !last; k++, y += box.clientHeight) {
           box.scrollTop = y;
           await frame();
           for (const tile of box.querySelectorAll('.qvn-tile'))
@@ -67,6 +67,7 @@ export async function drawnRows(app: RunningApp, total: number): Promise<DrawnRo
       },
       EDITOR_BOX,
       top,
+      screensPerCall,
     );
     for (const [i, r] of got.seen) rows.set(i, r);
     top = got.next;

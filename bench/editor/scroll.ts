@@ -17,9 +17,12 @@ const PHOTO_ROWS = PHOTOS / 3;
 /** Notches of one pass, and their spacing: a wheel turned steadily, 20 notches a second. */
 const NOTCHES = 60;
 const NOTCH_MS = 50;
-const FLOOR_BOX = '#bench-scroll-floor';
+/** Where the stretch without photos starts. */
+export const PLAIN_FROM = 600;
+const FLOOR_ID = 'bench-scroll-floor';
+export const FLOOR_BOX = `#${FLOOR_ID}`;
 
-async function show(): Promise<Uint8Array> {
+export async function scrollShow(): Promise<Uint8Array> {
   const files = photoSet(PHOTOS);
   const ref = (k: number): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([readFileSync(files[k])], { type: 'image/jpeg' }) });
   const fixtures = rig((i) => (i < PHOTO_ROWS ? [ref(3 * i), ref(3 * i + 1), ref(3 * i + 2), null, null, null] : undefined));
@@ -28,7 +31,7 @@ async function show(): Promise<Uint8Array> {
 }
 
 /** The floor: the same rows and pictures as a plain table, in the editor's scrolling box's place; hidden until shown. */
-async function injectFloor(app: RunningApp, rows: DrawnRow[]): Promise<void> {
+export async function injectFloor(app: RunningApp, rows: DrawnRow[]): Promise<void> {
   await app.run(
     (all: DrawnRow[], sel: string, id: string) => {
       const r = (document.querySelector(sel) as HTMLElement).getBoundingClientRect();
@@ -72,12 +75,12 @@ async function injectFloor(app: RunningApp, rows: DrawnRow[]): Promise<void> {
     },
     rows,
     EDITOR_BOX,
-    FLOOR_BOX,
+    FLOOR_ID,
   );
 }
 
 /** Shows one side alone: the editor, or the floor over it with the editor taken out of the page's layout. */
-async function showSide(app: RunningApp, floor: boolean): Promise<void> {
+export async function showSide(app: RunningApp, floor: boolean): Promise<void> {
   await app.run(
     async (f: boolean, id: string) => {
       (document.getElementById('root') as HTMLElement).style.display = f ? 'none' : '';
@@ -86,7 +89,7 @@ async function showSide(app: RunningApp, floor: boolean): Promise<void> {
       return null;
     },
     floor,
-    FLOOR_BOX,
+    FLOOR_ID,
   );
 }
 
@@ -97,7 +100,6 @@ interface Pass {
   gaps: number[];
   notches: number;
   moved: number;
-  rowsShown: number;
 }
 
 /**
@@ -105,11 +107,13 @@ interface Pass {
  * pointer over the list, timed in the page. A frame counts as painted when a
  * task queued in its animation-frame callback runs.
  */
-async function pass(app: RunningApp, win: string, sel: string): Promise<Pass> {
+export async function pass(app: RunningApp, win: string, sel: string, fromRow: number): Promise<Pass> {
   await app.run(
-    async (s: string) => {
-      const box = document.querySelector(s) as HTMLElement;
-      box.scrollTop = 0;
+    async (s: string, row: number) => {
+      const box = document.querySelector(s) as HTMLElement | null;
+      if (!box) throw new Error(`no ${s} in the page`);
+      // The row's top at the top of the box (the editor's bars take their room above it).
+      box.scrollTop = row * 74;
       await new Promise((done) => setTimeout(done, 400));
       const state = { latencies: [] as number[], frames: [] as number[], notches: 0, top0: box.scrollTop };
       let waiting: number[] = [];
@@ -146,6 +150,7 @@ async function pass(app: RunningApp, win: string, sel: string): Promise<Pass> {
       return null;
     },
     sel,
+    fromRow,
   );
   const at = await app.run((s: string) => {
     const r = (document.querySelector(s) as HTMLElement).getBoundingClientRect();
@@ -167,7 +172,7 @@ async function pass(app: RunningApp, win: string, sel: string): Promise<Pass> {
     w.__benchScroll.stop();
     const { latencies, frames, notches, top0 } = w.__benchScroll.state;
     const gaps = frames.slice(1).map((t, i) => t - frames[i]);
-    return { latencies, gaps, notches, moved: box.scrollTop - top0, rowsShown: box.querySelectorAll('img').length };
+    return { latencies, gaps, notches, moved: box.scrollTop - top0 };
   }, sel);
 }
 
@@ -178,42 +183,50 @@ const fmt = (name: string, xs: number[]) =>
 export async function scrollBench(runs: number): Promise<void> {
   const folders = userWithDocuments();
   const path = join(folders.documents, 'Bench scroll.tessary');
-  writeFileSync(path, await show());
-  const app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
+  writeFileSync(path, await scrollShow());
+  const app = await startApp({ folders, args: [path], readySelector: null });
   try {
+    // A loaded machine takes a while to open a large show.
+    await app.waitFor(() => document.querySelector('.qvn-editor') !== null, { timeoutMs: 180000 });
     const win = await prepareWindow(app);
     await clickOn(app, 'button[data-qvn-tab="fixtures"]');
     await app.waitFor((n: number) => !!document.querySelector(`.qvn-tile-grid[data-qvn-shown="${n}"] .qvn-tile img`), { timeoutMs: 180000 }, ROWS);
     await sleep(1500);
-    const rows = await drawnRows(app, ROWS);
+    // Screens with pictures take a while to draw on a loaded machine: a few per call.
+    const rows = await drawnRows(app, ROWS, 3);
     if (rows.some((r) => r.texts.length === 0)) throw new Error('some rows were never drawn while scrolling through the list');
     if (rows.slice(0, PHOTO_ROWS).some((r) => r.pictures.some((p) => !p))) throw new Error('a row with photos was drawn without its pictures');
     await injectFloor(app, rows);
-    const sides = { editor: [] as Pass[], floor: [] as Pass[] };
-    for (let i = -1; i < runs; i++) {
-      for (const floor of [false, true]) {
-        await showSide(app, floor);
-        const p = await pass(app, win, floor ? FLOOR_BOX : EDITOR_BOX);
-        if (i >= 0) (floor ? sides.floor : sides.editor).push(p);
+    const stretches = [
+      { name: `rows with photos (from row 1)`, from: 0 },
+      { name: `rows without photos (from row ${PLAIN_FROM + 1})`, from: PLAIN_FROM },
+    ];
+    console.log(`continuous scroll: ${runs} passes of each side over each stretch, ${NOTCHES} wheel notches ${NOTCH_MS} ms apart; ${PHOTOS} photos on rows 1–${PHOTO_ROWS} of ${ROWS}`);
+    for (const { name, from } of stretches) {
+      const sides = { editor: [] as Pass[], floor: [] as Pass[] };
+      for (let i = -1; i < runs; i++) {
+        for (const floor of [false, true]) {
+          await showSide(app, floor);
+          const p = await pass(app, win, floor ? FLOOR_BOX : EDITOR_BOX, from);
+          if (i >= 0) (floor ? sides.floor : sides.editor).push(p);
+        }
       }
+      await showSide(app, false);
+      const all = (ps: Pass[], k: 'latencies' | 'gaps') => ps.flatMap((p) => p[k]);
+      const e = { lat: all(sides.editor, 'latencies'), gaps: all(sides.editor, 'gaps') };
+      const f = { lat: all(sides.floor, 'latencies'), gaps: all(sides.floor, 'gaps') };
+      const moved = (ps: Pass[]) => median(ps.map((p) => p.moved));
+      const notches = (ps: Pass[]) => median(ps.map((p) => p.notches));
+      console.log(`${name}: editor moved ${moved(sides.editor)} px on ${notches(sides.editor)} notches seen, table ${moved(sides.floor)} px on ${notches(sides.floor)}`);
+      console.log('  notch → first painted frame that moved the list');
+      console.log(fmt('    editor', e.lat));
+      console.log(fmt('    HTML table', f.lat));
+      console.log(`    ratio ${(median(e.lat) / median(f.lat)).toFixed(2)} (goal: at most 1.50)`);
+      console.log('  gap between painted frames while scrolling');
+      console.log(fmt('    editor', e.gaps));
+      console.log(fmt('    HTML table', f.gaps));
+      console.log(`    ratio ${(median(e.gaps) / median(f.gaps)).toFixed(2)}`);
     }
-    const all = (ps: Pass[], k: 'latencies' | 'gaps') => ps.flatMap((p) => p[k]);
-    const e = { lat: all(sides.editor, 'latencies'), gaps: all(sides.editor, 'gaps') };
-    const f = { lat: all(sides.floor, 'latencies'), gaps: all(sides.floor, 'gaps') };
-    const moved = (ps: Pass[]) => median(ps.map((p) => p.moved));
-    const notches = (ps: Pass[]) => median(ps.map((p) => p.notches));
-    console.log(
-      `continuous scroll: ${runs} passes each of ${NOTCHES} wheel notches ${NOTCH_MS} ms apart, ${PHOTOS} photos on rows 1–${PHOTO_ROWS} of ${ROWS}; ` +
-        `editor moved ${moved(sides.editor)} px on ${notches(sides.editor)} notches seen, table ${moved(sides.floor)} px on ${notches(sides.floor)}`,
-    );
-    console.log('notch → first painted frame that moved the list');
-    console.log(fmt('  editor', e.lat));
-    console.log(fmt('  HTML table', f.lat));
-    console.log(`  ratio ${(median(e.lat) / median(f.lat)).toFixed(2)} (goal: at most 1.50)`);
-    console.log('gap between painted frames while scrolling');
-    console.log(fmt('  editor', e.gaps));
-    console.log(fmt('  HTML table', f.gaps));
-    console.log(`  ratio ${(median(e.gaps) / median(f.gaps)).toFixed(2)}`);
   } finally {
     await app.close();
     removeFolders(folders);

@@ -76,7 +76,7 @@ async function picture(app: RunningApp): Promise<Buffer> {
 
 /** The pixels of a picture in `r`, as RGB bytes. */
 const pixels = (png: Buffer, r: Rect): Buffer =>
-  execFileSync('convert', ['png:-', '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', '-depth', '8', 'rgb:-'], { input: png });
+  execFileSync('convert', ['png:-', '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', '-depth', '8', 'rgb:-'], { input: png, maxBuffer: 1 << 26 });
 
 /** The distinct colours of a stretch, as "r,g,b" texts. */
 function colours(rgb: Buffer): string[] {
@@ -151,5 +151,34 @@ describe('bars over a scrolled list', { timeout: 240000 }, () => {
       const differ = was.reduce((n, v, i) => n + (Math.abs(v - now[i]) > 2 ? 1 : 0), 0);
       expect({ gap: name, differ }).toEqual({ gap: name, differ: 0 });
     }
+  });
+  it('paints the cells\' shadows as one picture per tile, as each cell would paint its own', async () => {
+    await app.run(() => void ((document.querySelector('.qvn-table-scroller') as HTMLElement).scrollTop = 0));
+    await app.waitFor(() => (document.querySelector('.qvn-table-scroller') as HTMLElement).scrollTop === 0 && document.querySelector('.qvn-tile-grid')!.hasAttribute('data-qvn-tile-shadows'));
+    // The rows between the bars, clear of the pointer's hover.
+    const rows = await app.run(() => {
+      const top = document.querySelector('.qvn-hint-bar')!.getBoundingClientRect().bottom + 8;
+      const bottom = document.querySelector('.qvn-bottom-bar')!.getBoundingClientRect().top - 12;
+      const grid = document.querySelector('.qvn-tile-grid')!.getBoundingClientRect();
+      return { x: Math.ceil(grid.left), y: Math.ceil(top), w: Math.floor(grid.width), h: Math.floor(bottom - top) };
+    });
+    const xdoMove = () => xdo(app, 'mousemove', '--sync', '1', '1');
+    xdoMove();
+    const picture1 = pixels(await picture(app), rows);
+    // Each cell's own shadow, as the grid draws it without the picture.
+    await app.run(() => void document.querySelector('.qvn-tile-grid')!.removeAttribute('data-qvn-tile-shadows'));
+    const own = pixels(await picture(app), rows);
+    await app.run(() => void document.querySelector('.qvn-tile-grid')!.setAttribute('data-qvn-tile-shadows', ''));
+    let worst = 0;
+    let off = 0;
+    for (let i = 0; i < own.length; i++) {
+      const d = Math.abs(own[i] - picture1[i]);
+      worst = Math.max(worst, d);
+      if (d > 4) off++;
+    }
+    // The two differ only where the sliced picture's edges round a level apart.
+    expect({ off, worst: Math.min(worst, 5) }).toEqual({ off: 0, worst: Math.min(worst, 4) });
+    // And the shadows are there: the rows hold more than flat colours.
+    expect(colours(own).length).toBeGreaterThan(20);
   });
 });
