@@ -44,8 +44,9 @@ export function tileGeometry(tile: HTMLElement): Geometry | null {
 
 const dpr = () => Math.max(1, window.devicePixelRatio || 1);
 
-/** The picture of a geometry, without the cell `except` when given; kept for the page's life. */
+/** The pictures of the geometries last drawn, without the cell `except` when given: a window being resized makes a new one at every width. */
 const pictures = new Map<string, string>();
+const KEPT_PICTURES = 16;
 function picture(g: Geometry, except?: string): string {
   const key = `${JSON.stringify(g)} ${except ?? ''} ${dpr()}`;
   let url = pictures.get(key);
@@ -53,6 +54,7 @@ function picture(g: Geometry, except?: string): string {
     const boxes = g.cells.filter((c) => c.key !== except);
     url = `url(${drawBoxShadows(SHADOWS.key, boxes, g.w, g.h, SHADOWS.key.color, dpr())})`;
     pictures.set(key, url);
+    if (pictures.size > KEPT_PICTURES) pictures.delete(pictures.keys().next().value!);
   }
   return url;
 }
