@@ -205,7 +205,8 @@ export async function scrollBench(runs: number): Promise<void> {
     for (const { name, from } of stretches) {
       const sides = { editor: [] as Pass[], floor: [] as Pass[] };
       for (let i = -1; i < runs; i++) {
-        for (const floor of [false, true]) {
+        // Sides take turns going first: the one that goes first decodes the pictures both then draw.
+        for (const floor of i % 2 === 0 ? [true, false] : [false, true]) {
           await showSide(app, floor);
           const p = await pass(app, win, floor ? FLOOR_BOX : EDITOR_BOX, from);
           if (i >= 0) (floor ? sides.floor : sides.editor).push(p);
