@@ -8,27 +8,14 @@ import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e
 import { chord, clickOn, KEY, typeKeys } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
 import { prepareWindow } from '../../tests/e2e/xwindow';
+import { drawnRows, EDITOR_BOX, rig, ROWS } from './rows';
+import { scrollBench } from './scroll';
 
-const ROWS = 2000;
 // One keystroke each run, from an empty query; each narrows the list to a part of it.
 const KEYS = ['k', 'z', 'y', '6', 'h'];
 
-const TYPES = ['PROFILE 26° 750W', 'FRESNEL 1KW', 'PAR 64 CP62', 'LED WASH', 'ZOOM PROFILE 25/50'];
-const PLACES = ['FOH BRIDGE', 'LX1', 'LX2', 'LX3', 'BOOM SL', 'BOOM SR', 'TRUSS 4', 'FLOOR US'];
-const GELS = ['L201', 'L152', 'R27', 'L711', 'L147', ''];
-const PURPOSES = ['Front wash', 'Back light', 'Top light', 'Special', 'Side light', 'Cyc wash'];
-
 async function show(): Promise<Uint8Array> {
-  const fixtures = Array.from({ length: ROWS }, (_, i) => ({
-    channel: String(i + 1),
-    dmx: `${1 + Math.floor(i / 512)}.${(i % 512) + 1}`,
-    type: TYPES[i % TYPES.length],
-    position: PLACES[i % PLACES.length],
-    gel: GELS[i % GELS.length],
-    purpose: `${PURPOSES[i % PURPOSES.length]} ${(i % 40) + 1}`,
-    focus: `area ${(i % 12) + 1}`,
-  }));
-  const pkg = normalizePackage({ show: { title: 'Bench' }, fixtures, presets: [], cues: [] } as never);
+  const pkg = normalizePackage({ show: { title: 'Bench' }, fixtures: rig(), presets: [], cues: [] } as never);
   return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
 }
 
@@ -105,7 +92,6 @@ async function arm(app: RunningApp, probe: Probe, text: string, box: string): Pr
 
 const result = (app: RunningApp) => app.run(() => (window as unknown as { __benchResult: Promise<{ ms: number; shown: number }> }).__benchResult);
 
-const EDITOR_BOX = '.qvn-table-scroller';
 const FLOOR_BOX = '#bench-floor';
 
 /** Types one key into the focused search field and times it; then empties the field again. */
@@ -141,52 +127,6 @@ async function pageDown(app: RunningApp, box: string): Promise<number> {
   await arm(app, 'scroll', '', box);
   await typeKeys(app, KEY.pageDown);
   return (await result(app)).ms;
-}
-
-/**
- * The texts of every tile, field by field, as the editor draws them. Only the
- * rows near the viewport are drawn, so the list is scrolled through a screen
- * at a time, then back to the top.
- */
-async function tileTexts(app: RunningApp, total: number): Promise<string[][]> {
-  const texts = new Map<number, string[]>();
-  for (let top = 0, end = false; !end && texts.size < total; ) {
-    // A few screens per call, so no call outlasts the script timeout on a busy machine.
-    const got = await app.run(
-      async (sel: string, from: number) => {
-        const box = document.querySelector(sel) as HTMLElement;
-        const frame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-        const seen: [number, string[]][] = [];
-        let y = from;
-        let last = false;
-        for (let k = 0; k < 20 && !last; k++, y += box.clientHeight) {
-          box.scrollTop = y;
-          await frame();
-          for (const tile of box.querySelectorAll('.qvn-tile'))
-            seen.push([
-              Number(tile.getAttribute('data-qvn-tile')),
-              Array.from(tile.querySelectorAll('.qvn-field'))
-                // An empty field shows its label as a ghost: no text of the row.
-                .filter((f) => (f.textContent ?? '').trim() !== f.getAttribute('title'))
-                .map((f) => (f.textContent ?? '').trim()),
-            ]);
-          last = box.scrollTop + box.clientHeight >= box.scrollHeight - 1;
-        }
-        return { seen, next: y, last };
-      },
-      EDITOR_BOX,
-      top,
-    );
-    for (const [i, t] of got.seen) texts.set(i, t);
-    top = got.next;
-    end = got.last;
-  }
-  await app.run(async (sel: string) => {
-    (document.querySelector(sel) as HTMLElement).scrollTop = 0;
-    await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-    return null;
-  }, EDITOR_BOX);
-  return Array.from({ length: total }, (_, i) => texts.get(i) ?? []);
 }
 
 async function injectTable(app: RunningApp, rows: string[][]): Promise<void> {
@@ -236,6 +176,13 @@ const figures = (name: string, values: number[]) =>
   `${name.padEnd(12)} median ${median(values).toFixed(1).padStart(6)} ms  (min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)})`;
 
 export async function run({ runs }: { runs: number }): Promise<void> {
+  // QVN_BENCH_PART=keys or =scroll runs one part alone.
+  const part = process.env.QVN_BENCH_PART;
+  if (part !== 'scroll') await keysRun(runs);
+  if (part !== 'keys') await scrollBench(runs);
+}
+
+async function keysRun(runs: number): Promise<void> {
   const folders = userWithDocuments();
   const path = join(folders.documents, 'Bench.tessary');
   writeFileSync(path, await show());
@@ -245,7 +192,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
     await clickOn(app, 'button[data-qvn-tab="fixtures"]');
     await app.waitFor((n: number) => !!document.querySelector(`.qvn-tile-grid[data-qvn-shown="${n}"] .qvn-tile`), { timeoutMs: 120000 }, ROWS);
     await sleep(1500);
-    const rows = await tileTexts(app, ROWS);
+    const rows = (await drawnRows(app, ROWS)).map((r) => r.texts);
     if (rows.some((r) => r.length === 0)) throw new Error('some rows were never drawn while scrolling through the list');
 
     // The editor: SEARCH…, then Page Down on the list.

@@ -331,14 +331,14 @@ export async function run({ runs }: { runs: number }): Promise<void> {
   const p = probes(fixtures);
   const real = await measureProgram(runs, p, show);
   const floor = await measureFloor(runs, p, fixtures);
-  const line = (what: string, a: number[], b: number[]) => {
+  const line = (what: string, a: number[], b: number[], goal: number) => {
     console.log(`${what}`);
     console.log(`  program ms ${fmt(a)}`);
     console.log(`  floor   ms ${fmt(b)}`);
-    console.log(`  median ${median(a).toFixed(1)} against ${median(b).toFixed(1)}: ratio ${(median(a) / median(b)).toFixed(2)} (goal: at most 2.00)`);
+    console.log(`  median ${median(a).toFixed(1)} against ${median(b).toFixed(1)}: ratio ${(median(a) / median(b)).toFixed(2)} (goal: at most ${goal.toFixed(2)})`);
   };
   console.log(`pickers, ${runs} runs each; ${gelCatalogue.length} gels, ${fixtures.length} fixtures`);
-  line(`GEL: digit "${p.digit}" → ${p.gels} painted candidates`, real.gel, floor.gel);
-  line(`members: cell click → picker with ${fixtures.length} keys painted`, real.open, floor.open);
-  line(`members: letter "${p.letter}" → ${p.matches} painted keys`, real.search, floor.search);
+  line(`GEL: digit "${p.digit}" → ${p.gels} painted candidates`, real.gel, floor.gel, 1.5);
+  line(`members: cell click → picker with ${fixtures.length} keys painted`, real.open, floor.open, 2);
+  line(`members: letter "${p.letter}" → ${p.matches} painted keys`, real.search, floor.search, 2);
 }

@@ -237,7 +237,7 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
     <>
       <div className="qvn-entity-table" data-qvn-entity={entity} style={{ zoom: tableZoom, flex: '1 1 0', minHeight: 0 }}>
         <div className="qvn-table-scroller" style={{ height: '100%', overflow: 'auto', display: 'flex', flexDirection: 'column' }}>
-          <div style={{ position: 'sticky', top: 0, zIndex: 2 }}>
+          <div className="qvn-bar-stack" style={{ position: 'sticky', top: 0, zIndex: 2 }}>
             <TopBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} tracks={barTracks} />
             {merge ? (
               <MergeBar
@@ -314,7 +314,7 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
               />
             )}
           </div>
-          <div style={{ position: 'sticky', bottom: 0, zIndex: 2 }}>
+          <div className="qvn-bar-stack" style={{ position: 'sticky', bottom: 0, zIndex: 2 }}>
             <BottomBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} zoom={tableZoom} onZoomIn={zoomIn} onZoomOut={zoomOut} onZoomReset={resetZoom} />
           </div>
         </div>

@@ -154,6 +154,45 @@ export function drawShadow(s: ShadowSpec, box: ShadowBox, colour: Colour, dpr: n
   return canvas.toDataURL('image/png');
 }
 
+/** A box in a picture, CSS px: its border box and corner radius. */
+export interface PictureBox {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  r: number;
+}
+
+/**
+ * The shadows of several boxes in one picture of `width` × `height` CSS px, as
+ * a data URL: each drawn as `drawShadow` draws one (the same Gaussian, cut out
+ * where the boxes are).
+ */
+export function drawBoxShadows(s: ShadowSpec, boxes: readonly PictureBox[], width: number, height: number, colour: Colour, dpr: number): string {
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.max(1, Math.ceil(width * dpr));
+  canvas.height = Math.max(1, Math.ceil(height * dpr));
+  const g = canvas.getContext('2d')!;
+  g.scale(dpr, dpr);
+  const away = width + 100;
+  g.shadowColor = colour;
+  g.shadowBlur = s.blur * dpr;
+  g.shadowOffsetX = (away + s.x) * dpr;
+  g.shadowOffsetY = s.y * dpr;
+  g.fillStyle = '#000';
+  for (const b of boxes) {
+    roundRect(g, b.x - s.spread - away, b.y - s.spread, b.w + 2 * s.spread, b.h + 2 * s.spread, b.r > 0 ? Math.max(0, b.r + s.spread) : 0);
+    g.fill();
+  }
+  g.shadowColor = 'transparent';
+  g.globalCompositeOperation = 'destination-out';
+  for (const b of boxes) {
+    roundRect(g, b.x, b.y, b.w, b.h, b.r);
+    g.fill();
+  }
+  return canvas.toDataURL('image/png');
+}
+
 const px = (v: number) => `${v}px`;
 
 /** The border-image value that paints a picture drawn by `drawShadow`. */
@@ -185,7 +224,7 @@ export function shadowRules(selector: string, s: ShadowSpec, box: ShadowBox, dra
 }
 
 // Absent where there is no canvas to draw with (unit tests' documents).
-const canDraw = () =>
+export const canDraw = () =>
   typeof document !== 'undefined' && typeof navigator !== 'undefined' && !/jsdom/i.test(navigator.userAgent) && typeof CanvasRenderingContext2D !== 'undefined';
 
 let sheet: HTMLStyleElement | null = null;

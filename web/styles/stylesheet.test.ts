@@ -37,7 +37,9 @@ describe('theme variables', () => {
     for (const s of [...Object.values(tileColors), ...Object.values(SHADOWS).map((sh) => sh.color), String(metaTextStyle.color)]) {
       for (const m of s.matchAll(/var\((--[a-z0-9-]+)/g)) used.add(m[1]);
     }
-    for (const m of allCss.matchAll(/var\((--[a-z0-9-]+)/g)) if (m[1] !== '--i') used.add(m[1]);
+    // Set by the views on their own elements: a word-mark letter's index, a tile grid's shadow picture.
+    const setByViews = new Set(['--i', '--qvn-tile-shadows', '--qvn-tile-shadows-size']);
+    for (const m of allCss.matchAll(/var\((--[a-z0-9-]+)/g)) if (!setByViews.has(m[1])) used.add(m[1]);
     expect([...used].filter((v) => !dark.has(v))).toEqual([]);
   });
 

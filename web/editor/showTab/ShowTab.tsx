@@ -81,7 +81,7 @@ export function ShowTab({ pkg, updatePackage, chrome }: ShowTabProps) {
     <div className="qvn-show-tab" style={{ flex: '1 1 0', minHeight: 0, overflow: 'hidden', padding: 12, display: 'flex', flexDirection: 'column' }}>
       <div style={{ zoom: zoom.z, flex: '1 1 0', minHeight: 0, overflow: 'hidden', display: 'flex', flexDirection: 'column' }}>
         <div style={{ height: '100%', overflow: 'auto', display: 'flex', flexDirection: 'column' }}>
-          <div style={{ position: 'sticky', top: 0, left: 0, zIndex: 2 }}>
+          <div className="qvn-bar-stack" style={{ position: 'sticky', top: 0, left: 0, zIndex: 2 }}>
             <TopBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} tracks={barTracks} />
           </div>
           <div style={{ display: 'flex', justifyContent: 'center', marginTop: TILE_MARGIN, marginBottom: 12 }}>
@@ -122,7 +122,7 @@ export function ShowTab({ pkg, updatePackage, chrome }: ShowTabProps) {
               </div>
             </div>
           </div>
-          <div style={{ position: 'sticky', bottom: 0, left: 0, zIndex: 2, marginTop: 'auto' }}>
+          <div className="qvn-bar-stack" style={{ position: 'sticky', bottom: 0, left: 0, zIndex: 2, marginTop: 'auto' }}>
             <BottomBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} zoom={zoom.z} onZoomIn={zoom.zoomIn} onZoomOut={zoom.zoomOut} onZoomReset={zoom.resetZoom} />
           </div>
         </div>

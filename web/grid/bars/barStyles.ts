@@ -11,9 +11,7 @@ export function barStyle(place: 'top' | 'bottom'): CSSProperties {
     alignItems: 'stretch',
     padding: TILE_PADDING,
     minWidth: 'min-content',
-    background: 'var(--bar-bg)',
-    backdropFilter: 'blur(10px) saturate(120%)',
-    WebkitBackdropFilter: 'blur(10px) saturate(120%)',
+    // The surface (translucent over a blur, or opaque where the web view cannot blur) is the class `qvn-bar`'s.
     borderRadius: 7,
     boxSizing: 'border-box',
     ...(place === 'top' ? { marginBottom: 5 } : { marginTop: 5 }),
@@ -23,7 +21,7 @@ export function barStyle(place: 'top' | 'bottom'): CSSProperties {
 /** A bar one key high. */
 export const LOW_BAR_HEIGHT = KEY_HEIGHT + 2 * TILE_PADDING;
 
-/** The bar's glow, under a top bar and over the bottom one; `height` for a bar one key high. */
+/** The bar's surface and its glow, under a top bar and over the bottom one; `height` for a bar one key high. */
 export function barClass(place: 'top' | 'bottom', height?: number): string {
-  return shadowClass(place === 'top' ? 'barDown' : 'barUp', { radius: 7, border: 0, height });
+  return `qvn-bar ${shadowClass(place === 'top' ? 'barDown' : 'barUp', { radius: 7, border: 0, height })}`;
 }

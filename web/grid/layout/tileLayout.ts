@@ -14,9 +14,12 @@ import type { CellVariant, TileCell } from '../types';
 /** The row-number column, px. */
 export const ROW_NUMBER_WIDTH = 26;
 
+/** The corner radius of a cell's box, px. */
+export const CELL_RADIUS = 5;
+
 /** The classes of a cell's box: its shadow, unless it draws no box of its own. */
 export function cellClass(cell: Pick<TileCell, 'noPad'>): string {
-  return cell.noPad ? 'qvn-cell' : `qvn-cell ${shadowClass('key', { radius: 5 })}`;
+  return cell.noPad ? 'qvn-cell' : `qvn-cell ${shadowClass('key', { radius: CELL_RADIUS })}`;
 }
 const DEFAULT_CELL_WIDTH = 160;
 
@@ -85,7 +88,7 @@ export const tileRowStyles = {
     position: 'relative',
     background: tileColors.cell,
     border: `1px solid ${tileColors.hair}`,
-    borderRadius: 5,
+    borderRadius: CELL_RADIUS,
     padding: '12px 7px 4px',
     // Lines that inherit their height (the address under a channel) stay within the tile.
     lineHeight: 1,

@@ -38,6 +38,7 @@ import {
 import { PickerPopup } from './PickerPopup';
 import { TileRow, type RowHandlers } from './TileRow';
 import { useDragDimming, VEIL_LAYER_CLASS, veilLayerStyle } from './dragDimming';
+import { useTileShadows } from './tileShadows';
 import { TILE_ATTR, useRowWindow } from './useRowWindow';
 
 type Direction = 'none' | 'down' | 'right' | 'left';
@@ -531,6 +532,7 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
   const tint = dragBlank ? t.cancelTx : accent;
   const veils = useRef<HTMLDivElement>(null);
   useDragDimming(gridEl, veils, drag ? drag.source.row : null, drag ? drag.source.cellKey : null);
+  useTileShadows(gridEl);
 
   const editCol = edit ? columnOf(columns, edit.col) : undefined;
   const editRow = edit ? rows[edit.row] : undefined;

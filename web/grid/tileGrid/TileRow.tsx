@@ -48,15 +48,18 @@ export interface TileRowProps<R extends GridRow> {
   handlers: RowHandlers<R>;
 }
 
+const { background: _tileBackground, ...tileBase } = tileRowStyles.tile;
+
 function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
   const { row, index, layout, columns, accent, handlers: h } = p;
   const tile: CSSProperties = {
-    ...tileRowStyles.tile,
+    ...tileBase,
     // Its own stacking context, under the drag's veils (see dragDimming.ts).
     position: 'relative',
     zIndex: 0,
     gridTemplateColumns: p.template,
-    background: p.selected ? SELECTED_TILE_BG : tileColors.bg,
+    // The colour alone: the grid may paint the cells' shadows as the tile's background picture (tileShadows.ts).
+    backgroundColor: p.selected ? SELECTED_TILE_BG : tileColors.bg,
     outline: p.selected ? `1px solid ${accent}` : 'none',
   };
   return (

@@ -3,6 +3,7 @@ import { tileColors, TILE_GAP, TILE_PADDING } from '../../styles/tokens';
 import { ROW_NUMBER_WIDTH } from '../layout/tileLayout';
 import { SELECTED_TILE_BG } from './TileRow';
 import { TILE_ATTR } from './useRowWindow';
+import { OWN_SHADOW_CLASS, pictureWithout } from './tileShadows';
 
 /** Set on the veil layer while a drag dims the grid; its value is the dragged cell's key. */
 export const DRAG_DIM_ATTR = 'data-qvn-dim';
@@ -130,7 +131,13 @@ export function useDragDimming(
     };
     const source = root.querySelector<HTMLElement>(`:scope > [${TILE_ATTR}="${sourceRow}"]`);
     const sourceCell = source ? cellOf(source, cellKey) : null;
+    // The source's shadow dims with it: it draws its own, and its tile's picture leaves it out.
+    const withoutSource = source && sourceCell ? pictureWithout(root, cellKey) : null;
     if (sourceCell) sourceCell.style.opacity = DRAG_SOURCE_OPACITY;
+    if (source && sourceCell && withoutSource) {
+      sourceCell.classList.add(OWN_SHADOW_CLASS);
+      source.style.backgroundImage = withoutSource;
+    }
     dimTiles();
     veils.setAttribute(DRAG_DIM_ATTR, cellKey);
     veils.style.visibility = 'visible';
@@ -146,6 +153,10 @@ export function useDragDimming(
       veils.style.visibility = 'hidden';
       veils.removeAttribute(DRAG_DIM_ATTR);
       if (sourceCell) sourceCell.style.opacity = '';
+      if (source && sourceCell && withoutSource) {
+        sourceCell.classList.remove(OWN_SHADOW_CLASS);
+        source.style.backgroundImage = '';
+      }
     };
   }, [grid, layer, sourceRow, cellKey]);
 }
