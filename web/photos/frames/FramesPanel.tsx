@@ -531,7 +531,11 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
           {intake.error}
         </div>
       )}
-      {intake.busy && <div style={s.busy}>PROCESSING…</div>}
+      {intake.busy && (
+        <div className="qvn-frames-busy" style={s.busy}>
+          PROCESSING…
+        </div>
+      )}
       <div className="qvn-frames-resize" style={s.corner} title="Drag to resize" onPointerDown={(e) => startPlace(e, 'resize')} />
       {intake.waiting && (
         <CropDialog image={intake.waiting.picture} onApply={(r) => void intake.apply(r)} onCancel={intake.cancel} />

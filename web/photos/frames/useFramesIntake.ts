@@ -4,8 +4,8 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { PhotoRef } from '../../document';
 import { failureText } from '../../frame/files/documentTexts';
 import { readFileStretch } from '../../frame/files/documentFiles';
-import { decodePicture, encodeCroppedPicture, releasePicture, type CropRect, type DecodedPicture } from '../intake/pictureIntake';
-import { checkPicture, readPictureFile } from '../intake/pictureSource';
+import { decodePicture, encodeCroppedPicture, releasePicture, type CropRect, type DecodedPicture, type PictureInput } from '../intake/pictureIntake';
+import { checkPicture, pictureFile } from '../intake/pictureSource';
 
 export interface WaitingPicture {
   picture: DecodedPicture;
@@ -44,14 +44,14 @@ export function useFramesIntake(store: (slot: number, photo: PhotoRef) => void) 
     [],
   );
 
-  /** Runs one intake: the picture's bytes are fetched, checked and decoded for the slot settled when it began. */
-  const run = useCallback(async (fetch: () => Promise<Bytes>, slot: number) => {
+  /** Runs one intake: the picture is checked and decoded for the slot settled when it began. */
+  const run = useCallback(async (get: () => Promise<PictureInput>, slot: number) => {
     const mine = ++seq.current;
     setError(null);
     setBusy(true);
     let picture: DecodedPicture;
     try {
-      picture = await decodePicture(await checkPicture(await fetch()));
+      picture = await decodePicture(await get());
     } catch (e) {
       if (mine === seq.current) {
         setError(failureText(e));
@@ -68,10 +68,10 @@ export function useFramesIntake(store: (slot: number, photo: PhotoRef) => void) 
   }, [setError]);
 
   /** Bytes in hand (a paste). */
-  const begin = useCallback((bytes: Bytes, slot: number) => run(async () => bytes, slot), [run]);
+  const begin = useCallback((bytes: Bytes, slot: number) => run(() => checkPicture(bytes), slot), [run]);
 
-  /** A file: refused by name, size or header before it is read whole. */
-  const fromFile = useCallback((path: string, slot: number) => run(() => readPictureFile(path, readFileStretch), slot), [run]);
+  /** A file: refused by name, size or header before it is read on, and read piece by piece into the decoder. */
+  const fromFile = useCallback((path: string, slot: number) => run(async () => pictureFile(path, readFileStretch), slot), [run]);
 
   /** A file chosen in a dialog; closing the dialog without a choice changes nothing. */
   const fromChoice = useCallback(

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { ORIENTED, PictureDecoder, PictureRefused, decodeInWorker, type DecodeReply, type DecodeRequest, type DecoderLike, type DecoderScope } from './decoding';
-import { CUT_SHORT, DECODER_STOPPED } from './intakeTexts';
+import { DecodeFailed, ORIENTED, PictureDecoder, PictureRefused, decodeInWorker, type DecodeReply, type DecodeRequest, type DecoderLike, type DecoderScope } from './decoding';
+import { CHANGED_WHILE_READ, CUT_SHORT, DECODER_STOPPED } from './intakeTexts';
 import { decodePicture } from './pictureIntake';
 import { samplePicture } from './testing';
 
@@ -15,19 +15,20 @@ describe('the decoder worker', () => {
     const posted: { message: DecodeReply; transfer?: Transferable[] }[] = [];
     const s: DecoderScope = { onmessage: null, postMessage: (message, transfer) => void posted.push({ message, transfer }), createImageBitmap: decode };
     decodeInWorker(s);
+    const post = (req: DecodeRequest) => s.onmessage!({ data: req } as MessageEvent<DecodeRequest>);
     const send = async (req: DecodeRequest) => {
-      s.onmessage!({ data: req } as MessageEvent<DecodeRequest>);
+      post(req);
       await vi.waitFor(() => expect(posted.length).toBeGreaterThan(0));
       return posted.shift()!;
     };
-    return { send };
+    return { send, post };
   }
 
   it('moves the bitmap of a whole picture back, decoded upright', async () => {
     const bitmap = fakeBitmap();
     const decode = vi.fn(async (_blob: Blob, _options: ImageBitmapOptions) => bitmap);
     const { send } = scope(decode);
-    const reply = await send({ id: 7, blob: blobOf(samplePicture('progressive.jpg')) });
+    const reply = await send({ id: 7, bytes: samplePicture('progressive.jpg') });
     expect(reply).toEqual({ message: { id: 7, bitmap }, transfer: [bitmap] });
     expect(decode.mock.calls[0][1]).toEqual(ORIENTED);
   });
@@ -36,30 +37,55 @@ describe('the decoder worker', () => {
     const decode = vi.fn(async () => fakeBitmap());
     const { send } = scope(decode);
     const jpeg = samplePicture('baseline.jpg');
-    const reply = await send({ id: 1, blob: blobOf(jpeg.subarray(0, jpeg.length / 2)) });
+    const reply = await send({ id: 1, bytes: blobOf(jpeg.subarray(0, jpeg.length / 2)) });
     expect(reply.message).toEqual({ id: 1, refused: CUT_SHORT });
     expect(decode).not.toHaveBeenCalled();
   });
 
-  it('tells a decoder failure from a refusal', async () => {
+  it("lays a file's pieces into one picture; pieces beyond the size it was opened with are refused", async () => {
+    const decode = vi.fn(async (_blob: Blob, _options: ImageBitmapOptions) => fakeBitmap());
+    const { send, post } = scope(decode);
+    const jpeg = samplePicture('progressive.jpg');
+    post({ id: 3, size: jpeg.length });
+    post({ id: 3, piece: jpeg.subarray(0, 1000) });
+    post({ id: 3, piece: jpeg.subarray(1000) });
+    expect((await send({ id: 3, end: true })).message).toHaveProperty('bitmap');
+    const blob = decode.mock.calls[0][0];
+    expect(Buffer.from(await blob.arrayBuffer()).equals(jpeg)).toBe(true);
+    post({ id: 4, size: 10 });
+    post({ id: 4, piece: jpeg.subarray(0, 11) });
+    expect((await send({ id: 4, end: true })).message).toEqual({ id: 4, refused: CHANGED_WHILE_READ });
+    // An aborted file is forgotten: its end answers nothing, and a later picture is answered.
+    post({ id: 5, size: 10 });
+    post({ id: 5, abort: true });
+    post({ id: 5, end: true });
+    expect((await send({ id: 6, bytes: jpeg })).message).toMatchObject({ id: 6 });
+  });
+
+  it('tells a decoder failure from a refusal, and hands the bytes back for another way', async () => {
     const { send } = scope(async () => {
       throw new Error('Cannot decode the data');
     });
-    expect((await send({ id: 2, blob: blobOf(samplePicture('picture.png')) })).message).toEqual({ id: 2, error: 'Cannot decode the data' });
+    const png = samplePicture('picture.png');
+    const reply = await send({ id: 2, bytes: png });
+    expect(reply.message).toEqual({ id: 2, error: 'Cannot decode the data', bytes: png });
+    expect(reply.transfer).toEqual([png.buffer]);
   });
 });
 
 describe('PictureDecoder', () => {
   function fakeWorkers() {
-    const made: (DecoderLike & { sent: DecodeRequest[]; reply(r: DecodeReply): void; crash(): void; terminated: boolean })[] = [];
+    const made: (DecoderLike & { sent: DecodeRequest[]; moved: Transferable[][]; reply(r: DecodeReply): void; crash(): void; terminated: boolean })[] = [];
     const start = () => {
       const w = {
         onmessage: null as DecoderLike['onmessage'],
         onerror: null as DecoderLike['onerror'],
         sent: [] as DecodeRequest[],
+        moved: [] as Transferable[][],
         terminated: false,
-        postMessage(m: DecodeRequest) {
+        postMessage(m: DecodeRequest, transfer: Transferable[] = []) {
           this.sent.push(m);
+          this.moved.push(transfer);
         },
         terminate() {
           this.terminated = true;
@@ -81,8 +107,11 @@ describe('PictureDecoder', () => {
     const { made, start } = fakeWorkers();
     const decoder = new PictureDecoder(start);
     const a = decoder.decode(new Blob(['a']));
-    const b = decoder.decode(new Blob(['b']));
+    const bytes = new Uint8Array([1, 2]);
+    const b = decoder.decode(bytes);
     const [ra, rb] = made[0].sent;
+    // A byte object goes as it is; bytes are moved, not copied.
+    expect(made[0].moved).toEqual([[], [bytes.buffer]]);
     const bitmap = fakeBitmap();
     made[0].reply({ id: rb.id, refused: CUT_SHORT });
     made[0].reply({ id: ra.id, bitmap });
@@ -103,13 +132,72 @@ describe('PictureDecoder', () => {
     const stray = fakeBitmap();
     made[1].reply({ id: 999, bitmap: stray });
     expect(stray.close).toHaveBeenCalled();
-    made[1].reply({ id: made[1].sent[0].id, error: 'no' });
+    made[1].reply({ id: made[1].sent[0].id, error: 'no', bytes: new Uint8Array(1) });
     await expect(b).rejects.toThrow('no');
+  });
+});
+
+describe('PictureDecoder with a file read piece by piece', () => {
+  const reader = (pieces: Uint8Array[], size: number, failAfter = Infinity) => async (open: (n: number) => (p: Uint8Array) => void) => {
+    const sink = open(size);
+    for (const [i, p] of pieces.entries()) {
+      if (i >= failAfter) throw new Error('cannot read /p/a.jpg: Input/output error');
+      await Promise.resolve();
+      sink(p);
+    }
+  };
+
+  it('sends the size, each piece as it is read (moved), then the end', async () => {
+    const worker = { onmessage: null, onerror: null, sent: [] as [DecodeRequest, Transferable[]][], postMessage(m: DecodeRequest, t: Transferable[] = []) { this.sent.push([m, t]); }, terminate() {} };
+    const decoder = new PictureDecoder(() => worker as unknown as DecoderLike);
+    const a = new Uint8Array([1, 2]);
+    const b = new Uint8Array([3]);
+    const done = decoder.decodePieces(reader([a, b], 3));
+    await vi.waitFor(() => expect(worker.sent).toHaveLength(4));
+    expect(worker.sent.map(([m]) => m)).toEqual([{ id: 1, size: 3 }, { id: 1, piece: a }, { id: 1, piece: b }, { id: 1, end: true }]);
+    expect(worker.sent[1][1]).toEqual([a.buffer]);
+    const bitmap = fakeBitmap();
+    (worker.onmessage as unknown as (e: { data: DecodeReply }) => void)({ data: { id: 1, bitmap } });
+    await expect(done).resolves.toBe(bitmap);
+  });
+
+  it("a read that fails midway tells the worker to forget the file and fails with the read's message", async () => {
+    const worker = { onmessage: null, onerror: null, sent: [] as DecodeRequest[], postMessage(m: DecodeRequest) { this.sent.push(m); }, terminate() {} };
+    const decoder = new PictureDecoder(() => worker as unknown as DecoderLike);
+    await expect(decoder.decodePieces(reader([new Uint8Array(2), new Uint8Array(2)], 4, 1))).rejects.toThrow('Input/output error');
+    expect(worker.sent.at(-1)).toEqual({ id: 1, abort: true });
+  });
+
+  it('without workers the page lays the pieces together and decodes them itself', async () => {
+    const decode = vi.fn(async (_b: Blob, _o: ImageBitmapOptions) => fakeBitmap());
+    vi.stubGlobal('createImageBitmap', decode);
+    const jpeg = samplePicture('baseline.jpg');
+    await new PictureDecoder(() => null).decodePieces(reader([jpeg.subarray(0, 700), jpeg.subarray(700)], jpeg.length));
+    expect(Buffer.from(await decode.mock.calls[0][0].arrayBuffer()).equals(jpeg)).toBe(true);
+    await expect(new PictureDecoder(() => null).decodePieces(reader([jpeg.subarray(0, 700)], jpeg.length))).rejects.toThrow(CHANGED_WHILE_READ);
   });
 });
 
 describe('decodePicture', () => {
   const decoderAnswering = (answer: () => Promise<ImageBitmap>) => ({ decode: vi.fn(answer) }) as unknown as PictureDecoder;
+
+  it('when the bitmap decoder fails, the image element takes the bytes handed back', async () => {
+    const png = samplePicture('picture.png');
+    let loaded = '';
+    vi.stubGlobal('URL', Object.assign(URL, { createObjectURL: (b: Blob) => ((loaded = String(b.size)), 'blob:x'), revokeObjectURL: () => undefined }));
+    vi.stubGlobal(
+      'Image',
+      class {
+        naturalWidth = 96;
+        naturalHeight = 54;
+        decode = async () => undefined;
+      },
+    );
+    vi.stubGlobal('createImageBitmap', async () => fakeBitmap());
+    const decoder = decoderAnswering(() => Promise.reject(new DecodeFailed('no', png)));
+    expect((await decodePicture(new Uint8Array(8), decoder)).width).toBe(96);
+    expect(loaded).toBe(String(png.length));
+  });
 
   it('a refused picture is not tried the second way', async () => {
     const image = vi.fn();

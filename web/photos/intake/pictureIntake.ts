@@ -1,7 +1,7 @@
 // A picture brought in becomes a 16:9 JPEG of at most 1920 × 1080 with a
 // small thumbnail: decode, cut the chosen rectangle, scale, encode.
 import type { PhotoRef } from '../../document';
-import { PictureRefused, pictureDecoder, type PictureDecoder } from './decoding';
+import { DecodeFailed, PictureRefused, pictureDecoder, type PictureBytes, type PictureDecoder, type PieceReader } from './decoding';
 import { DECODE_FAILED, ENCODE_FAILED, NO_CANVAS, READ_FAILED } from './intakeTexts';
 
 export const MAX_PHOTO_WIDTH = 1920;
@@ -44,28 +44,37 @@ function asBlob(bytes: ArrayBuffer | Uint8Array | Blob): Blob {
   return bytes instanceof Blob ? bytes : new Blob([bytes as BlobPart]);
 }
 
+/** A picture to decode: its bytes, or its file read piece by piece. */
+export type PictureInput = ArrayBuffer | Uint8Array | Blob | PieceReader;
+
 /**
  * Decodes off the page's thread (the worker also refuses bytes cut short);
- * an image element is the second way when the bitmap decoder fails. The
- * bitmap then moves into a canvas, which the crop step shows and the cut
- * draws from: one decoded copy, and what is cut is what was shown.
+ * the bytes move there, so the caller keeps no use of them. An image element
+ * is the second way when the bitmap decoder fails. The bitmap then moves
+ * into a canvas, which the crop step shows and the cut draws from: one
+ * decoded copy, and what is cut is what was shown.
  */
 export async function decodePicture(
-  bytes: ArrayBuffer | Uint8Array | Blob,
+  input: PictureInput,
   decoder: PictureDecoder = pictureDecoder(),
   canvases: CanvasMaker = pageCanvases,
 ): Promise<DecodedPicture> {
-  const blob = asBlob(bytes);
   let decoded: DecodedPicture | null = null;
+  let back: PictureBytes | null = typeof input === 'function' ? null : input instanceof ArrayBuffer ? new Uint8Array(input) : input;
   try {
-    const bitmap = await decoder.decode(blob);
+    const bitmap = await (typeof input === 'function' ? decoder.decodePieces(input) : decoder.decode(back!));
     if (bitmap.width > 0 && bitmap.height > 0) decoded = { bitmap, width: bitmap.width, height: bitmap.height };
     else bitmap.close?.();
   } catch (e) {
     if (e instanceof PictureRefused) throw e;
-    // The image element below is the second way.
+    // The image element below is the second way, with the bytes the decoder gave back.
+    if (e instanceof DecodeFailed) back = e.bytes;
+    // A failed read of the file is the read's own message.
+    else if (!back) throw e;
   }
-  return holdInCanvas(decoded ?? (await decodeViaImageElement(blob)), canvases);
+  if (decoded) return holdInCanvas(decoded, canvases);
+  if (!back) throw new Error(DECODE_FAILED);
+  return holdInCanvas(await decodeViaImageElement(asBlob(back)), canvases);
 }
 
 export async function decodeViaImageElement(blob: Blob): Promise<DecodedPicture> {

@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { CHANGED_WHILE_READ, CUT_SHORT, DECODE_FAILED, fileTooLargeText, tooManyPixelsText } from './intakeTexts';
-import { checkPicture, checkPictureBytes, readPictureFile, type FileStretch, type StretchReader } from './pictureSource';
-import { samplePicture, withCameraMetadata } from './testing';
+import type { PieceReader } from './decoding';
+import { PICTURE_PIECE_BYTES, checkPicture, checkPictureBytes, pictureFile, type FileStretch, type StretchReader } from './pictureSource';
+import { concat, samplePicture, withCameraMetadata } from './testing';
 
 /** A file as the host serves it: its bytes, or only a size and a head for a file too large to hold here. */
 function hostFile(file: { bytes?: Uint8Array; size?: number; head?: Uint8Array; changesAfterHead?: boolean }) {
@@ -20,6 +21,19 @@ function hostFile(file: { bytes?: Uint8Array; size?: number; head?: Uint8Array; 
 
 const GB = 1024 * 1024 * 1024;
 
+/** Everything a reader hands its sink: the size it opened with and the bytes, in order. */
+async function readAll(reader: PieceReader): Promise<{ size: number; bytes: Uint8Array }> {
+  let size = -1;
+  const pieces: Uint8Array[] = [];
+  await reader((n) => {
+    size = n;
+    return (piece) => pieces.push(piece.slice());
+  });
+  return { size, bytes: concat(...pieces) };
+}
+
+const readPictureFile = async (path: string, read: StretchReader) => (await readAll(pictureFile(path, read))).bytes;
+
 function pngClaiming(width: number, height: number): Uint8Array {
   const png = samplePicture('picture.png').slice();
   new DataView(png.buffer).setUint32(16, width);
@@ -28,14 +42,18 @@ function pngClaiming(width: number, height: number): Uint8Array {
 }
 
 describe('readPictureFile', () => {
-  it('a picture is read as a first stretch, then no further than its size', async () => {
-    const jpeg = withCameraMetadata(samplePicture('baseline.jpg'), samplePicture('thumbnail.jpg'), 150_000);
+  it('a picture is read as a first stretch, then piece by piece no further than its size', async () => {
+    const jpeg = withCameraMetadata(samplePicture('baseline.jpg'), samplePicture('thumbnail.jpg'), 2_200_000);
     const file = hostFile({ bytes: jpeg });
-    const blob = await readPictureFile('/home/u/Pictures/stage.JPG', file.read);
-    expect(Buffer.from(await blob.arrayBuffer()).equals(jpeg)).toBe(true);
+    const got = await readAll(pictureFile('/home/u/Pictures/stage.JPG', file.read));
+    expect(got.size).toBe(jpeg.length);
+    expect(Buffer.from(got.bytes).equals(jpeg)).toBe(true);
+    const head = 64 * 1024;
     expect(file.calls).toEqual([
-      [0, 64 * 1024],
-      [0, jpeg.length],
+      [0, head],
+      [head, PICTURE_PIECE_BYTES],
+      [head + PICTURE_PIECE_BYTES, PICTURE_PIECE_BYTES],
+      [head + 2 * PICTURE_PIECE_BYTES, jpeg.length - head - 2 * PICTURE_PIECE_BYTES],
     ]);
   });
 
@@ -61,7 +79,7 @@ describe('readPictureFile', () => {
     expect(file.calls).toEqual([]);
   });
 
-  it('a file that changes between its stretches is refused', async () => {
+  it('a file that changes between its pieces is refused', async () => {
     const jpeg = withCameraMetadata(samplePicture('baseline.jpg'), samplePicture('thumbnail.jpg'), 150_000);
     const file = hostFile({ bytes: jpeg, changesAfterHead: true });
     await expect(readPictureFile('/p/a.jpg', file.read)).rejects.toThrow(CHANGED_WHILE_READ);
@@ -70,7 +88,7 @@ describe('readPictureFile', () => {
   it('the size limit is 256 MB and the pixel budget 120 megapixels', async () => {
     const exactly = hostFile({ head: samplePicture('baseline.jpg'), size: 256 * 1024 * 1024 + 1 });
     await expect(readPictureFile('/p/a.jpg', exactly.read)).rejects.toThrow('The picture file is too large (256 MB). Photos up to 256 MB are taken.');
-    await expect(readPictureFile('/p/a.png', hostFile({ bytes: pngClaiming(12000, 10000) }).read)).resolves.toBeInstanceOf(Blob);
+    await expect(readPictureFile('/p/a.png', hostFile({ bytes: pngClaiming(12000, 10000) }).read)).resolves.toBeInstanceOf(Uint8Array);
     await expect(readPictureFile('/p/a.png', hostFile({ bytes: pngClaiming(12000, 10001) }).read)).rejects.toThrow(
       'The picture is too large: 12000 × 10001 pixels (120 megapixels). Pictures up to 120 megapixels are taken.',
     );
@@ -95,7 +113,9 @@ describe('checkPicture', () => {
   it('a pasted picture passes the same head checks', async () => {
     await expect(checkPicture(new Blob([pngClaiming(16000, 16000) as BlobPart]))).rejects.toThrow(tooManyPixelsText({ width: 16000, height: 16000 }));
     await expect(checkPicture(samplePicture('still.gif'))).rejects.toThrow(DECODE_FAILED);
-    const ok = await checkPicture(samplePicture('picture.png'));
-    expect(ok.size).toBe(samplePicture('picture.png').length);
+    const png = samplePicture('picture.png');
+    expect(await checkPicture(png)).toBe(png);
+    const file = new Blob([png as BlobPart]);
+    expect(await checkPicture(file)).toBe(file);
   });
 });

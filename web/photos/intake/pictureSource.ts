@@ -3,6 +3,7 @@
 // hold, and bytes that run to the picture's end. Every road (file dialog, drop,
 // paste) goes through the same checks.
 import { isPhotoPath } from '../../frame/files/paths';
+import type { PieceReader } from './decoding';
 import { holdsWholePicture, readPictureHeader, type HeaderReading, type PictureHeader } from './pictureHeader';
 import {
   CHANGED_WHILE_READ,
@@ -48,27 +49,40 @@ export interface FileStretch {
 
 export type StretchReader = (path: string, offset: number, length: number) => Promise<FileStretch>;
 
+/** How much of a file is read at a time: small enough that no read holds the page for long. */
+export const PICTURE_PIECE_BYTES = 1024 * 1024;
+
 /**
- * A picture file read for intake. Its size and header are learned from a
- * first stretch, so a file too large or a picture of too many pixels is
- * refused before the rest is read; the rest is read no further than that size.
+ * A picture file, read for intake piece by piece. Its size and header are
+ * learned from the first piece, so a file too large or a picture of too many
+ * pixels is refused before the rest is read; the rest is read no further
+ * than that size, every piece of the same version of the file.
  */
-export async function readPictureFile(path: string, read: StretchReader): Promise<Blob> {
-  if (!isPhotoPath(path)) throw new Error(DECODE_FAILED);
-  const head = await read(path, 0, PICTURE_HEAD_BYTES);
-  checkPictureHead(head.bytes, head.size);
-  let all = head;
-  if (head.bytes.byteLength < head.size) {
-    all = await read(path, 0, head.size);
-    if (all.stamp !== head.stamp || all.bytes.byteLength !== head.size) throw new Error(CHANGED_WHILE_READ);
-  }
-  return new Blob([all.bytes as BlobPart]);
+export function pictureFile(path: string, read: StretchReader): PieceReader {
+  return async (open) => {
+    if (!isPhotoPath(path)) throw new Error(DECODE_FAILED);
+    const head = await read(path, 0, PICTURE_HEAD_BYTES);
+    checkPictureHead(head.bytes, head.size);
+    const sink = open(head.size);
+    sink(head.bytes);
+    for (let at = head.bytes.byteLength; at < head.size; ) {
+      const want = Math.min(PICTURE_PIECE_BYTES, head.size - at);
+      const piece = await read(path, at, want);
+      if (piece.stamp !== head.stamp || piece.size !== head.size || piece.bytes.byteLength !== want) throw new Error(CHANGED_WHILE_READ);
+      sink(piece.bytes);
+      at += want;
+    }
+  };
 }
 
-/** A picture handed over as bytes or a byte object (a paste): the same checks on its head. */
-export async function checkPicture(bytes: ArrayBuffer | Uint8Array | Blob): Promise<Blob> {
-  const blob = bytes instanceof Blob ? bytes : new Blob([bytes as BlobPart]);
-  if (blob.size > MAX_PICTURE_FILE_BYTES) throw new Error(fileTooLargeText(blob.size));
-  checkPictureHead(new Uint8Array(await blob.slice(0, PICTURE_HEAD_BYTES).arrayBuffer()), blob.size);
-  return blob;
+/** A picture handed over as bytes or a byte object (a paste): the same checks on its head; the same bytes back, uncopied. */
+export async function checkPicture(bytes: ArrayBuffer | Uint8Array | Blob): Promise<Uint8Array | Blob> {
+  if (bytes instanceof Blob) {
+    if (bytes.size > MAX_PICTURE_FILE_BYTES) throw new Error(fileTooLargeText(bytes.size));
+    checkPictureHead(new Uint8Array(await bytes.slice(0, PICTURE_HEAD_BYTES).arrayBuffer()), bytes.size);
+    return bytes;
+  }
+  const view = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+  checkPictureHead(view.subarray(0, PICTURE_HEAD_BYTES), view.byteLength);
+  return view;
 }
