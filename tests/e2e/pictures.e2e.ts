@@ -76,6 +76,15 @@ async function saveAndWait(app: RunningApp, path: string): Promise<void> {
   expect(statSync(path).mtimeMs).not.toBe(mtime);
 }
 
+/** A screenshot with the pointer moved off the panel, so that no tooltip covers it. */
+async function shot(app: RunningApp, name: string): Promise<void> {
+  await app.session.command('POST', '/actions', {
+    actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', origin: 'viewport', x: 1200, y: 600, duration: 0 }] }],
+  });
+  await app.session.command('DELETE', '/actions');
+  await saveShot(app, name);
+}
+
 // The bottom bar's theme key; the screenshots of both themes need it, not the paths under test.
 const toggleTheme = (app: RunningApp) => app.run(() => (document.querySelector('button[title^="Switch to"]') as HTMLButtonElement).click());
 
@@ -131,7 +140,7 @@ describe('pictures that cannot be taken as they are', () => {
         await dropFiles(app, [picture(name)]);
         expect(await nextRefusal(app, i), name).toBe(message);
         expect(await app.run(() => [!!document.querySelector('.qvn-crop-frame'), document.querySelector('.qvn-frames-count')?.textContent])).toEqual([false, '0 / 6']);
-        if (name === 'header.jpg') await saveShot(app, 'refusal-cut-dark');
+        if (name === 'header.jpg') await shot(app, 'refusal-cut-dark');
       }
       // Neither the bomb nor the two gigabytes were read whole or decoded.
       expect(webProcessPeakMiB(app) - before).toBeLessThan(300);
@@ -141,7 +150,7 @@ describe('pictures that cannot be taken as they are', () => {
       await answerFileDialog(app, 'Open File', picture('still.gif'));
       expect(await nextRefusal(app, cases.length)).toBe(DECODE_FAILED);
       await toggleTheme(app);
-      await saveShot(app, 'refusal-gif-light');
+      await shot(app, 'refusal-gif-light');
 
       // Nothing of them reached the document or the file.
       await saveAndWait(app, path);
@@ -161,9 +170,9 @@ describe('pictures that cannot be taken as they are', () => {
         return { size: [c.width, c.height], alpha: ctx.getImageData(800, 600, 1, 1).data[3] };
       });
       expect(shown).toEqual({ size: [1600, 1200], alpha: 255 });
-      await saveShot(app, 'crop-light');
+      await shot(app, 'crop-light');
       await toggleTheme(app);
-      await saveShot(app, 'crop-dark');
+      await shot(app, 'crop-dark');
       await typeKeys(app, KEY.enter);
       await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6', { timeoutMs: 30000 });
       expect((await refusals(app)).length).toBe(cases.length + 1);
@@ -197,6 +206,25 @@ const boxOf = (app: RunningApp, selector: string) =>
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width };
   }, selector);
 
+/** Every key of the row lies inside the panel's padding, the named ones among them. */
+async function expectKeysInside(app: RunningApp, row: string, named: string[]): Promise<void> {
+  const panel = await boxOf(app, '.qvn-frames-panel');
+  const keys = await app.run(
+    (sel: string) =>
+      Array.from(document.querySelectorAll(`${sel} button`)).map((b) => {
+        const r = b.getBoundingClientRect();
+        return { text: b.textContent || (b as HTMLElement).title, left: r.left, right: r.right, bottom: r.bottom };
+      }),
+    row,
+  );
+  expect(keys.map((k) => k.text)).toEqual(expect.arrayContaining(named));
+  for (const k of keys) {
+    expect(k.left, k.text).toBeGreaterThanOrEqual(panel.left + 12);
+    expect(k.right, k.text).toBeLessThanOrEqual(panel.right - 12);
+    expect(k.bottom, k.text).toBeLessThanOrEqual(panel.bottom - 12);
+  }
+}
+
 describe('the frames panel resized by its corner', () => {
   let user: ReturnType<typeof userWithDocuments>;
   beforeAll(() => {
@@ -222,7 +250,7 @@ describe('the frames panel resized by its corner', () => {
       expect(widest.width).toBeGreaterThan(860);
       expect(widest.bottom).toBeLessThanOrEqual(win.h - 12 + 0.5);
       for (const sel of ['.qvn-frames-resize', '.qvn-frames-row']) expect((await boxOf(app, sel)).bottom, sel).toBeLessThanOrEqual(win.h);
-      await saveShot(app, 'frames-widest-dark');
+      await shot(app, 'frames-widest-dark');
       // Still reachable, so it narrows again: the kept size follows the pointer back.
       at = await corner();
       await pointerPath(app, [at, { x: at.x - 60, y: at.y }, { x: at.x - 200, y: at.y }]);
@@ -230,7 +258,7 @@ describe('the frames panel resized by its corner', () => {
       await pointerPath(app, [await corner(), { x: win.w - 1, y: at.y }]);
       await clickOn(app, '.qvn-frames-panel button', 'DRAW');
       await toggleTheme(app);
-      await saveShot(app, 'frames-widest-draw-light');
+      await shot(app, 'frames-widest-draw-light');
       await toggleTheme(app);
       await clickOn(app, '.qvn-frames-panel button', 'DONE');
 
@@ -239,23 +267,13 @@ describe('the frames panel resized by its corner', () => {
       await pointerPath(app, [at, { x: at.x - 100, y: at.y }, { x: 20, y: at.y }]);
       const narrow = await boxOf(app, '.qvn-frames-panel');
       expect(narrow.width).toBe(360);
+      await shot(app, 'frames-narrow-dark');
+      await expectKeysInside(app, '.qvn-frames-row', ['+ ADD', 'REPLACE', 'DELETE', 'DRAW']);
       await clickOn(app, '.qvn-frames-panel button', 'DRAW');
-      const keys = await app.run(() =>
-        Array.from(document.querySelectorAll('.qvn-draw-row button')).map((b) => {
-          const r = b.getBoundingClientRect();
-          return { text: b.textContent || (b as HTMLElement).title, left: r.left, right: r.right, bottom: r.bottom };
-        }),
-      );
-      expect(keys.map((k) => k.text)).toEqual(expect.arrayContaining(['CANCEL', 'UNDO', 'CLEAR', 'DONE']));
-      for (const k of keys) {
-        expect(k.left, k.text).toBeGreaterThanOrEqual(narrow.left + 12);
-        expect(k.right, k.text).toBeLessThanOrEqual(narrow.right - 12);
-      }
-      const panelNow = await boxOf(app, '.qvn-frames-panel');
-      for (const k of keys) expect(k.bottom, k.text).toBeLessThanOrEqual(panelNow.bottom - 12);
-      await saveShot(app, 'frames-narrow-draw-dark');
+      await expectKeysInside(app, '.qvn-draw-row', ['CANCEL', 'UNDO', 'CLEAR', 'DONE']);
+      await shot(app, 'frames-narrow-draw-dark');
       await toggleTheme(app);
-      await saveShot(app, 'frames-narrow-draw-light');
+      await shot(app, 'frames-narrow-draw-light');
       await toggleTheme(app);
 
       // The wrapped keys work: a line, UNDO takes it back, another line, DONE, and the file has one stroke.

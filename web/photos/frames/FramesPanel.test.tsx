@@ -46,7 +46,6 @@ const edits = () => st().undoStack.length;
 // Every box measures 800 × 450 at the window's corner.
 const realRect = HTMLElement.prototype.getBoundingClientRect;
 let decodes: { resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = [];
-let revoked: string[] = [];
 let made = 0;
 
 beforeEach(() => {
@@ -55,10 +54,9 @@ beforeEach(() => {
   uiPrefsStore.setState({ framesHintDone: true, framesPanel: null });
   HTMLElement.prototype.getBoundingClientRect = () => ({ left: 0, top: 0, x: 0, y: 0, width: 800, height: 450, right: 800, bottom: 450, toJSON: () => ({}) });
   decodes = [];
-  revoked = [];
   made = 0;
   URL.createObjectURL = () => `blob:made/${++made}`;
-  URL.revokeObjectURL = (u: string) => void revoked.push(u);
+  URL.revokeObjectURL = () => undefined;
   vi.stubGlobal('createImageBitmap', () => new Promise((resolve, reject) => decodes.push({ resolve, reject })));
   // A canvas that encodes to a few bytes.
   HTMLCanvasElement.prototype.getContext = (() => ({ drawImage: () => undefined })) as never;

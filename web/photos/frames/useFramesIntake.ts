@@ -45,21 +45,22 @@ export function useFramesIntake(store: (slot: number, photo: PhotoRef) => void) 
   );
 
   /** Runs one intake: the picture is checked and decoded for the slot settled when it began. */
-  const run = useCallback(async (get: () => Promise<PictureInput>, slot: number) => {
+  const run = useCallback(async (get: (wanted: () => boolean) => Promise<PictureInput>, slot: number) => {
     const mine = ++seq.current;
+    const wanted = () => mine === seq.current;
     setError(null);
     setBusy(true);
     let picture: DecodedPicture;
     try {
-      picture = await decodePicture(await get());
+      picture = await decodePicture(await get(wanted));
     } catch (e) {
-      if (mine === seq.current) {
+      if (wanted()) {
         setError(failureText(e));
         setBusy(false);
       }
       return;
     }
-    if (mine !== seq.current) {
+    if (!wanted()) {
       releasePicture(picture);
       return;
     }
@@ -71,7 +72,7 @@ export function useFramesIntake(store: (slot: number, photo: PhotoRef) => void) 
   const begin = useCallback((bytes: Bytes, slot: number) => run(() => checkPicture(bytes), slot), [run]);
 
   /** A file: refused by name, size or header before it is read on, and read piece by piece into the decoder. */
-  const fromFile = useCallback((path: string, slot: number) => run(async () => pictureFile(path, readFileStretch), slot), [run]);
+  const fromFile = useCallback((path: string, slot: number) => run(async (wanted) => pictureFile(path, readFileStretch, wanted), slot), [run]);
 
   /** A file chosen in a dialog; closing the dialog without a choice changes nothing. */
   const fromChoice = useCallback(

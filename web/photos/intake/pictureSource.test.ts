@@ -79,6 +79,19 @@ describe('readPictureFile', () => {
     expect(file.calls).toEqual([]);
   });
 
+  it('an intake given up reads no further', async () => {
+    const jpeg = withCameraMetadata(samplePicture('baseline.jpg'), samplePicture('thumbnail.jpg'), 3_000_000);
+    const file = hostFile({ bytes: jpeg });
+    let wanted = true;
+    const reader = pictureFile('/p/a.jpg', file.read, () => wanted);
+    await expect(
+      reader(() => () => {
+        wanted = false;
+      }),
+    ).rejects.toThrow();
+    expect(file.calls).toEqual([[0, 64 * 1024]]);
+  });
+
   it('a file that changes between its pieces is refused', async () => {
     const jpeg = withCameraMetadata(samplePicture('baseline.jpg'), samplePicture('thumbnail.jpg'), 150_000);
     const file = hostFile({ bytes: jpeg, changesAfterHead: true });

@@ -49,6 +49,8 @@ export interface FileStretch {
 
 export type StretchReader = (path: string, offset: number, length: number) => Promise<FileStretch>;
 
+const GIVEN_UP = 'The picture is no longer wanted.';
+
 /** How much of a file is read at a time: small enough that no read holds the page for long. */
 export const PICTURE_PIECE_BYTES = 1024 * 1024;
 
@@ -56,9 +58,10 @@ export const PICTURE_PIECE_BYTES = 1024 * 1024;
  * A picture file, read for intake piece by piece. Its size and header are
  * learned from the first piece, so a file too large or a picture of too many
  * pixels is refused before the rest is read; the rest is read no further
- * than that size, every piece of the same version of the file.
+ * than that size, every piece of the same version of the file, and no
+ * further than while `wanted` says yes.
  */
-export function pictureFile(path: string, read: StretchReader): PieceReader {
+export function pictureFile(path: string, read: StretchReader, wanted: () => boolean = () => true): PieceReader {
   return async (open) => {
     if (!isPhotoPath(path)) throw new Error(DECODE_FAILED);
     const head = await read(path, 0, PICTURE_HEAD_BYTES);
@@ -66,6 +69,8 @@ export function pictureFile(path: string, read: StretchReader): PieceReader {
     const sink = open(head.size);
     sink(head.bytes);
     for (let at = head.bytes.byteLength; at < head.size; ) {
+      // An intake given up (another began, the panel closed) reads no further.
+      if (!wanted()) throw new Error(GIVEN_UP);
       const want = Math.min(PICTURE_PIECE_BYTES, head.size - at);
       const piece = await read(path, at, want);
       if (piece.stamp !== head.stamp || piece.size !== head.size || piece.bytes.byteLength !== want) throw new Error(CHANGED_WHILE_READ);
