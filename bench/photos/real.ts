@@ -7,7 +7,8 @@ import { blobPhotoSource, buildPackage } from '../../web/package';
 import { median } from '../lib/stats.mjs';
 import { pageBundle } from '../lib/pageBundle.mjs';
 import { BINARY, removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
-import { clickOn } from '../../tests/e2e/input';
+import { KEY, clickOn, typeKeys } from '../../tests/e2e/input';
+import { dropFiles } from '../../tests/e2e/photoInput';
 import { userWithDocuments } from '../../tests/e2e/shows';
 
 const root = join(import.meta.dirname, '../..');
@@ -22,21 +23,97 @@ const fmt = (xs: number[]) => `median ${median(xs).toFixed(1)} ms (min ${Math.mi
 
 // ---- intake ----
 
-/** One intake in the page: file bytes, decode, the crop step's opening rectangle, cut and encode. */
-async function pageIntake(app: RunningApp, path: string): Promise<{ ms: number; size: string }> {
+/**
+ * Puts into the page a watch of its animation frames: `__frameWatch()` starts
+ * one, whose stop gives the longest time between two frames, in ms (how long
+ * the page answered nothing).
+ */
+async function installFrameWatch(app: RunningApp): Promise<void> {
+  await app.run(() => {
+    (window as unknown as { __frameWatch: () => () => number }).__frameWatch = () => {
+      let last = performance.now();
+      let longest = 0;
+      let on = true;
+      const tick = () => {
+        const now = performance.now();
+        longest = Math.max(longest, now - last);
+        last = now;
+        if (on) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+      return () => {
+        on = false;
+        return Math.max(longest, performance.now() - last);
+      };
+    };
+  });
+}
+
+type Watched = Window & { __frameWatch: () => () => number; __stopWatch?: () => number };
+
+/**
+ * One intake in the page: the file read as the frames panel reads it,
+ * decoded, the crop step's opening rectangle, cut and encoded. The bundle
+ * has no worker to start, so this decodes on the page's own thread: its
+ * longest frame gap until decoded is what the page did before the worker.
+ */
+async function pageIntake(app: RunningApp, path: string): Promise<{ ms: number; size: string; gap: number }> {
   return app.run(async (p: string) => {
     const B = (window as unknown as { QvnPhotosBench: Record<string, (...a: unknown[]) => unknown> }).QvnPhotosBench;
+    const stop = (window as unknown as Watched).__frameWatch();
     const t0 = performance.now();
-    const bytes = await B.readFileBytes(p);
-    const picture = (await B.decodePicture(bytes)) as { bitmap: { close?: () => void }; width: number; height: number };
+    const picture = (await B.decodePicture(B.pictureFile(p, B.readFileStretch))) as { bitmap: HTMLCanvasElement; width: number; height: number };
+    const gap = stop();
     // The crop frame's own size at 1280 × 800 and its cover fit, as the crop step opens.
     const view = { w: 840, h: 472.5 };
     const t = B.fitTransform(view, { image: { w: picture.width, h: picture.height }, min: 'cover' }) as { s: number; ox: number; oy: number };
     const ref = (await B.encodeCroppedPicture(picture, { x: -t.ox / t.s, y: -t.oy / t.s, width: view.w / t.s, height: view.h / t.s })) as { base64: string; thumb: string };
     const ms = performance.now() - t0;
-    picture.bitmap.close?.();
-    return { ms, size: `${ref.base64.length}/${ref.thumb.length}` };
+    picture.bitmap.width = 0;
+    return { ms, size: `${ref.base64.length}/${ref.thumb.length}`, gap };
   }, path);
+}
+
+/**
+ * The picture dropped on the open frames panel, as a file manager drops it:
+ * the longest frame gap from the drop until the crop step shows, and how long that took.
+ */
+async function dropToCrop(app: RunningApp, path: string): Promise<{ gap: number; ms: number }> {
+  // From the moment the panel starts the intake (its busy line shows) to the crop step's picture.
+  await app.run(() => {
+    const w = window as unknown as Watched & { __intake?: Promise<{ ms: number; gap: number }> };
+    w.__intake = new Promise((done) => {
+      let start = 0;
+      let stop: (() => number) | null = null;
+      const seen = new MutationObserver(() => {
+        if (!start && document.querySelector('.qvn-frames-busy')) {
+          start = performance.now();
+          stop = w.__frameWatch();
+        }
+        if (start && document.querySelector('.qvn-crop-picture canvas')) {
+          seen.disconnect();
+          // The crop step's first frame is part of it.
+          requestAnimationFrame(() => done({ ms: performance.now() - start, gap: stop!() }));
+        }
+      });
+      seen.observe(document.body, { childList: true, subtree: true });
+    });
+  });
+  await dropFiles(app, [path]);
+  await app.waitFor(() => document.querySelector('.qvn-crop-picture canvas'), { timeoutMs: 60000 });
+  const { ms, gap } = await app.run(() => (window as unknown as { __intake: Promise<{ ms: number; gap: number }> }).__intake);
+  await typeKeys(app, KEY.escape);
+  await app.waitFor(() => !document.querySelector('.qvn-crop-frame'));
+  return { gap, ms };
+}
+
+/** The longest frame gap of the same page doing nothing for as long. */
+async function idleGap(app: RunningApp, ms: number): Promise<number> {
+  return app.run(async (span: number) => {
+    const stop = (window as unknown as Watched).__frameWatch();
+    await new Promise((r) => setTimeout(r, span));
+    return stop();
+  }, ms);
 }
 
 /** The floor: ImageMagick cuts the same rectangle, scales twice and writes both JPEGs in one call. */
@@ -173,26 +250,32 @@ export async function run({ runs }: { runs: number }): Promise<void> {
   writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
   const bundle = await pageBundle('bench/photos/pageEntry.ts', 'QvnPhotosBench');
 
-  const app = await startApp({ folders, args: [path], readySelector: '.qvn-top-bar' });
+  const app = await startApp({ folders, args: [path], readySelector: '.qvn-top-bar', windowManager: intake });
   const drawn: { latencies: number[]; moves: number; ms: number }[] = [];
   const bareDrawn: { latencies: number[]; moves: number; ms: number }[] = [];
   const page: number[] = [];
   const magick: number[] = [];
+  const dropGaps: number[] = [];
+  const pageThreadGaps: number[] = [];
+  const dropTimes: number[] = [];
+  const idleGaps: number[] = [];
   let pts: { x: number; y: number }[] = [];
   try {
     await app.session.executeAsync(`const done = arguments[arguments.length - 1];\n${bundle}\nwindow.QvnPhotosBench = QvnPhotosBench; done(true);`, []);
     // Intake, alternating with the floor so both see the same machine; one warm-up each.
+    await installFrameWatch(app);
     if (intake) await pageIntake(app, big);
     if (intake) magickIntake(big, folders.tmpDir);
     let size = '';
     for (let i = 0; i < (intake ? runs : 0); i++) {
       const r = await pageIntake(app, big);
       page.push(r.ms);
+      pageThreadGaps.push(r.gap);
       size = r.size;
       magick.push(magickIntake(big, folders.tmpDir));
     }
 
-    // Drawing on the fixture's photo in draw mode.
+    // The fixture's frames panel: the picture dropped on it, then drawing on the fixture's photo in draw mode.
     await app.run(() => (Array.from(document.querySelectorAll('[data-qvn-tab="fixtures"]')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
     await clickOn(app, '[data-qvn-entity="FIXTURE"] [data-qvn-tile="0"] .qvn-photo-cell');
     await app.waitFor(() => document.querySelector('.qvn-frames-view img'));
@@ -200,6 +283,13 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       const got = Array.from(document.querySelectorAll('.qvn-frames-panel button')).find((b) => b.textContent?.includes('GOT IT'));
       (got as HTMLButtonElement | undefined)?.click();
     });
+    if (intake) await dropToCrop(app, big);
+    for (let i = 0; i < (intake ? runs : 0); i++) {
+      const r = await dropToCrop(app, big);
+      dropGaps.push(r.gap);
+      dropTimes.push(r.ms);
+      idleGaps.push(await idleGap(app, r.ms));
+    }
     await clickOn(app, '.qvn-frames-panel button', 'DRAW');
     await sleep(300);
     pts = strokePoints(await box(app, '.qvn-frames-view'));
@@ -213,10 +303,17 @@ export async function run({ runs }: { runs: number }): Promise<void> {
     }
     if (intake) {
       console.log(`intake of a 6000 × 4000 JPEG to the stored photo, ${runs} runs (base64 photo/thumbnail ${size} characters)`);
-      console.log(`  program's page (readFileBytes → PhotoRef)  ${fmt(page)}`);
+      console.log(`  program's page (file → PhotoRef)           ${fmt(page)}`);
       console.log(`  ImageMagick convert, one call              ${fmt(magick)}`);
       const intakeRatio = median(page) / median(magick);
       console.log(`  ratio ${intakeRatio.toFixed(2)}× (goal ≤ 1.0×) ${intakeRatio <= 1 ? 'ok' : 'OVER'}`);
+      console.log(`the same JPEG dropped on the frames panel, from the intake's start until the crop step shows it: ${fmt(dropTimes)}`);
+      console.log('  longest time between two painted frames of the page');
+      console.log(`    from the intake's start to the crop step's first frame   ${fmt(dropGaps)}`);
+      console.log(`    the idle page, as long                                   ${fmt(idleGaps)}`);
+      console.log(`    decoding on the page's own thread instead                ${fmt(pageThreadGaps)}`);
+      const gapRatio = median(dropGaps) / median(idleGaps);
+      console.log(`  ratio ${gapRatio.toFixed(2)}× the idle page (goal ≤ 2.0×: a frame or two) ${gapRatio <= 2 ? 'ok' : 'OVER'}`);
     }
   } finally {
     await app.close();

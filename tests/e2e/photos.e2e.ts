@@ -6,70 +6,17 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { BINARY, removeFolders, sleep, startApp, type RunningApp } from './harness';
-import { KEY, chord, clickOn, elementCenter, typeKeys } from './input';
+import { removeFolders, sleep, startApp, type RunningApp } from './harness';
+import { KEY, chord, clickOn, elementCenter, saveShot, typeKeys } from './input';
 import { answerFileDialog } from './xwindow';
-import { normalizePackage } from '../../web/document';
-import { blobPhotoSource, buildPackage } from '../../web/package';
+import { dropFiles, oneFixtureShow, openFixturePanel, pointerPath, type Point } from './photoInput';
 import { userWithDocuments } from './shows';
-
-const SHOTS = process.env.QVN_SCREENSHOT_DIR;
-
-async function shot(app: RunningApp, name: string): Promise<void> {
-  if (!SHOTS) return;
-  await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 400)))));
-  writeFileSync(join(SHOTS, `${name}.png`), Buffer.from(await app.session.screenshot(), 'base64'));
-}
-
-const x11 = (app: RunningApp, ...args: string[]) =>
-  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 15000 }).toString().trim();
-
-type Point = { x: number; y: number };
-
-/** A real pointer path: pressed at the first point, moved through the others in small steps, released at the last. */
-async function pointerPath(app: RunningApp, points: Point[], opts: { holdMs?: number } = {}): Promise<void> {
-  const actions: Record<string, unknown>[] = [{ type: 'pointerMove', origin: 'viewport', x: points[0].x, y: points[0].y, duration: 0 }, { type: 'pointerDown', button: 0 }];
-  for (let i = 1; i < points.length; i++) actions.push({ type: 'pointerMove', origin: 'viewport', x: Math.round(points[i].x), y: Math.round(points[i].y), duration: 60 });
-  if (opts.holdMs) actions.push({ type: 'pause', duration: opts.holdMs });
-  actions.push({ type: 'pointerUp', button: 0 });
-  await app.session.command('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
-  await app.session.command('DELETE', '/actions');
-}
 
 async function wheel(app: RunningApp, at: Point, deltaY: number): Promise<void> {
   await app.session.command('POST', '/actions', {
     actions: [{ type: 'wheel', id: 'wheel', actions: [{ type: 'scroll', origin: 'viewport', x: at.x, y: at.y, deltaX: 0, deltaY, duration: 0 }] }],
   });
   await app.session.command('DELETE', '/actions');
-}
-
-/** Drags the files from the GTK drag source onto the program's window. */
-async function dropFiles(app: RunningApp, files: string[]): Promise<void> {
-  const source = spawn(join(BINARY, '..', 'qvn_drag_source'), files, { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
-  try {
-    const geometry = (name: string) => {
-      const id = x11(app, 'search', '--sync', '--onlyvisible', '--name', name).split('\n')[0];
-      const g = Object.fromEntries(x11(app, 'getwindowgeometry', '--shell', id).split('\n').map((l) => l.split('=') as [string, string]));
-      return { x: Number(g.X), y: Number(g.Y), w: Number(g.WIDTH), h: Number(g.HEIGHT) };
-    };
-    const src = geometry('^qvn-drag-source$');
-    const dst = geometry('QUORVANE');
-    const from = { x: src.x + Math.floor(src.w / 2), y: src.y + Math.floor(src.h / 2) };
-    const to = { x: dst.x + Math.floor(dst.w / 2), y: dst.y + Math.floor(dst.h / 2) };
-    x11(app, 'mousemove', String(from.x), String(from.y));
-    await sleep(200);
-    x11(app, 'mousedown', '1');
-    for (let i = 1; i <= 20; i++) {
-      x11(app, 'mousemove', String(Math.round(from.x + ((to.x - from.x) * i) / 20)), String(Math.round(from.y + ((to.y - from.y) * i) / 20)));
-      await sleep(40);
-    }
-    x11(app, 'mousemove', String(to.x + 5), String(to.y + 5));
-    await sleep(300);
-    x11(app, 'mouseup', '1');
-    await sleep(500);
-  } finally {
-    source.kill();
-  }
 }
 
 const unzipList = (file: string) => execFileSync('unzip', ['-Z1', file]).toString().trim().split('\n');
@@ -105,24 +52,6 @@ function savedShow(file: string): { fixtures: { photoMarks?: ({ strokes: { pts: 
   return { show: JSON.parse(unzipEntry(file, 'show.json').toString()), fixtures: JSON.parse(unzipEntry(file, 'fixtures.json').toString()) };
 }
 
-/** A show of one fixture without photos. */
-async function oneFixtureShow(title: string): Promise<Uint8Array> {
-  const pkg = normalizePackage({ show: { title }, fixtures: [{ channel: '1' }], presets: [], cues: [] } as never);
-  return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
-}
-
-const openFixturePanel = async (app: RunningApp) => {
-  await app.waitFor(() => document.querySelector('.qvn-top-bar'), { timeoutMs: 30000 });
-  await app.run(() => (Array.from(document.querySelectorAll('[data-qvn-tab="fixtures"]')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
-  await clickOn(app, '[data-qvn-entity="FIXTURE"] [data-qvn-tile="0"] .qvn-photo-cell');
-  await app.waitFor(() => document.querySelector('.qvn-frames-panel'));
-  // Hints and the demonstration are not part of these paths.
-  await app.run(() => {
-    const got = Array.from(document.querySelectorAll('.qvn-frames-panel button')).find((b) => b.textContent?.includes('GOT IT'));
-    (got as HTMLButtonElement | undefined)?.click();
-  });
-};
-
 describe('photos and marks', () => {
   let user: ReturnType<typeof userWithDocuments>;
   let pictures: string;
@@ -145,7 +74,7 @@ describe('photos and marks', () => {
       await openFixturePanel(app);
       await dropFiles(app, [join(pictures, 'stage.jpg')]);
       const frame = await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
-      await shot(app, 'crop-dark');
+      await saveShot(app, 'crop-dark');
       const before = await app.run(() => (document.querySelector('.qvn-crop-picture') as HTMLElement).style.transform);
       await wheel(app, frame, -300);
       await sleep(200);
@@ -167,7 +96,7 @@ describe('photos and marks', () => {
       await clickOn(app, '.qvn-draw-tool');
       await pointerPath(app, [at(0.2, 0.8), at(0.8, 0.8)]);
       await app.waitFor(() => document.querySelectorAll('.qvn-frames-view path').length === 2);
-      await shot(app, 'draw-dark');
+      await saveShot(app, 'draw-dark');
       await clickOn(app, '.qvn-frames-panel button', 'UNDO');
       await app.waitFor(() => document.querySelectorAll('.qvn-frames-view path').length === 1);
       const drawn = await app.run(() => document.querySelector('.qvn-frames-view path')!.getAttribute('d'));
@@ -202,7 +131,7 @@ describe('photos and marks', () => {
       const until = Date.now() + 30000;
       while (statSync(path).mtimeMs === again && Date.now() < until) await sleep(200);
       expect(unzipEntry(path, storedPath).equals(storedJpeg)).toBe(true);
-      await shot(app, 'panel-dark');
+      await saveShot(app, 'panel-dark');
     } finally {
       await app.close();
     }
@@ -257,8 +186,8 @@ describe('photos and marks', () => {
       await chord(app, [KEY.control], 'v');
       await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
       const opened = await app.run(() => {
-        const img = document.querySelector<HTMLImageElement>('.qvn-crop-picture img, img.qvn-crop-picture');
-        return img ? [img.naturalWidth, img.naturalHeight] : null;
+        const picture = document.querySelector<HTMLCanvasElement>('.qvn-crop-picture canvas');
+        return picture ? [picture.width, picture.height] : null;
       });
       expect(opened).toEqual([1600, 900]);
       await typeKeys(app, KEY.enter);
@@ -294,9 +223,9 @@ describe('photos and marks', () => {
       await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
       // The crop step shows the picture upright: taller than wide, blue left, red right.
       const shown = await app.run(() => {
-        const img = document.querySelector<HTMLImageElement>('.qvn-crop-picture img, img.qvn-crop-picture')!;
-        const r = img.getBoundingClientRect();
-        return { tall: r.height > r.width, natural: [img.naturalWidth, img.naturalHeight] };
+        const picture = document.querySelector<HTMLCanvasElement>('.qvn-crop-picture canvas')!;
+        const r = picture.getBoundingClientRect();
+        return { tall: r.height > r.width, natural: [picture.width, picture.height] };
       });
       expect(shown).toEqual({ tall: true, natural: [3000, 4000] });
       await typeKeys(app, KEY.enter);
@@ -331,7 +260,7 @@ describe('photos and marks', () => {
       while (statSync(path).mtimeMs === mtime && Date.now() < deadline) await sleep(200);
       expect(savedShow(path).show.title).toBe('Macbeth');
       expect(await app.run(() => document.activeElement?.classList.contains('qvn-show-title'))).toBe(true);
-      await shot(app, 'show-tab-dark');
+      await saveShot(app, 'show-tab-dark');
     } finally {
       await app.close();
     }

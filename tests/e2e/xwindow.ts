@@ -13,7 +13,12 @@ export async function mainWindow(app: RunningApp): Promise<string> {
   for (let i = 0; i < 100; i++) {
     try {
       const ids = xdo(app, 'search', '--onlyvisible', '--pid', String(pid)).split('\n').filter(Boolean);
-      if (ids.length > 0) return ids[0];
+      // After a drop the program also holds a tiny window; the main one is the largest.
+      const area = (id: string) => {
+        const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', id).split('\n').map((l) => l.split('=')));
+        return Number(g.WIDTH) * Number(g.HEIGHT);
+      };
+      if (ids.length > 0) return ids.reduce((a, b) => (area(b) > area(a) ? b : a));
     } catch {
       // not mapped yet
     }

@@ -37,6 +37,11 @@ export function readFileBytes(path: string): Promise<ArrayBuffer> {
   return host.fileRead(path);
 }
 
+/** Up to `length` bytes of the file from `offset`, with the file's size and a stamp that changes when the file does. */
+export function readFileStretch(path: string, offset: number, length: number): Promise<host.FileStretch> {
+  return host.fileReadRange(path, offset, length);
+}
+
 /** The picture on the system clipboard, or null when it holds none. */
 export async function readClipboardPicture(): Promise<ArrayBuffer | null> {
   const bytes = await host.clipboardImage();

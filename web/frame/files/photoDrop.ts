@@ -1,4 +1,4 @@
-import { isPhotoPath } from './paths';
+import { isDocumentPath, isPhotoPath } from './paths';
 
 type PhotoDropHandler = (paths: string[]) => void;
 
@@ -13,11 +13,17 @@ export function registerPhotoDropTarget(handler: PhotoDropHandler): () => void {
   };
 }
 
-/** Hands the dropped photos to the registered target; false when there is none or no photo was dropped. */
+/**
+ * Hands the dropped photos to the registered target; false when there is none
+ * or no photo was dropped. A drop with neither a photo nor a document goes to
+ * the target too, which refuses it as it refuses such a file from its dialog.
+ */
 export function routeDroppedPhotos(paths: readonly string[]): boolean {
-  const photos = paths.filter(isPhotoPath);
   const handler = photoDropHandler;
-  if (photos.length === 0 || !handler) return false;
-  handler(photos);
+  if (!handler || paths.length === 0) return false;
+  const photos = paths.filter(isPhotoPath);
+  if (photos.length > 0) handler(photos);
+  else if (paths.some(isDocumentPath)) return false;
+  else handler([...paths]);
   return true;
 }

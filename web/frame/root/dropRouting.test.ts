@@ -42,6 +42,17 @@ describe('file drops', () => {
     expect(h.openDocument).toHaveBeenCalledWith('/h/a.tessary');
   });
 
+  it('with the panel open, a drop of no photo and no document goes to the panel, which says why it takes nothing', () => {
+    const panel = vi.fn();
+    unregister = registerPhotoDropTarget(panel);
+    const h = drop(['/h/still.gif', '/h/notes.txt']);
+    expect(panel).toHaveBeenCalledWith(['/h/still.gif', '/h/notes.txt']);
+    expect(h.openDocument).not.toHaveBeenCalled();
+    panel.mockClear();
+    drop(['/h/still.gif', '/h/a.tessary']);
+    expect(panel).not.toHaveBeenCalled();
+  });
+
   it('dragging over marks the drop zone until it leaves', () => {
     const h = { setDropActive: vi.fn(), routePhotos: () => false, openDocument: vi.fn() };
     handleFileDrag({ type: 'enter', paths: ['/h/a.tessary'], position: { x: 1, y: 1 } }, h);

@@ -65,16 +65,18 @@ export function DrawRow({ draw, marks, onUndo }: { draw: DrawMode; marks: PhotoM
         </svg>
       </button>
       {draw.shift && <span style={s.shiftTag}>SHIFT</span>}
-      {draw.circleHint ? <span style={s.circleHint}>Hold Shift for a perfect circle</span> : <span style={{ flex: 1 }} />}
-      <button type="button" className="qvn-key" style={key(canUndo)} disabled={!canUndo} title="Undo (Cmd/Ctrl+Z)" onClick={onUndo}>
-        UNDO
-      </button>
-      <button type="button" className="qvn-key" style={key(canClear)} disabled={!canClear} onClick={draw.openClear}>
-        CLEAR
-      </button>
-      <button type="button" className="qvn-key" style={{ ...s.key, ...primaryButtonStyle }} title="Done (Esc)" onClick={draw.done}>
-        DONE
-      </button>
+      {draw.circleHint ? <span style={s.circleHint}>Hold Shift for a perfect circle</span> : <span style={s.rowSpace} />}
+      <span className="qvn-draw-end" style={s.rowEnd}>
+        <button type="button" className="qvn-key" style={key(canUndo)} disabled={!canUndo} title="Undo (Cmd/Ctrl+Z)" onClick={onUndo}>
+          UNDO
+        </button>
+        <button type="button" className="qvn-key" style={key(canClear)} disabled={!canClear} onClick={draw.openClear}>
+          CLEAR
+        </button>
+        <button type="button" className="qvn-key" style={{ ...s.key, ...primaryButtonStyle }} title="Done (Esc)" onClick={draw.done}>
+          DONE
+        </button>
+      </span>
     </div>
   );
 }

@@ -8,7 +8,9 @@ import { documentStore } from '../../frame/store/documentStore';
 import { jpeg, makeShow, marks } from '../../frame/testing/fixtures';
 import { DOCUMENTS, freshPage, settle } from '../../frame/testing/setup';
 import type { FakeHost } from '../../host/testing/fakeHost';
+import { CUT_SHORT } from '../intake/intakeTexts';
 import { DECODE_FAILED } from '../intake/pictureIntake';
+import { samplePicture } from '../intake/testing';
 import { FramesPanel } from './FramesPanel';
 
 let host: FakeHost;
@@ -44,7 +46,6 @@ const edits = () => st().undoStack.length;
 // Every box measures 800 × 450 at the window's corner.
 const realRect = HTMLElement.prototype.getBoundingClientRect;
 let decodes: { resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = [];
-let revoked: string[] = [];
 let made = 0;
 
 beforeEach(() => {
@@ -53,10 +54,9 @@ beforeEach(() => {
   uiPrefsStore.setState({ framesHintDone: true, framesPanel: null });
   HTMLElement.prototype.getBoundingClientRect = () => ({ left: 0, top: 0, x: 0, y: 0, width: 800, height: 450, right: 800, bottom: 450, toJSON: () => ({}) });
   decodes = [];
-  revoked = [];
   made = 0;
   URL.createObjectURL = () => `blob:made/${++made}`;
-  URL.revokeObjectURL = (u: string) => void revoked.push(u);
+  URL.revokeObjectURL = () => undefined;
   vi.stubGlobal('createImageBitmap', () => new Promise((resolve, reject) => decodes.push({ resolve, reject })));
   // A canvas that encodes to a few bytes.
   HTMLCanvasElement.prototype.getContext = (() => ({ drawImage: () => undefined })) as never;
@@ -95,19 +95,21 @@ describe('frames panel', () => {
 
   it('ADD with slot 2 selected and filled takes the picture into slot 1 and selects it', async () => {
     open([null, jpeg(3), null, null, null, null]);
-    host.putFile(`${DOCUMENTS}/a.jpg`, new Uint8Array([1, 2, 3]));
+    host.putFile(`${DOCUMENTS}/a.jpg`, samplePicture('baseline.jpg'));
     host.openDialogAnswers.push(`${DOCUMENTS}/a.jpg`);
     fireEvent.click(key('+ ADD'));
     await waitFor(() => expect(decodes).toHaveLength(1));
-    await act(async () => decodes[0].resolve(bitmap(4000, 3000)));
+    const decoded = bitmap(4000, 3000);
+    await act(async () => decodes[0].resolve(decoded));
     await act(() => settle());
     expect(screen.getByText('CROP 16∶9')).toBeTruthy();
     fireEvent.keyDown(window, { key: 'Enter' });
     await waitFor(() => expect(screen.queryByText('CROP 16∶9')).toBeNull());
     expect(photosOf()[0]).toEqual({ base64: btoa('1920x1080'), mime: 'image/jpeg', ext: 'jpg', thumb: btoa('220x124') });
     expect(edits()).toBe(1);
-    // The crop step's address (the photo in slot 2 took the first one) is given back.
-    expect(revoked).toEqual(['blob:made/2']);
+    // The decoded picture's memory is given back; the crop step made no address of its own.
+    expect(decoded.close).toHaveBeenCalled();
+    expect(made).toBe(1);
     expect(screen.getByText('2 / 6')).toBeTruthy();
     // Slot 1 is now the selected one: REPLACE acts on it.
     expect(key('REPLACE').disabled).toBe(false);
@@ -127,10 +129,43 @@ describe('frames panel', () => {
     expect(edits()).toBe(0);
   });
 
-  it('a dropped file that is no picture shows the decode message', async () => {
+  it('a dropped file that is no picture shows the decode message, never decoded', async () => {
     open([null, null, null, null, null, null]);
-    host.putFile(`${DOCUMENTS}/notes.png`, new Uint8Array([110, 111, 116, 101]));
+    host.putFile(`${DOCUMENTS}/notes.png`, new TextEncoder().encode('these are notes, not a picture'));
     expect(routeDroppedPhotos([`${DOCUMENTS}/notes.png`])).toBe(true);
+    await waitFor(() => expect(screen.getByText(DECODE_FAILED)).toBeTruthy());
+    expect(decodes).toHaveLength(0);
+    expect(edits()).toBe(0);
+  });
+
+  // One rule for every road: what a drop refuses, the file dialog refuses too, with the same words.
+  const refused = [
+    { what: 'a GIF', name: 'still.gif', bytes: samplePicture('still.gif'), message: DECODE_FAILED },
+    { what: 'a JPEG cut to half', name: 'cut.jpg', bytes: samplePicture('progressive.jpg').subarray(0, 868), message: CUT_SHORT },
+    { what: 'a bare JPEG header', name: 'head.jpg', bytes: samplePicture('baseline.jpg').subarray(0, 600), message: CUT_SHORT },
+  ];
+  it.each(refused.flatMap((c) => ['dropped', 'chosen through ADD'].map((road) => ({ ...c, road }))))(
+    '$what is refused when $road, and nothing opens',
+    async ({ name, bytes, message, road }) => {
+      open([null, null, null, null, null, null]);
+      host.putFile(`${DOCUMENTS}/${name}`, bytes);
+      if (road === 'dropped') {
+        expect(routeDroppedPhotos([`${DOCUMENTS}/${name}`])).toBe(true);
+      } else {
+        host.openDialogAnswers.push(`${DOCUMENTS}/${name}`);
+        fireEvent.click(key('+ ADD'));
+      }
+      await waitFor(() => expect(document.querySelector('.qvn-frames-error')?.textContent).toBe(message));
+      expect(decodes).toHaveLength(0);
+      expect(document.querySelector('.qvn-crop-frame')).toBeNull();
+      expect(edits()).toBe(0);
+    },
+  );
+
+  it('a picture the decoder cannot read shows the decode message', async () => {
+    open([null, null, null, null, null, null]);
+    host.putFile(`${DOCUMENTS}/odd.webp`, samplePicture('lossy.webp'));
+    routeDroppedPhotos([`${DOCUMENTS}/odd.webp`]);
     await waitFor(() => expect(decodes).toHaveLength(1));
     // Both ways fail: the bitmap decoder and the image element.
     await act(async () => decodes[0].reject(new Error('bad')));
@@ -140,27 +175,30 @@ describe('frames panel', () => {
 
   it('the picture decoded last takes the crop step; a late older one is dropped and nothing leaks', async () => {
     open([{ base64: 'QUJD', mime: 'image/jpeg', ext: 'jpg' }, null, null, null, null, null]);
-    host.putFile(`${DOCUMENTS}/one.jpg`, new Uint8Array([1]));
-    host.putFile(`${DOCUMENTS}/two.jpg`, new Uint8Array([2]));
+    host.putFile(`${DOCUMENTS}/one.jpg`, samplePicture('baseline.jpg'));
+    host.putFile(`${DOCUMENTS}/two.jpg`, samplePicture('progressive.jpg'));
     routeDroppedPhotos([`${DOCUMENTS}/one.jpg`]);
     await waitFor(() => expect(decodes).toHaveLength(1));
     routeDroppedPhotos([`${DOCUMENTS}/two.jpg`]);
     await waitFor(() => expect(decodes).toHaveLength(2));
     const late = bitmap(100, 100);
-    await act(async () => decodes[1].resolve(bitmap(1600, 900)));
+    const second = bitmap(1600, 900);
+    await act(async () => decodes[1].resolve(second));
     await act(async () => decodes[0].resolve(late));
     await act(() => settle());
     expect(late.close).toHaveBeenCalled();
-    expect(made).toBe(1);
-    // A third drop while the crop step waits replaces the waiting picture and releases its address.
-    host.putFile(`${DOCUMENTS}/three.jpg`, new Uint8Array([3]));
+    expect(second.close).not.toHaveBeenCalled();
+    // A third drop while the crop step waits replaces the waiting picture and releases it.
+    host.putFile(`${DOCUMENTS}/three.jpg`, samplePicture('baseline.jpg'));
     routeDroppedPhotos([`${DOCUMENTS}/three.jpg`]);
     await waitFor(() => expect(decodes).toHaveLength(3));
-    await act(async () => decodes[2].resolve(bitmap(1600, 900)));
+    const third = bitmap(1600, 900);
+    await act(async () => decodes[2].resolve(third));
     await act(() => settle());
-    expect(revoked).toEqual(['blob:made/1']);
+    expect(second.close).toHaveBeenCalled();
+    expect(third.close).not.toHaveBeenCalled();
     fireEvent.click(key('CANCEL'));
-    expect(revoked).toEqual(['blob:made/1', 'blob:made/2']);
+    expect(third.close).toHaveBeenCalled();
     expect(edits()).toBe(0);
   });
 
@@ -181,10 +219,10 @@ describe('frames panel', () => {
       ['text pasted into a focused field stays the field\'s', false, true, 0, 0],
     ])('%s', async (_name, withItem, intoField, decoded, asked) => {
       open([null, null, null, null, null, null]);
-      host.clipboardPicture = new Uint8Array([0x89, 0x50, 0x4e, 0x47]);
+      host.clipboardPicture = samplePicture('picture.png');
       const field = document.body.appendChild(document.createElement('input'));
       if (intoField) field.focus();
-      const e = paste(withItem ? [{ kind: 'file', type: 'image/png', file: new File([new Uint8Array([1])], 'a.png', { type: 'image/png' }) }] : [], intoField ? ['text/plain'] : []);
+      const e = paste(withItem ? [{ kind: 'file', type: 'image/png', file: new File([samplePicture('picture.png') as BlobPart], 'a.png', { type: 'image/png' }) }] : [], intoField ? ['text/plain'] : []);
       await act(() => settle());
       expect(e.defaultPrevented).toBe(withItem);
       expect(decodes).toHaveLength(decoded);

@@ -1,7 +1,7 @@
 // The floating window in which a record's six photo slots are arranged, taken
 // in, looked at closely and drawn on. It never writes the document: every
 // change goes to the host as one FramesChange.
-import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState, type CSSProperties, type PointerEvent as ReactPointerEvent, type RefObject } from 'react';
 import {
   PHOTO_SLOTS,
   SHEET_PHOTO_SLOTS,
@@ -19,7 +19,7 @@ import {
 } from '../../document';
 import { ChoiceDialog } from '../../frame/dialogs/ChoiceDialog';
 import { failureText } from '../../frame/files/documentTexts';
-import { pickImageFile, readClipboardPicture, readFileBytes } from '../../frame/files/documentFiles';
+import { pickImageFile, readClipboardPicture } from '../../frame/files/documentFiles';
 import { registerPhotoDropTarget } from '../../frame/files/photoDrop';
 import { uiPrefsStore } from '../../frame/prefs/uiPrefsStore';
 import { isTextField } from '../../frame/root/shortcuts';
@@ -35,7 +35,7 @@ import { photoFullUrl, photoThumbUrl } from '../photoUrls';
 import { DragDemo, DragGhost, HintBar, usePressDrag } from '../../grid';
 import { DrawRow } from './DrawRow';
 import { framesPanelStyles as s } from './framesPanelStyles';
-import { clampFramesPanelRect, defaultFramesPanelRect, dockedRect, marksBoxIn, marksBoxInView } from './placement';
+import { clampFramesPanelRect, defaultFramesPanelRect, dockedRect, marksBoxIn, marksBoxInView, widestFittingPanel } from './placement';
 import { useDrawMode } from './useDrawMode';
 import { useFramesIntake } from './useFramesIntake';
 
@@ -71,6 +71,35 @@ function firstFilled(photos: readonly unknown[]): number {
   return -1;
 }
 
+/**
+ * The part of the panel's height that does not follow its width (title,
+ * hint, tags, keys, lines), measured whenever the panel's size changes.
+ */
+function useFixedHeight(panelRef: RefObject<HTMLDivElement | null>, viewRef: RefObject<HTMLDivElement | null>) {
+  const fixed = useRef<number | null>(null);
+  const [, bump] = useReducer((n: number) => n + 1, 0);
+  const measure = useCallback(() => {
+    const panel = panelRef.current;
+    const view = viewRef.current;
+    const cell = panel?.querySelector('[data-qvn-frame]');
+    if (!panel || !view || !cell) return;
+    const h = (el: Element) => el.getBoundingClientRect().height;
+    const next = h(panel) - h(view) - h(cell);
+    if (fixed.current !== null && Math.abs(fixed.current - next) < 0.5) return;
+    fixed.current = next;
+    bump();
+  }, [panelRef, viewRef]);
+  useLayoutEffect(measure);
+  useEffect(() => {
+    const panel = panelRef.current;
+    if (!panel || typeof ResizeObserver === 'undefined') return;
+    const watch = new ResizeObserver(measure);
+    watch.observe(panel);
+    return () => watch.disconnect();
+  }, [measure, panelRef]);
+  return fixed;
+}
+
 function useWindowResize() {
   const [, bump] = useReducer((n: number) => n + 1, 0);
   useEffect(() => {
@@ -94,7 +123,11 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
   const hintDone = uiPrefsStore((st) => st.framesHintDone);
   const demoShown = uiPrefsStore((st) => st.framesDemoShown);
   useWindowResize();
-  const rect = stored ?? defaultFramesPanelRect();
+  const panelRef = useRef<HTMLDivElement>(null);
+  const fixed = useFixedHeight(panelRef, viewRef);
+  const placed = stored ?? defaultFramesPanelRect();
+  // Never wider than lets its keys and its corner show in the window.
+  const rect = fixed.current === null ? placed : { ...placed, w: Math.min(placed.w, widestFittingPanel(fixed.current)) };
 
   const count = photoCount(photos);
   const selPhoto = photos[selected] ?? null;
@@ -152,7 +185,7 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
       registerPhotoDropTarget((paths) => {
         const path = paths[0];
         if (!path) return;
-        void intake.fromSource(() => readFileBytes(path), targetFor(null));
+        void intake.fromFile(path, targetFor(null));
       }),
     // Renewed whenever the photos or the selection change.
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -188,13 +221,7 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
-  const fromDialog = (given: number | null) => {
-    const slot = targetFor(given);
-    void intake.fromSource(async () => {
-      const path = await pickImageFile();
-      return path ? readFileBytes(path) : null;
-    }, slot);
-  };
+  const fromDialog = (given: number | null) => void intake.fromChoice(pickImageFile, targetFor(given));
 
   const drag = usePressDrag<number, number>({
     canStart: (slot) => !draw.on && !!live.current.record.photos[slot],
@@ -249,7 +276,8 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
     const move = (ev: PointerEvent) => {
       const dx = ev.clientX - start.px;
       const dy = ev.clientY - start.py;
-      const next = mode === 'move' ? { x: start.x + dx, y: start.y + dy, w: start.w } : { x: start.x, y: start.y, w: start.w + dx };
+      const widest = fixed.current === null ? Infinity : widestFittingPanel(fixed.current, start.y);
+      const next = mode === 'move' ? { x: start.x + dx, y: start.y + dy, w: start.w } : { x: start.x, y: start.y, w: Math.min(start.w + dx, widest) };
       uiPrefsStore.getState().setFramesPanel(clampFramesPanelRect(next));
     };
     const up = () => {
@@ -379,6 +407,7 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
 
   return (
     <div
+      ref={panelRef}
       className={`qvn-frames-panel ${shadowClass('panel', { radius: t.r })}`}
       role="dialog"
       aria-label={`${caption || 'FRAMES'} · FRAMES`}
@@ -435,7 +464,7 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
       {draw.on ? (
         <DrawRow draw={draw} marks={selMarks} onUndo={() => documentStore.getState().undo()} />
       ) : (
-        <div style={s.row}>
+        <div className="qvn-frames-row" style={s.row}>
           <button type="button" className="qvn-key" style={keyStyle(!full)} disabled={full} title="Add to the first empty cell" onClick={() => fromDialog(selPhoto ? null : selected)}>
             + ADD
           </button>
@@ -476,9 +505,9 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
               SKETCH
             </button>
           )}
-          <span style={{ flex: 1 }} />
+          <span style={s.rowSpace} />
           {zoom ? (
-            <>
+            <span style={s.rowEnd}>
               <button type="button" className="qvn-key" style={s.key} title="Zoom out (−)" onClick={() => pz.zoomBy(0.8)}>
                 −
               </button>
@@ -491,21 +520,25 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
               <button type="button" className="qvn-key" style={s.key} title="Exit zoom (Esc)" onClick={() => setZoom(false)}>
                 ZOOM OFF
               </button>
-            </>
+            </span>
           ) : (
-            <span className="qvn-frames-count" style={s.count}>{`${count} / ${PHOTO_SLOTS}`}</span>
+            <span className="qvn-frames-count" style={{ ...s.count, marginLeft: 'auto' }}>{`${count} / ${PHOTO_SLOTS}`}</span>
           )}
         </div>
       )}
       {intake.error && (
-        <div className="qvn-frames-error" style={s.error}>
+        <div key={intake.errorId} className="qvn-frames-error" role="alert" style={s.error}>
           {intake.error}
         </div>
       )}
-      {intake.busy && <div style={s.busy}>PROCESSING…</div>}
+      {intake.busy && (
+        <div className="qvn-frames-busy" style={s.busy}>
+          PROCESSING…
+        </div>
+      )}
       <div className="qvn-frames-resize" style={s.corner} title="Drag to resize" onPointerDown={(e) => startPlace(e, 'resize')} />
       {intake.waiting && (
-        <CropDialog image={intake.waiting.picture} url={intake.waiting.url} onApply={(r) => void intake.apply(r)} onCancel={intake.cancel} />
+        <CropDialog image={intake.waiting.picture} onApply={(r) => void intake.apply(r)} onCancel={intake.cancel} />
       )}
       {draw.clearOpen && (
         <ChoiceDialog

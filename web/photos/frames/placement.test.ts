@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { clampFramesPanelRect, defaultFramesPanelRect, dockedRect, marksBoxInView } from './placement';
+import { clampFramesPanelRect, defaultFramesPanelRect, dockedRect, heightFollowingWidth, marksBoxInView, widestFittingPanel } from './placement';
 
 describe('frames panel placement', () => {
   it.each([
@@ -22,6 +22,22 @@ describe('frames panel placement', () => {
     ['past the right edge', { x: 1200, y: 100, w: 400 }, { x: 868, y: 100, w: 400 }],
   ])('clamps a rectangle %s', (_n, rect, out) => {
     expect(clampFramesPanelRect(rect, win)).toEqual(out);
+  });
+
+  // The panel's height is `fixed` plus what follows its width; its bottom must stay inside the window.
+  it.each([
+    ['a 1280 × 800 window, from the default top', { w: 1280, h: 800 }, 160, null, 800 - 12 - 64],
+    ['a 1280 × 800 window, the panel lower down', { w: 1280, h: 800 }, 160, 200, 800 - 12 - 200],
+    ['a panel above the default top still counts from there', { w: 1280, h: 800 }, 160, 12, 800 - 12 - 64],
+    ['the smallest window, with the hint bar', { w: 900, h: 600 }, 200, null, 600 - 12 - 48],
+  ])('the widest panel in %s is the widest that fits', (_n, win, fixed, top, room) => {
+    const w = widestFittingPanel(fixed, top, win);
+    expect(fixed + heightFollowingWidth(w)).toBeLessThanOrEqual(room);
+    expect(fixed + heightFollowingWidth(w + 1)).toBeGreaterThan(room);
+  });
+
+  it('the widest panel is never narrower than the least width', () => {
+    expect(widestFittingPanel(500, null, { w: 900, h: 600 })).toBe(360);
   });
 
   it('docks', () => {

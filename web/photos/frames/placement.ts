@@ -1,5 +1,6 @@
 // Where the frames panel stands in the window.
 import type { FramesPanelRect } from '../../frame/prefs/uiPrefsStore';
+import { CELL_GAP, PANEL_BORDER, PANEL_PADDING, SPARE_INSET, STRIP_GAP } from './framesPanelStyles';
 
 export const FRAMES_PANEL_MARGIN = 12;
 export const FRAMES_PANEL_MIN_WIDTH = 360;
@@ -25,9 +26,38 @@ export function clampFramesPanelRect(rect: FramesPanelRect, win: WindowSize = wi
   return { x, y, w };
 }
 
+const defaultTop = (win: WindowSize) => Math.max(FRAMES_PANEL_MARGIN, DEFAULT_TOP_SHARE * win.h);
+
 export function defaultFramesPanelRect(win: WindowSize = windowSize()): FramesPanelRect {
   const w = Math.min(DEFAULT_WIDTH_SHARE * win.w, DEFAULT_MAX_WIDTH);
-  return clampFramesPanelRect({ x: (win.w - w) / 2, y: Math.max(FRAMES_PANEL_MARGIN, DEFAULT_TOP_SHARE * win.h), w }, win);
+  return clampFramesPanelRect({ x: (win.w - w) / 2, y: defaultTop(win), w }, win);
+}
+
+/**
+ * The part of the panel's height that follows its width: the large view, 16:9
+ * of the inner width, and one row of strip cells, 16:9 of a third of a group.
+ */
+export function heightFollowingWidth(w: number): number {
+  const inner = w - 2 * (PANEL_PADDING + PANEL_BORDER);
+  const group = (inner - STRIP_GAP - SPARE_INSET) / 2;
+  return (inner + (group - 2 * CELL_GAP) / 3) * (9 / 16);
+}
+
+/** The widest panel whose height fits `room` px when `fixed` px of it do not follow the width. */
+export function widthForHeight(room: number, fixed: number): number {
+  const base = heightFollowingWidth(0);
+  const slope = heightFollowingWidth(1) - base;
+  return Math.floor((room - fixed - base) / slope);
+}
+
+/**
+ * The widest the panel may be and still show its lowest keys and its resize
+ * corner: its height fits between the default top (or its own top, when that
+ * lies lower) and the window's bottom margin. Never below the least width.
+ */
+export function widestFittingPanel(fixed: number, top: number | null = null, win: WindowSize = windowSize()): number {
+  const from = Math.max(defaultTop(win), top ?? 0);
+  return Math.max(FRAMES_PANEL_MIN_WIDTH, widthForHeight(win.h - FRAMES_PANEL_MARGIN - from, fixed));
 }
 
 export function dockedRect(rect: FramesPanelRect, side: 'left' | 'right', win: WindowSize = windowSize()): FramesPanelRect {

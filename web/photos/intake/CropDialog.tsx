@@ -1,5 +1,6 @@
 // The "CROP 16∶9" step: the user zooms and pans the picture behind a 16:9 frame.
-import { useCallback, useEffect, useRef, type CSSProperties } from 'react';
+// It shows the decoded picture itself (its canvas), so what is cut is what was shown.
+import { useCallback, useEffect, useLayoutEffect, useRef, type CSSProperties } from 'react';
 import { primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 import { LAYERS } from '../../grid';
 import type { CropRect, DecodedPicture } from './pictureIntake';
@@ -7,7 +8,6 @@ import { usePanZoom } from './usePanZoom';
 
 export interface CropDialogProps {
   image: DecodedPicture;
-  url: string;
   onApply: (rect: CropRect) => void;
   onCancel: () => void;
 }
@@ -68,7 +68,35 @@ export const cropDialogStyles = {
 
 const s = cropDialogStyles;
 
-export function CropDialog({ image, url, onApply, onCancel }: CropDialogProps) {
+/** The decoded picture's own canvas, placed inside the element; anything else is drawn once into a canvas of its size. */
+function PictureCanvas({ image }: { image: DecodedPicture }) {
+  const holder = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const box = holder.current;
+    if (!box) return;
+    let canvas: HTMLCanvasElement;
+    if (image.bitmap instanceof HTMLCanvasElement) {
+      canvas = image.bitmap;
+    } else {
+      canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      try {
+        canvas.getContext('2d')?.drawImage(image.bitmap, 0, 0);
+      } catch {
+        // Nothing drawable: the frame stays empty.
+      }
+    }
+    canvas.style.cssText = 'display:block;width:100%;height:100%';
+    box.appendChild(canvas);
+    return () => {
+      canvas.remove();
+    };
+  }, [image]);
+  return <div ref={holder} style={{ width: '100%', height: '100%' }} />;
+}
+
+export function CropDialog({ image, onApply, onCancel }: CropDialogProps) {
   const frame = useRef<HTMLDivElement>(null);
   const pz = usePanZoom(frame, { image: { w: image.width, h: image.height }, min: 'cover' });
   const live = useRef({ pz, onApply, onCancel });
@@ -109,10 +137,7 @@ export function CropDialog({ image, url, onApply, onCancel }: CropDialogProps) {
           onPointerCancel={pz.onPointerUp}
         >
           {tr && (
-            <img
-              src={url}
-              alt=""
-              draggable={false}
+            <div
               className="qvn-crop-picture"
               style={{
                 position: 'absolute',
@@ -126,7 +151,9 @@ export function CropDialog({ image, url, onApply, onCancel }: CropDialogProps) {
                 userSelect: 'none',
                 cursor: pz.dragging ? 'grabbing' : 'grab',
               }}
-            />
+            >
+              <PictureCanvas image={image} />
+            </div>
           )}
           <div style={s.frameBorder} />
         </div>

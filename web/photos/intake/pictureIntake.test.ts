@@ -6,9 +6,12 @@ import {
   NO_CANVAS,
   decodePicture,
   encodeCroppedPicture,
+  holdInCanvas,
+  releasePicture,
   type CanvasMaker,
   type DecodedPicture,
 } from './pictureIntake';
+import { samplePicture } from './testing';
 
 interface Drawn {
   canvas: { width: number; height: number };
@@ -102,7 +105,7 @@ describe('decodePicture', () => {
   it('takes the bitmap decoder, oriented from the image', async () => {
     const decoder = vi.fn(async (_blob: Blob, _opts: unknown) => ({ width: 30, height: 20 }));
     vi.stubGlobal('createImageBitmap', decoder);
-    const pic = await decodePicture(new Uint8Array([1, 2]));
+    const pic = await decodePicture(samplePicture('baseline.jpg'));
     expect(pic.width).toBe(30);
     expect(decoder.mock.calls[0][1]).toEqual({ imageOrientation: 'from-image' });
     expect(decoder.mock.calls[0][0]).toBeInstanceOf(Blob);
@@ -126,17 +129,48 @@ describe('decodePicture', () => {
       if (src instanceof Blob) throw new Error('no');
       return { width: 40, height: 10 };
     });
-    expect((await decodePicture(new Uint8Array([1]))).width).toBe(40);
+    expect((await decodePicture(samplePicture('picture.png'))).width).toBe(40);
     expect(revoke).toHaveBeenCalledWith('blob:one');
     natural = 0;
-    await expect(decodePicture(new Blob([]))).rejects.toThrow(DECODE_FAILED);
+    await expect(decodePicture(new Blob([samplePicture('lossy.webp') as BlobPart]))).rejects.toThrow(DECODE_FAILED);
     expect(revoke).toHaveBeenCalledTimes(2);
   });
 
-  it('bytes that are no picture fail with the decode message', async () => {
-    vi.stubGlobal('createImageBitmap', async () => {
-      throw new Error('InvalidStateError');
-    });
-    await expect(decodePicture(new TextEncoder().encode('not a picture'))).rejects.toThrow(DECODE_FAILED);
+  it.each([
+    ['bytes that are no picture', new TextEncoder().encode('not a picture')],
+    ['a GIF', samplePicture('still.gif')],
+  ])('%s fail with the decode message, never decoded', async (_n, bytes) => {
+    const decoder = vi.fn();
+    vi.stubGlobal('createImageBitmap', decoder);
+    await expect(decodePicture(bytes)).rejects.toThrow(DECODE_FAILED);
+    expect(decoder).not.toHaveBeenCalled();
+  });
+});
+
+describe('holdInCanvas', () => {
+  it('moves a bitmap into a canvas of its size without a copy, and releasing empties it', () => {
+    class FakeBitmap {
+      width = 8;
+      height = 6;
+      close = vi.fn();
+    }
+    vi.stubGlobal('ImageBitmap', FakeBitmap);
+    const transfer = vi.fn();
+    const made: { width: number; height: number; getContext: (k: string) => unknown }[] = [];
+    const maker = {
+      make(width: number, height: number) {
+        const c = { width, height, getContext: (k: string) => (k === 'bitmaprenderer' ? { transferFromImageBitmap: transfer } : null) };
+        made.push(c);
+        return c as unknown as HTMLCanvasElement;
+      },
+    };
+    const bitmap = new FakeBitmap();
+    const held = holdInCanvas({ bitmap: bitmap as unknown as ImageBitmap, width: 8, height: 6 }, maker);
+    expect(held.bitmap).toBe(made[0]);
+    expect([made[0].width, made[0].height]).toEqual([8, 6]);
+    expect(transfer).toHaveBeenCalledWith(bitmap);
+    releasePicture(held);
+    expect(transfer).toHaveBeenLastCalledWith(null);
+    expect([made[0].width, made[0].height]).toEqual([0, 0]);
   });
 });

@@ -1,6 +1,8 @@
 // A picture brought in becomes a 16:9 JPEG of at most 1920 × 1080 with a
 // small thumbnail: decode, cut the chosen rectangle, scale, encode.
 import type { PhotoRef } from '../../document';
+import { DecodeFailed, PictureRefused, pictureDecoder, type PictureBytes, type PictureDecoder, type PieceReader } from './decoding';
+import { DECODE_FAILED, ENCODE_FAILED, NO_CANVAS, READ_FAILED } from './intakeTexts';
 
 export const MAX_PHOTO_WIDTH = 1920;
 export const MAX_PHOTO_HEIGHT = 1080;
@@ -9,10 +11,7 @@ export const CROP_ASPECT = 16 / 9;
 export const PHOTO_JPEG_QUALITY = 0.88;
 export const THUMB_JPEG_QUALITY = 0.5;
 
-export const DECODE_FAILED = 'Could not decode the image. Supported: JPEG / PNG / WebP (HEIC — macOS only).';
-export const NO_CANVAS = 'Canvas 2D is unavailable';
-export const ENCODE_FAILED = 'Could not encode JPEG';
-export const READ_FAILED = 'FileReader error';
+export { DECODE_FAILED, NO_CANVAS, ENCODE_FAILED, READ_FAILED } from './intakeTexts';
 
 export interface DecodedPicture {
   bitmap: CanvasImageSource;
@@ -45,19 +44,37 @@ function asBlob(bytes: ArrayBuffer | Uint8Array | Blob): Blob {
   return bytes instanceof Blob ? bytes : new Blob([bytes as BlobPart]);
 }
 
-// Oriented as the camera meant it, the way an image element shows the same bytes.
-const ORIENTED: ImageBitmapOptions = { imageOrientation: 'from-image' };
+/** A picture to decode: its bytes, or its file read piece by piece. */
+export type PictureInput = ArrayBuffer | Uint8Array | Blob | PieceReader;
 
-export async function decodePicture(bytes: ArrayBuffer | Uint8Array | Blob): Promise<DecodedPicture> {
-  const blob = asBlob(bytes);
+/**
+ * Decodes off the page's thread (the worker also refuses bytes cut short);
+ * the bytes move there, so the caller keeps no use of them. An image element
+ * is the second way when the bitmap decoder fails. The bitmap then moves
+ * into a canvas, which the crop step shows and the cut draws from: one
+ * decoded copy, and what is cut is what was shown.
+ */
+export async function decodePicture(
+  input: PictureInput,
+  decoder: PictureDecoder = pictureDecoder(),
+  canvases: CanvasMaker = pageCanvases,
+): Promise<DecodedPicture> {
+  let decoded: DecodedPicture | null = null;
+  let back: PictureBytes | null = typeof input === 'function' ? null : input instanceof ArrayBuffer ? new Uint8Array(input) : input;
   try {
-    const bitmap = await createImageBitmap(blob, ORIENTED);
-    if (bitmap.width > 0 && bitmap.height > 0) return { bitmap, width: bitmap.width, height: bitmap.height };
-    bitmap.close?.();
-  } catch {
-    // The image element below is the second way.
+    const bitmap = await (typeof input === 'function' ? decoder.decodePieces(input) : decoder.decode(back!));
+    if (bitmap.width > 0 && bitmap.height > 0) decoded = { bitmap, width: bitmap.width, height: bitmap.height };
+    else bitmap.close?.();
+  } catch (e) {
+    if (e instanceof PictureRefused) throw e;
+    // The image element below is the second way, with the bytes the decoder gave back.
+    if (e instanceof DecodeFailed) back = e.bytes;
+    // A failed read of the file is the read's own message.
+    else if (!back) throw e;
   }
-  return decodeViaImageElement(blob);
+  if (decoded) return holdInCanvas(decoded, canvases);
+  if (!back) throw new Error(DECODE_FAILED);
+  return holdInCanvas(await decodeViaImageElement(asBlob(back)), canvases);
 }
 
 export async function decodeViaImageElement(blob: Blob): Promise<DecodedPicture> {
@@ -74,6 +91,44 @@ export async function decodeViaImageElement(blob: Blob): Promise<DecodedPicture>
     throw new Error(DECODE_FAILED);
   } finally {
     URL.revokeObjectURL(url);
+  }
+}
+
+const isBitmap = (v: unknown): v is ImageBitmap => typeof ImageBitmap !== 'undefined' && v instanceof ImageBitmap;
+
+/** The bitmap handed to a canvas of its size, without a copy where the platform can. */
+export function holdInCanvas(picture: DecodedPicture, canvases: CanvasMaker = pageCanvases): DecodedPicture {
+  const bitmap = picture.bitmap;
+  if (!isBitmap(bitmap)) return picture;
+  const canvas = canvases.make(picture.width, picture.height);
+  const renderer = canvas.getContext('bitmaprenderer') as ImageBitmapRenderingContext | null;
+  if (renderer && typeof renderer.transferFromImageBitmap === 'function') {
+    renderer.transferFromImageBitmap(bitmap);
+  } else {
+    const ctx = canvas.getContext('2d');
+    if (!ctx) {
+      bitmap.close();
+      throw new Error(NO_CANVAS);
+    }
+    ctx.drawImage(bitmap, 0, 0);
+    bitmap.close();
+  }
+  return { bitmap: canvas, width: picture.width, height: picture.height };
+}
+
+/** Gives a decoded picture's memory back: a bitmap closed, a canvas emptied. */
+export function releasePicture(picture: DecodedPicture | null | undefined): void {
+  const source = picture?.bitmap as (Partial<HTMLCanvasElement> & { close?: () => void }) | undefined;
+  if (!source) return;
+  if (typeof source.close === 'function') {
+    source.close();
+    return;
+  }
+  if (typeof source.getContext === 'function' && 'width' in source) {
+    const renderer = source.getContext('bitmaprenderer') as ImageBitmapRenderingContext | null;
+    if (renderer && typeof renderer.transferFromImageBitmap === 'function') renderer.transferFromImageBitmap(null);
+    source.width = 0;
+    source.height = 0;
   }
 }
 

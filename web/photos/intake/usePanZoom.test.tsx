@@ -99,14 +99,14 @@ describe('usePanZoom', () => {
 });
 
 describe('CropDialog', () => {
-  const image = { bitmap: {} as CanvasImageSource, width: 4000, height: 3000 };
+  const image = { bitmap: document.createElement('canvas'), width: 4000, height: 3000 };
   it('Enter applies the frame window in picture pixels; Escape cancels', () => {
     const onApply = vi.fn();
     const onCancel = vi.fn();
     const proto = HTMLElement.prototype.getBoundingClientRect;
     HTMLElement.prototype.getBoundingClientRect = box(840, 472.5).getBoundingClientRect;
     try {
-      render(<CropDialog image={image} url="blob:x" onApply={onApply} onCancel={onCancel} />);
+      render(<CropDialog image={image} onApply={onApply} onCancel={onCancel} />);
     } finally {
       HTMLElement.prototype.getBoundingClientRect = proto;
     }
@@ -123,7 +123,7 @@ describe('CropDialog', () => {
 
   it('Enter before the frame is measured does nothing', () => {
     const onApply = vi.fn();
-    render(<CropDialog image={image} url="blob:x" onApply={onApply} onCancel={() => undefined} />);
+    render(<CropDialog image={image} onApply={onApply} onCancel={() => undefined} />);
     // jsdom lays out nothing: every box is 0 × 0, which is no measurement.
     fireEvent.keyDown(window, { key: 'Enter' });
     expect(onApply).not.toHaveBeenCalled();
