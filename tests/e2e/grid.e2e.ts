@@ -10,6 +10,7 @@ import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, sleep, startApp, type RunningApp } from './harness';
 import { chord, clickOn, elementCenter, KEY, saveShot, typeKeys } from './input';
 import { userWithDocuments } from './shows';
+import { mainWindow, xdo } from './xwindow';
 
 const SHOTS = process.env.QVN_SCREENSHOT_DIR;
 // The shared helper falls back to the X server's picture when the driver's snapshot stalls (mid-drag, say).
@@ -49,14 +50,17 @@ async function editing(app: RunningApp): Promise<string | null> {
   });
 }
 
+/** Waits until the editor stands in that field ("row:col") with the keyboard in it, or until no field is edited (null). */
 async function waitEditing(app: RunningApp, expected: string | null): Promise<void> {
-  const until = Date.now() + 5000;
-  let last = await editing(app);
-  while (last !== expected && Date.now() < until) {
-    await sleep(50);
-    last = await editing(app);
-  }
-  expect(last).toBe(expected);
+  await app
+    .waitFor((want: string | null) => {
+      const e = document.querySelector('.qvn-cell-editor');
+      const tile = e?.closest('.qvn-tile');
+      const at = e && tile ? `${tile.getAttribute('data-qvn-tile')}:${e.getAttribute('data-qvn-col')}` : null;
+      return at === want && (want === null || document.activeElement === e);
+    }, {}, expected)
+    .catch(() => undefined);
+  expect(await editing(app)).toBe(expected);
 }
 
 const TAB_LABELS: Record<string, string> = { fixtures: 'FIXTURES', presets: 'PRESETS', cues: 'CUES', groups: 'GROUPS' };
@@ -207,6 +211,17 @@ describe('tile grid, fixtures', () => {
     await waitEditing(app, '1:focus');
     await typeKeys(app, KEY.escape);
     await waitEditing(app, null);
+  });
+
+  it('keys typed straight after Enter land in the next row, as a quick hand types them', async () => {
+    // The X keyboard, which does not wait for the page between keys, into the window.
+    xdo(app, 'windowfocus', '--sync', await mainWindow(app));
+    await clickOn(app, field(0, 'focus'));
+    await waitEditing(app, '0:focus');
+    xdo(app, 'key', '--delay', '1', 'x', 'Return', 'y', 'Return', 'z', 'Return');
+    // Enter on the last row stores it and ends the edit.
+    await waitEditing(app, null);
+    expect(await Promise.all([0, 1, 2].map((r) => fieldText(app, r, 'focus')))).toEqual(['DSCx', 'USCy', 'z']);
   });
 });
 

@@ -13,9 +13,8 @@ export default defineConfig({
     hookTimeout: 90000,
     pool: 'forks',
     maxWorkers: 2,
-    // A test of the real program that misses a deadline while the other file
-    // takes the machine runs once more; a fault fails both times.
-    retry: 2,
+    // A test that fails once is a fault to find, in the test or the program.
+    retry: 0,
     env: { TZ: 'Europe/Moscow' },
   },
 });
