@@ -7,10 +7,10 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
-import { removeFolders, sleep, startApp, type RunningApp } from './harness';
+import { removeFolders, sleep, startApp, until, type RunningApp } from './harness';
 import { chord, clickOn, elementCenter, KEY, saveShot, typeKeys } from './input';
 import { userWithDocuments } from './shows';
-import { mainWindow, xdo } from './xwindow';
+import { findWindow, mainWindow, xdo } from './xwindow';
 
 const SHOTS = process.env.QVN_SCREENSHOT_DIR;
 // The shared helper falls back to the X server's picture when the driver's snapshot stalls (mid-drag, say).
@@ -126,7 +126,7 @@ describe('tile grid, fixtures', () => {
   });
   afterAll(async () => {
     await app?.close();
-    removeFolders(folders);
+    if (folders) removeFolders(folders);
   });
 
   it('holding a tile 300 ms and dropping it on another row copies it; one Ctrl+Z takes it back', async () => {
@@ -266,7 +266,7 @@ describe('tile grid, pictures in both themes', () => {
       await app.close();
       removeFolders(folders);
     }
-  }, 180000);
+  });
 });
 
 describe('tile grid, duplicate question', () => {
@@ -278,7 +278,7 @@ describe('tile grid, duplicate question', () => {
   });
   afterAll(async () => {
     await app?.close();
-    removeFolders(folders);
+    if (folders) removeFolders(folders);
   });
 
   const numbers = () => app.run(() => [...document.querySelectorAll('.qvn-tile')].map((t) => t.querySelector('.qvn-field')?.textContent ?? ''));
@@ -334,17 +334,9 @@ describe('tile grid, typed text is kept', () => {
       await typeKeys(app, ' light');
       // Another window takes the focus.
       other = spawn('xmessage', ['-geometry', '+0+0', 'other window'], { env, stdio: 'ignore' });
-      let win = '';
-      for (let i = 0; i < 50 && !win; i++) {
-        await sleep(100);
-        try {
-          win = execFileSync('xdotool', ['search', '--name', 'xmessage'], { env }).toString().trim().split('\n')[0];
-        } catch {
-          // not mapped yet
-        }
-      }
+      const win = await findWindow(app, 'the other window', '--name', 'xmessage');
       execFileSync('xdotool', ['windowactivate', '--sync', win], { env });
-      await app.waitFor((sel: string) => document.querySelector(sel)?.textContent === 'back light', { timeoutMs: 5000 }, field(2, 'purpose'));
+      await app.waitFor((sel: string) => document.querySelector(sel)?.textContent === 'back light', {}, field(2, 'purpose'));
       other.kill();
       other = null;
 
@@ -354,8 +346,9 @@ describe('tile grid, typed text is kept', () => {
       await typeKeys(app, ' high');
       const before = readFileSync(path);
       await chord(app, [KEY.control], 's');
-      for (let i = 0; i < 100 && readFileSync(path).equals(before); i++) await sleep(100);
-      await sleep(300);
+      // The save replaces the file whole; the window then shows it saved.
+      await until(() => !readFileSync(path).equals(before), 'the save');
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'));
     } finally {
       other?.kill();
       await app.close();
@@ -370,7 +363,7 @@ describe('tile grid, typed text is kept', () => {
       await again.close();
       removeFolders(folders);
     }
-  }, 180000);
+  });
 });
 
 describe('tile grid, a long list', () => {
@@ -387,11 +380,11 @@ describe('tile grid, a long list', () => {
     writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
     app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
     await showTab(app, 'fixtures');
-    await app.waitFor((n: number) => document.querySelector(`.qvn-tile-grid[data-qvn-shown="${n}"] .qvn-tile`), { timeoutMs: 30000 }, ROWS);
-  }, 120000);
+    await app.waitFor((n: number) => document.querySelector(`.qvn-tile-grid[data-qvn-shown="${n}"] .qvn-tile`), {}, ROWS);
+  });
   afterAll(async () => {
     await app?.close();
-    removeFolders(folders);
+    if (folders) removeFolders(folders);
   });
 
   /**
@@ -416,7 +409,7 @@ describe('tile grid, a long list', () => {
     let last = start.top;
     for (let i = 0; i < 5; i++) {
       await typeKeys(app, KEY.pageDown);
-      await app.waitFor((sel: string, top: number) => (document.querySelector(sel) as HTMLElement).scrollTop > top, { timeoutMs: 5000 }, BOX, last);
+      await app.waitFor((sel: string, top: number) => (document.querySelector(sel) as HTMLElement).scrollTop > top, {}, BOX, last);
       // The web view scrolls a page smoothly: the next key waits until this one has come to rest.
       let seen = -1;
       for (let t = 0; t < 50; t++) {
@@ -459,5 +452,5 @@ describe('tile grid, a long list', () => {
     await waitEditing(app, null);
     expect(await fieldText(app, 34, 'purpose')).toBe('FAR');
     expect(await fieldText(app, 33, 'purpose')).toBe('p 33');
-  }, 120000);
+  });
 });

@@ -6,9 +6,9 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { BINARY, removeFolders, sleep, startApp, type RunningApp } from './harness';
+import { BINARY, removeFolders, sleep, startApp, until, type PageWindow, type RunningApp } from './harness';
 import { KEY, chord, clickOn, elementCenter, typeKeys } from './input';
-import { answerFileDialog } from './xwindow';
+import { answerFileDialog, findWindow } from './xwindow';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { userWithDocuments } from './shows';
@@ -22,7 +22,7 @@ async function shot(app: RunningApp, name: string): Promise<void> {
 }
 
 const x11 = (app: RunningApp, ...args: string[]) =>
-  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 15000 }).toString().trim();
+  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 
 type Point = { x: number; y: number };
 
@@ -43,30 +43,46 @@ async function wheel(app: RunningApp, at: Point, deltaY: number): Promise<void> 
   await app.session.command('DELETE', '/actions');
 }
 
-/** Drags the files from the GTK drag source onto the program's window. */
+/** Drags the files from the GTK drag source onto the program's window, and lets go once the page has heard them come in. */
 async function dropFiles(app: RunningApp, files: string[]): Promise<void> {
-  const source = spawn(join(BINARY, '..', 'qvn_drag_source'), files, { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  const source = spawn(join(BINARY, '..', 'qvn_drag_source'), files, { env: { ...process.env, DISPLAY: app.display }, stdio: ['ignore', 'pipe', 'ignore'] });
+  // The source says "drag-begin" and "drag-end", a line each.
+  let said = '';
+  source.stdout.on('data', (d) => (said += String(d)));
   try {
-    const geometry = (name: string) => {
-      const id = x11(app, 'search', '--sync', '--onlyvisible', '--name', name).split('\n')[0];
+    const geometry = async (name: string) => {
+      const id = await findWindow(app, name, '--name', name);
       const g = Object.fromEntries(x11(app, 'getwindowgeometry', '--shell', id).split('\n').map((l) => l.split('=') as [string, string]));
       return { x: Number(g.X), y: Number(g.Y), w: Number(g.WIDTH), h: Number(g.HEIGHT) };
     };
-    const src = geometry('^qvn-drag-source$');
-    const dst = geometry('QUORVANE');
+    const src = await geometry('^qvn-drag-source$');
+    const dst = await geometry('QUORVANE');
     const from = { x: src.x + Math.floor(src.w / 2), y: src.y + Math.floor(src.h / 2) };
     const to = { x: dst.x + Math.floor(dst.w / 2), y: dst.y + Math.floor(dst.h / 2) };
-    x11(app, 'mousemove', String(from.x), String(from.y));
-    await sleep(200);
+    const glide = async (a: Point, b: Point, steps: number) => {
+      for (let i = 1; i <= steps; i++) {
+        x11(app, 'mousemove', String(Math.round(a.x + ((b.x - a.x) * i) / steps)), String(Math.round(a.y + ((b.y - a.y) * i) / steps)));
+        await sleep(40);
+      }
+    };
+    // What the page hears of the drag, beside its own listener.
+    await app.run(async () => {
+      const w = window as unknown as PageWindow & { __e2eDrags?: string[] };
+      if (!w.__e2eDrags) await w.__QVN__.listen('file_drag', (e) => w.__e2eDrags!.push((e.payload as { type: string }).type));
+      w.__e2eDrags = [];
+    });
+    x11(app, 'mousemove', '--sync', String(from.x), String(from.y));
     x11(app, 'mousedown', '1');
-    for (let i = 1; i <= 20; i++) {
-      x11(app, 'mousemove', String(Math.round(from.x + ((to.x - from.x) * i) / 20)), String(Math.round(from.y + ((to.y - from.y) * i) / 20)));
-      await sleep(40);
-    }
+    const start = { x: from.x + 30, y: from.y + 30 };
+    await glide(from, start, 5);
+    await until(() => said.includes('drag-begin'), 'the drag to begin');
+    await glide(start, to, 20);
     x11(app, 'mousemove', String(to.x + 5), String(to.y + 5));
-    await sleep(300);
+    // Let go once the files have come in, as a hand does once the window shows it would take them.
+    await app.waitFor(() => (window as unknown as { __e2eDrags: string[] }).__e2eDrags.includes('enter'));
     x11(app, 'mouseup', '1');
-    await sleep(500);
+    // The source hands over the files while the drop is read; it ends its drag after that.
+    await until(() => said.includes('drag-end'), 'the drop to be taken');
   } finally {
     source.kill();
   }
@@ -112,7 +128,7 @@ async function oneFixtureShow(title: string): Promise<Uint8Array> {
 }
 
 const openFixturePanel = async (app: RunningApp) => {
-  await app.waitFor(() => document.querySelector('.qvn-top-bar'), { timeoutMs: 30000 });
+  await app.waitFor(() => document.querySelector('.qvn-top-bar'));
   await app.run(() => (Array.from(document.querySelectorAll('[data-qvn-tab="fixtures"]')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
   await clickOn(app, '[data-qvn-entity="FIXTURE"] [data-qvn-tile="0"] .qvn-photo-cell');
   await app.waitFor(() => document.querySelector('.qvn-frames-panel'));
@@ -144,16 +160,15 @@ describe('photos and marks', () => {
     try {
       await openFixturePanel(app);
       await dropFiles(app, [join(pictures, 'stage.jpg')]);
-      const frame = await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
+      const frame = await elementCenter(app, '.qvn-crop-frame');
       await shot(app, 'crop-dark');
       const before = await app.run(() => (document.querySelector('.qvn-crop-picture') as HTMLElement).style.transform);
       await wheel(app, frame, -300);
-      await sleep(200);
       await pointerPath(app, [frame, { x: frame.x + 60, y: frame.y + 30 }, { x: frame.x + 120, y: frame.y + 40 }]);
       const after = await app.run(() => (document.querySelector('.qvn-crop-picture') as HTMLElement).style.transform);
       expect(after).not.toBe(before);
       await typeKeys(app, KEY.enter);
-      await app.waitFor(() => !document.querySelector('.qvn-crop-frame') && document.querySelector('[data-qvn-frame="0"] img'), { timeoutMs: 30000 });
+      await app.waitFor(() => !document.querySelector('.qvn-crop-frame') && document.querySelector('[data-qvn-frame="0"] img'));
 
       // A free stroke and a line, then UNDO takes the line back.
       await clickOn(app, '.qvn-frames-panel button', 'DRAW');
@@ -175,9 +190,8 @@ describe('photos and marks', () => {
 
       const mtime = statSync(path).mtimeMs;
       await chord(app, [KEY.control], 's');
-      await app.waitFor(() => !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
-      const deadline = Date.now() + 30000;
-      while (statSync(path).mtimeMs === mtime && Date.now() < deadline) await sleep(200);
+      await app.waitFor(() => !document.querySelector('.qvn-busy'));
+      await until(() => statSync(path).mtimeMs !== mtime, 'the save');
 
       const entries = unzipList(path);
       storedPath = entries.find((n) => /\.jpe?g$/i.test(n)) ?? '';
@@ -194,19 +208,18 @@ describe('photos and marks', () => {
         const img = document.querySelector<HTMLImageElement>('.qvn-frames-view img');
         if (!img || !img.complete || img.naturalWidth === 0) return null;
         return { size: [img.naturalWidth, img.naturalHeight], d: document.querySelector('.qvn-frames-view path')?.getAttribute('d') ?? null };
-      }, { timeoutMs: 30000 });
+      });
       expect(shown).toEqual({ size: [1920, 1080], d: drawn });
       // Saved again from what was read back: the very same bytes.
       const again = statSync(path).mtimeMs;
       await chord(app, [KEY.control], 's');
-      const until = Date.now() + 30000;
-      while (statSync(path).mtimeMs === again && Date.now() < until) await sleep(200);
+      await until(() => statSync(path).mtimeMs !== again, 'the save');
       expect(unzipEntry(path, storedPath).equals(storedJpeg)).toBe(true);
       await shot(app, 'panel-dark');
     } finally {
       await app.close();
     }
-  }, 240000);
+  });
 
   it('a dropped file that is no picture shows the message and stores nothing', async () => {
     const path = join(user.documents, 'notes.tessary');
@@ -215,13 +228,13 @@ describe('photos and marks', () => {
     try {
       await openFixturePanel(app);
       await dropFiles(app, [join(pictures, 'notes.png')]);
-      const error = await app.waitFor(() => document.querySelector('.qvn-frames-error')?.textContent ?? null, { timeoutMs: 30000 });
+      const error = await app.waitFor(() => document.querySelector('.qvn-frames-error')?.textContent ?? null);
       expect(error).toBe('Could not decode the image. Supported: JPEG / PNG / WebP (HEIC — macOS only).');
       expect(await app.run(() => document.querySelector('.qvn-frames-count')?.textContent)).toBe('0 / 6');
     } finally {
       await app.close();
     }
-  }, 120000);
+  });
 
   it('ADD takes a picture through the real file dialog', async () => {
     const path = join(user.documents, 'add.tessary');
@@ -232,13 +245,13 @@ describe('photos and marks', () => {
       await clickOn(app, '.qvn-frames-panel button', '+ ADD');
       // The GTK dialog by its title, as the other dialog paths find it.
       await answerFileDialog(app, 'Open File', join(pictures, 'stage.jpg'));
-      await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
+      await elementCenter(app, '.qvn-crop-frame');
       await typeKeys(app, KEY.enter);
-      expect(await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6', { timeoutMs: 30000 })).toBe(true);
+      expect(await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6')).toBe(true);
     } finally {
       await app.close();
     }
-  }, 120000);
+  });
 
   it('a picture pasted from the clipboard opens the crop step and is stored', async () => {
     const path = join(user.documents, 'paste.tessary');
@@ -253,20 +266,26 @@ describe('photos and marks', () => {
     });
     try {
       await openFixturePanel(app);
-      await sleep(300);
+      // Pasted once xclip holds the clipboard.
+      await until(() => {
+        try {
+          return execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'TARGETS'], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().includes('image/png');
+        } catch {
+          return false;
+        }
+      }, 'the picture on the clipboard');
       await chord(app, [KEY.control], 'v');
-      await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
+      await elementCenter(app, '.qvn-crop-frame');
       const opened = await app.run(() => {
         const img = document.querySelector<HTMLImageElement>('.qvn-crop-picture img, img.qvn-crop-picture');
         return img ? [img.naturalWidth, img.naturalHeight] : null;
       });
       expect(opened).toEqual([1600, 900]);
       await typeKeys(app, KEY.enter);
-      await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6', { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6');
       const mtime = statSync(path).mtimeMs;
       await chord(app, [KEY.control], 's');
-      const deadline = Date.now() + 30000;
-      while (statSync(path).mtimeMs === mtime && Date.now() < deadline) await sleep(200);
+      await until(() => statSync(path).mtimeMs !== mtime, 'the save');
       const stored = unzipList(path).find((n) => /\.jpe?g$/i.test(n)) ?? '';
       expect(stored).not.toBe('');
       const bytes = unzipEntry(path, stored);
@@ -276,7 +295,7 @@ describe('photos and marks', () => {
       clip.kill();
       await app.close();
     }
-  }, 120000);
+  });
 
   it('a JPEG with EXIF orientation 6 is shown upright in the crop step and stored so', async () => {
     const path = join(user.documents, 'exif.tessary');
@@ -291,7 +310,7 @@ describe('photos and marks', () => {
     try {
       await openFixturePanel(app);
       await dropFiles(app, [turned]);
-      await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
+      await elementCenter(app, '.qvn-crop-frame');
       // The crop step shows the picture upright: taller than wide, blue left, red right.
       const shown = await app.run(() => {
         const img = document.querySelector<HTMLImageElement>('.qvn-crop-picture img, img.qvn-crop-picture')!;
@@ -300,11 +319,10 @@ describe('photos and marks', () => {
       });
       expect(shown).toEqual({ tall: true, natural: [3000, 4000] });
       await typeKeys(app, KEY.enter);
-      await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6', { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6');
       const mtime = statSync(path).mtimeMs;
       await chord(app, [KEY.control], 's');
-      const deadline = Date.now() + 30000;
-      while (statSync(path).mtimeMs === mtime && Date.now() < deadline) await sleep(200);
+      await until(() => statSync(path).mtimeMs !== mtime, 'the save');
       const stored = unzipList(path).find((n) => /\.jpe?g$/i.test(n)) ?? '';
       const bytes = unzipEntry(path, stored);
       // A 16:9 cut of the upright picture, with no orientation left to apply.
@@ -315,7 +333,7 @@ describe('photos and marks', () => {
     } finally {
       await app.close();
     }
-  }, 120000);
+  });
 
   it('a title typed on the show tab is saved by Ctrl+S while the field still has the focus', async () => {
     const path = join(user.documents, 'title.tessary');
@@ -327,8 +345,7 @@ describe('photos and marks', () => {
       await typeKeys(app, 'Macbeth');
       const mtime = statSync(path).mtimeMs;
       await chord(app, [KEY.control], 's');
-      const deadline = Date.now() + 30000;
-      while (statSync(path).mtimeMs === mtime && Date.now() < deadline) await sleep(200);
+      await until(() => statSync(path).mtimeMs !== mtime, 'the save');
       expect(savedShow(path).show.title).toBe('Macbeth');
       expect(await app.run(() => document.activeElement?.classList.contains('qvn-show-title'))).toBe(true);
       await shot(app, 'show-tab-dark');

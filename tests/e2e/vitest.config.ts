@@ -9,8 +9,10 @@ export default defineConfig({
   test: {
     include: ['tests/e2e/**/*.e2e.ts'],
     environment: 'node',
-    testTimeout: 60000,
-    hookTimeout: 90000,
+    // Guards against a hang, not deadlines: a test waits on the program's state,
+    // and on a busy or two-core machine a path takes many times as long.
+    testTimeout: 600000,
+    hookTimeout: 600000,
     pool: 'forks',
     maxWorkers: 2,
     // A test that fails once is a fault to find, in the test or the program.

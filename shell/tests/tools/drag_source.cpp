@@ -1,10 +1,12 @@
 // qvn_drag_source FILE…: a small window (titled "qvn-drag-source") from
 // which the given files can be dragged, as a file manager offers them. The
 // end-to-end tests drag from it with xdotool to drop real files on the
-// program's window.
+// program's window; it writes "drag-begin" and "drag-end" on a line each, so
+// a test can wait for a drag to have started or wound down.
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,11 @@ void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint
     for (auto& u : uris) list.push_back(u.data());
     list.push_back(nullptr);
     gtk_selection_data_set_uris(data, list.data());
+}
+
+void say(const char* what) {
+    std::printf("%s\n", what);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -38,6 +45,8 @@ int main(int argc, char** argv) {
     GtkTargetEntry target{const_cast<gchar*>("text/uri-list"), 0, 0};
     gtk_drag_source_set(box, GDK_BUTTON1_MASK, &target, 1, GDK_ACTION_COPY);
     g_signal_connect(box, "drag-data-get", G_CALLBACK(on_drag_data_get), nullptr);
+    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer) { say("drag-begin"); }), nullptr);
+    g_signal_connect(box, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer) { say("drag-end"); }), nullptr);
     g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(win);
     gtk_main();
