@@ -2,14 +2,15 @@
 // xdotool, the bytes through the real host, the XML through WebKit's own
 // DOMParser; the page's import must equal the one the unit tests get from jsdom.
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { build } from 'vite';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { decodeExportBytes } from '../../web/import/consoleFile';
 import { ConsoleReadError, parseConsoleExport } from '../../web/import/readers';
 import { generateEosExport, levelsForMegabytes } from '../../web/import/readers/testingExports';
-import { REPO_ROOT, sleep, startApp, type RunningApp } from './harness';
+import { REPO_ROOT, startApp, until, type RunningApp } from './harness';
+import { answerDialog } from './xwindow';
 
 const FIXTURES = join(REPO_ROOT, 'web/import/readers/fixtures');
 
@@ -66,17 +67,9 @@ describe('console exports in the real program', () => {
   });
 
   const xdo = (...args: string[]) =>
-    execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 15000 }).toString().trim();
+    execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 
-  async function answerOpenDialog(...steps: string[][]): Promise<void> {
-    const win = xdo('search', '--sync', '--onlyvisible', '--name', '^Open File$').split('\n')[0]!;
-    xdo('windowactivate', '--sync', win);
-    await sleep(300);
-    for (const s of steps) {
-      xdo(...s);
-      await sleep(200);
-    }
-  }
+  const answerOpenDialog = (...steps: string[][]) => answerDialog(app, 'Open File', ...steps);
 
   /** Starts the pick in the page without waiting; its answer lands in window.__picked. */
   const startPick = (kind: string) =>
@@ -85,7 +78,7 @@ describe('console exports in the real program', () => {
       w.__picked = undefined;
       w.__qvnConsole.pickConsoleExportFile(k).then((p) => (w.__picked = { path: p }));
     }, kind);
-  const picked = () => app.waitFor(() => (window as unknown as { __picked: unknown }).__picked, { timeoutMs: 20000 });
+  const picked = () => app.waitFor(() => (window as unknown as { __picked: unknown }).__picked);
 
   /** readConsoleExportFile in the page, phases awaited there, as JSON or the refusal's text. */
   const readInPage = (path: string) =>
@@ -149,7 +142,7 @@ describe('console exports in the real program', () => {
     const got = await readInPage(path);
     expect(got.phases).toEqual(['read', 'parse']);
     expect({ ok: 'ok' in got ? got.ok : got }).toEqual({ ok: JSON.parse(JSON.stringify(await parseConsoleExport(text))) });
-  }, 120_000);
+  });
 
   it('a FIFO, a device-sized sparse file and a link out of the folders are refused at once, naming the file', async () => {
     const fifo = join(app.folders.home, 'pipe.csv');
@@ -170,10 +163,11 @@ describe('console exports in the real program', () => {
   it('a file that grows while it is read is refused, not read from two versions', async () => {
     const path = join(app.folders.home, 'growing.csv');
     writeFileSync(path, generateEosExport({ channels: 100, cues: 10, presets: 5, groups: 2, levels: levelsForMegabytes(40) }));
+    const size = statSync(path).size;
     // A writer still appending rows, as a copy in progress does.
     const writer = spawn('sh', ['-c', 'while :; do printf "1,1,2,1,1,50\\r\\n" >> "$0"; sleep 0.01; done', path], { stdio: 'ignore' });
     try {
-      await sleep(100);
+      await until(() => statSync(path).size > size, 'the writer to append');
       const got = await readInPage(path);
       // Refused by the page (the stretches' stamps differ) or by the host (a stretch changed as it was read).
       expect('err' in got && got.err).toMatch(
@@ -182,5 +176,5 @@ describe('console exports in the real program', () => {
     } finally {
       writer.kill('SIGKILL');
     }
-  }, 180_000);
+  });
 });

@@ -4,8 +4,8 @@
 // editor offers when the user drags from it.
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
-import { BINARY, sleep, type RunningApp } from './harness';
-import { xdo } from './xwindow';
+import { BINARY, sleep, until, type RunningApp } from './harness';
+import { findWindow, xdo } from './xwindow';
 
 /** The drag types a browser or an editor offers for an address or a selection. */
 export const ADDRESS_DRAG_TYPES = ['text/uri-list', '_NETSCAPE_URL', 'text/x-moz-url', 'text/plain', 'text/html'] as const;
@@ -24,10 +24,17 @@ function geometry(app: RunningApp, id: string) {
 /**
  * Presses the pointer on a drag source started with `sourceArgs` (files, or
  * addressDrag), moves it in small steps to the middle of the X window `target`
- * (or a point in it) and lets go. Resolves with what the source heard at the
+ * (or a point in it) and lets go once `ready` has resolved (say, once the page
+ * has heard the files come in). Resolves with what the source heard at the
  * drag's end: whether the window took the drop.
  */
-export async function dragOnto(app: RunningApp, target: string, sourceArgs: string[], at?: { x: number; y: number }): Promise<'dropped' | 'refused'> {
+export async function dragOnto(
+  app: RunningApp,
+  target: string,
+  sourceArgs: string[],
+  opts: { at?: { x: number; y: number }; ready?: () => Promise<unknown> } = {},
+): Promise<'dropped' | 'refused'> {
+  const { at, ready } = opts;
   const source = spawn(join(BINARY, '..', 'qvn_drag_source'), sourceArgs, { env: { ...process.env, DISPLAY: app.display }, stdio: ['ignore', 'pipe', 'ignore'] });
   let said = '';
   const ended = new Promise<'dropped' | 'refused'>((resolve, reject) => {
@@ -40,22 +47,33 @@ export async function dragOnto(app: RunningApp, target: string, sourceArgs: stri
   });
   ended.catch(() => undefined);
   try {
-    const src = geometry(app, xdo(app, 'search', '--sync', '--onlyvisible', '--name', '^qvn-drag-source$').split('\n')[0]);
+    // Found by its process too, so that the window of an earlier drag, still closing, is not taken for it.
+    const src = geometry(app, await findWindow(app, 'the drag source', '--all', '--pid', String(source.pid), '--name', '^qvn-drag-source$'));
     const dst = geometry(app, target);
     const from = { x: src.x + Math.floor(src.w / 2), y: src.y + Math.floor(src.h / 2) };
     const to = at ? { x: dst.x + at.x, y: dst.y + at.y } : { x: dst.x + Math.floor(dst.w / 2), y: dst.y + Math.floor(dst.h / 2) };
     xdo(app, 'mousemove', '--sync', String(from.x), String(from.y));
     xdo(app, 'mousedown', '1');
     // A hand's pace: GTK starts the drag past its threshold, the target hears each motion.
-    for (let i = 1; i <= 20; i++) {
-      xdo(app, 'mousemove', '--sync', String(Math.round(from.x + ((to.x - from.x) * i) / 20)), String(Math.round(from.y + ((to.y - from.y) * i) / 20)));
-      await sleep(40);
-    }
+    const glide = async (a: { x: number; y: number }, b: { x: number; y: number }, steps: number) => {
+      for (let i = 1; i <= steps; i++) {
+        xdo(app, 'mousemove', '--sync', String(Math.round(a.x + ((b.x - a.x) * i) / steps)), String(Math.round(a.y + ((b.y - a.y) * i) / steps)));
+        await sleep(40);
+      }
+    };
+    const start = { x: from.x + 30, y: from.y + 30 };
+    await glide(from, start, 5);
+    await until(() => said.includes('drag-begin'), 'the drag to begin');
+    await glide(start, to, 20);
     xdo(app, 'mousemove', '--sync', String(to.x + 5), String(to.y + 5));
-    await sleep(200);
+    // A drag the page never hears of (an address, a selection) shows nothing to wait on: the
+    // target answers each motion within a turn of its main loop.
+    await (ready ? ready() : sleep(200));
     xdo(app, 'mouseup', '1');
     return await Promise.race([ended, sleep(30000).then(() => Promise.reject(new Error(`no end of the drag: ${said}`)))]);
   } finally {
+    const gone = new Promise((done) => source.once('exit', done));
     source.kill();
+    await gone;
   }
 }

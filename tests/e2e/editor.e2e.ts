@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
-import { removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
+import { removeFolders, sleep, startApp, until, type AppFolders, type RunningApp } from './harness';
 import { prepareWindow, xdo } from './xwindow';
 import { clickOn, saveShot as shot, screenPoint as pointOf, xClick as click, xKey as key, xType as type } from './input';
 import { userWithDocuments } from './shows';
@@ -38,8 +38,7 @@ async function expectColumn(app: RunningApp, col: string, want: string[] | strin
     const all = await columnTexts(app, col);
     return at === undefined ? all : all[at];
   };
-  const until = Date.now() + 10000;
-  while (JSON.stringify(await read()) !== JSON.stringify(want) && Date.now() < until) await sleep(150);
+  await until(async () => JSON.stringify(await read()) === JSON.stringify(want), `the ${col} column to show ${JSON.stringify(want)}`).catch(() => undefined);
   expect(await read()).toEqual(want);
 }
 
@@ -65,7 +64,7 @@ async function tiles(app: RunningApp, entity: string, n = -1): Promise<number> {
         const k = document.querySelectorAll(`${sel} .qvn-tile`).length;
         return (want < 0 ? k > 0 : k === want) ? k || 'none' : null;
       },
-      { timeoutMs: 10000 },
+      {},
       inTable(entity),
       n,
     ).then((k) => (k === 'none' ? 0 : Number(k)));
@@ -126,7 +125,7 @@ function testShow(meta: Record<string, unknown> = {}): ShowPackage {
 /** Starts the program on the show file; on a busy machine reading it can take longer than the harness waits. */
 async function openWith(folders: AppFolders, path: string): Promise<RunningApp> {
   const app = await startApp({ folders, args: [path], readySelector: null });
-  await app.waitFor(() => document.querySelector('.qvn-editor') !== null, { timeoutMs: 90000 });
+  await app.waitFor(() => document.querySelector('.qvn-editor') !== null);
   return app;
 }
 
@@ -136,20 +135,19 @@ async function startWithShow(pkg: ShowPackage, name = 'e2e.tessary'): Promise<{ 
   await writeShow(path, pkg);
   const app = await openWith(folders, path);
   const win = await prepareWindow(app);
-  await app.waitFor(() => !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
+  await app.waitFor(() => !document.querySelector('.qvn-busy'));
   return { app, win, path, folders };
 }
 
-// Each path starts the program once or twice and waits on a shared, busy machine.
-describe('editor screens on the real program', { timeout: 240000 }, () => {
+describe('editor screens on the real program', () => {
   it('opens the demo show on SHOW INFO and switches through all five tabs', async () => {
     const app = await startApp({ readySelector: null });
     try {
-      await app.waitFor(() => document.querySelector('.qvn-start') !== null, { timeoutMs: 90000 });
+      await app.waitFor(() => document.querySelector('.qvn-start') !== null);
       const win = await prepareWindow(app);
       // The start screen scales itself with CSS zoom; the WebDriver pointer allows for it.
       await clickOn(app, '.qvn-demo-key');
-      await app.waitFor(() => document.querySelector('.qvn-editor') !== null && !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('.qvn-editor') !== null && !document.querySelector('.qvn-busy'));
       expect(await app.run(() => document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab'))).toBe('show');
       expect(await app.run(() => document.querySelector('input.qvn-show-title') !== null)).toBe(true);
       for (const theme of ['dark', 'light']) {
@@ -252,7 +250,7 @@ describe('editor screens on the real program', { timeout: 240000 }, () => {
       expect(await app.run(() => Array.from(document.querySelectorAll('button')).some((b) => (b.textContent ?? '').trim() === 'GROUPS1'))).toBe(true);
 
       await key(app, 'ctrl+s');
-      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'));
       const saved = await readShow(path);
       expect(saved.fixtures.map((f) => [f.channel, f.dmx, f.position])).toEqual([
         ['0002', '1.002', 'Truss 3'],
@@ -319,7 +317,7 @@ describe('editor screens on the real program', { timeout: 240000 }, () => {
       await key(app, 'ctrl+shift+z');
       expect(await app.waitFor(async () => document.querySelectorAll('.qvn-tile').length === 4)).toBe(true);
       await key(app, 'ctrl+s');
-      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'));
       const saved = await readShow(path);
       expect(saved.fixtures.map((f) => f.id)).toEqual(['f1', 'f3', 'f4', 'f5']);
       expect(saved.fixtures[1].gel).toBe('');
@@ -567,8 +565,9 @@ describe('editor screens on the real program', { timeout: 240000 }, () => {
       expect(await inView()).toBe(true);
       // A plain click on a chip opens the group's members cell instead of the fixture.
       await press(app, win, 'GROUPS');
+      await app.waitFor(() => document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab') === 'groups');
       await click(app, win, '[data-qvn-tile="2"] .qvn-member-chip', '136');
-      await sleep(500);
+      await app.waitFor(() => document.querySelector('.qvn-cell-editor[data-qvn-col="members"], .qvn-picker-card') !== null);
       expect(await app.run(() => document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab'))).toBe('groups');
     } finally {
       await app.close();

@@ -7,7 +7,7 @@ import { readdirSync, readFileSync, statSync, watch, writeFileSync } from 'node:
 import { basename, join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { parsePackage } from '../../web/package';
-import { removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
+import { HANG_GUARD_MS, removeFolders, running, startApp, until, type AppFolders, type RunningApp } from './harness';
 import { showFile, userWithDocuments } from './shows';
 
 const MIB = 1024 * 1024;
@@ -40,7 +40,7 @@ const shownTitle = (app: RunningApp) =>
   app.waitFor(() => {
     const input = document.querySelector<HTMLInputElement>('input.qvn-show-title');
     return input && !document.querySelector('.qvn-busy') ? input.value : null;
-  }, { timeoutMs: 30000 });
+  });
 
 const errorLine = (app: RunningApp) => app.run(() => document.querySelector('.qvn-error-box')?.textContent ?? null);
 
@@ -59,12 +59,10 @@ function editAndSave(app: RunningApp, title: string): Promise<null> {
 
 /** Waits until the save has replaced the file and the page has put its busy card away. */
 async function saved(app: RunningApp, path: string, before: number): Promise<void> {
-  const until = Date.now() + 60000;
-  while (inode(path) === before) {
-    if (Date.now() > until) throw new Error(`the save did not replace ${path}; error line: ${await errorLine(app)}`);
-    await sleep(20);
-  }
-  await app.waitFor(() => !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
+  await until(() => inode(path) !== before, `the save to replace ${path}`).catch(async () => {
+    throw new Error(`the save did not replace ${path}; error line: ${await errorLine(app)}`);
+  });
+  await app.waitFor(() => !document.querySelector('.qvn-busy'));
 }
 
 describe('document files on the real program', () => {
@@ -101,7 +99,7 @@ describe('document files on the real program', () => {
       await app.close();
       removeFolders(folders);
     }
-  }, 120000);
+  });
 
   it('a program killed while it saves leaves the old or the new document, whole, and the next start opens it', async () => {
     const folders = userWithDocuments();
@@ -180,7 +178,7 @@ describe('document files on the real program', () => {
               fired = true;
               fire();
             }
-          }, 30000);
+          }, HANG_GUARD_MS);
           await editAndSave(app, next);
           if (point.after === 'click') {
             fired = true;
@@ -189,7 +187,7 @@ describe('document files on the real program', () => {
           await killed;
           clearTimeout(fallback);
           watcher.close();
-          await sleep(200);
+          await until(() => !running(pid!), 'the killed program to end');
           // Whatever the moment, the file is one of the two documents, whole.
           const now = readFileSync(path);
           const show = await readShow(path);
@@ -217,5 +215,5 @@ describe('document files on the real program', () => {
     } finally {
       removeFolders(folders);
     }
-  }, 300000);
+  });
 });

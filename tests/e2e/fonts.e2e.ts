@@ -24,8 +24,8 @@ beforeAll(async () => {
   const path = join(folders.documents, 'Titles.tessary');
   writeFileSync(path, await showFile('Titles', 1, 1024));
   app = await startApp({ folders, args: [path], readySelector: '.qvn-show-title' });
-  await app.waitFor(() => !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
-}, 120000);
+  await app.waitFor(() => !document.querySelector('.qvn-busy'));
+});
 afterAll(async () => {
   await app?.close();
   removeFolders(folders);
@@ -81,7 +81,7 @@ describe('interface faces', () => {
     expect(Math.abs(m.own - m.mono)).toBeLessThan(0.5);
     // And the condensed cut, not a fallback: clearly narrower than the plain system face.
     expect(m.own).toBeLessThan(m.plain * 0.9);
-  }, 60000);
+  });
 
   it('the page still renders, in both families', async () => {
     const state = await app.run(() => ({

@@ -7,7 +7,8 @@ import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { makeFolders, removeFolders, REPO_ROOT, sleep, startApp, type RunningApp } from './harness';
+import { makeFolders, removeFolders, REPO_ROOT, sleep, startApp, until, type RunningApp } from './harness';
+import { findWindow, mainWindow } from './xwindow';
 
 const DEMO = join(REPO_ROOT, 'assets', 'demo', 'Waiting_For_The_Focus_Call.tessary');
 
@@ -22,38 +23,19 @@ afterAll(() => rmSync(toolDir, { recursive: true, force: true }));
 
 function x(app: RunningApp) {
   const env = { ...process.env, DISPLAY: app.display };
-  return (cmd: string, ...args: string[]) => execFileSync(cmd, args, { env, timeout: 10000 }).toString().trim();
-}
-
-/** The program's main window on the X server. */
-async function mainWindow(app: RunningApp): Promise<string> {
-  const pid = app.programPid();
-  if (pid === null) throw new Error('the program is not running');
-  for (let i = 0; i < 50; i++) {
-    try {
-      const ids = x(app)('xdotool', 'search', '--onlyvisible', '--pid', String(pid)).split('\n').filter(Boolean);
-      if (ids.length > 0) return ids[0];
-    } catch {
-      // not mapped yet
-    }
-    await sleep(100);
-  }
-  throw new Error('no window of the program');
+  return (cmd: string, ...args: string[]) => execFileSync(cmd, args, { env, timeout: 60000 }).toString().trim();
 }
 
 async function waitTitle(app: RunningApp, win: string, expected: string): Promise<void> {
   let last = '';
-  for (let i = 0; i < 100; i++) {
-    last = x(app)('xdotool', 'getwindowname', win);
-    if (last === expected) return;
-    await sleep(100);
-  }
-  throw new Error(`window title stayed ${JSON.stringify(last)}, expected ${JSON.stringify(expected)}`);
+  await until(() => (last = x(app)('xdotool', 'getwindowname', win)) === expected, `the window title ${JSON.stringify(expected)}`).catch(() => {
+    throw new Error(`window title stayed ${JSON.stringify(last)}, expected ${JSON.stringify(expected)}`);
+  });
 }
 
 async function openDemo(app: RunningApp): Promise<void> {
   await app.run(() => (document.querySelector('.qvn-demo-key') as HTMLButtonElement).click());
-  await app.waitFor(() => document.querySelector('.qvn-top-bar .qvn-bar-title'), { timeoutMs: 30000 });
+  await app.waitFor(() => document.querySelector('.qvn-top-bar .qvn-bar-title'));
 }
 
 /** Types a new show title into the editor's title field, as the user would. */
@@ -99,14 +81,14 @@ describe('main window', () => {
       const snapshot = join(app.folders.dataHome, 'com.drobnic.quorvane.desktop', 'autosave.json');
       expect(JSON.parse(readFileSync(snapshot, 'utf8')).title).toBe('Changed');
       await choose(app, 'CANCEL');
-      await sleep(500);
+      await app.waitFor(() => document.querySelector('.qvn-choice-head') === null);
       expect(app.programPid()).not.toBeNull();
       expect(await app.run(() => document.querySelector('input.qvn-show-title') !== null)).toBe(true);
 
       x(app)('wmctrl', '-i', '-c', win);
       await app.waitFor(() => document.querySelector('.qvn-choice-head'));
       await choose(app, 'CLOSE WITHOUT SAVING').catch(() => undefined);
-      for (let i = 0; i < 100 && app.programPid() !== null; i++) await sleep(100);
+      await until(() => app.programPid() === null, 'the program to end').catch(() => undefined);
       expect(app.programPid()).toBeNull();
     } finally {
       await app.close();
@@ -122,14 +104,7 @@ describe('main window', () => {
       const run = x(app);
       const source = spawn(DRAG_SOURCE, [join(app.folders.home, 'notes.txt'), file], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
       try {
-        let sourceWin = '';
-        for (let i = 0; i < 50 && !sourceWin; i++) {
-          try {
-            sourceWin = run('xdotool', 'search', '--onlyvisible', '--name', 'qvn-drag-source').split('\n')[0];
-          } catch {
-            await sleep(100);
-          }
-        }
+        const sourceWin = await findWindow(app, 'the drag source', '--name', 'qvn-drag-source');
         run('xdotool', 'mousemove', '--window', sourceWin, '40', '40', 'mousedown', '1');
         for (let step = 1; step <= 10; step++) {
           run('xdotool', 'mousemove', '--window', win, String(60 * step), String(40 * step));
@@ -138,7 +113,7 @@ describe('main window', () => {
         expect(await app.waitFor(() => document.querySelector('.qvn-drop-zone')?.getAttribute('data-active') === 'true')).toBe(true);
         expect(await app.run(() => document.querySelector('.qvn-drop-zone')?.textContent)).toBe('DROP THE FILE TO OPEN');
         run('xdotool', 'mousemove', '--window', win, '640', '420', 'mouseup', '1');
-        expect(await app.waitFor(() => document.querySelector('.qvn-top-bar .qvn-bar-title')?.textContent, { timeoutMs: 30000 })).toBe('Waiting For The Focus Call');
+        expect(await app.waitFor(() => document.querySelector('.qvn-top-bar .qvn-bar-title')?.textContent)).toBe('Waiting For The Focus Call');
         await waitTitle(app, win, 'Dropped Show.tessary — QUORVANE');
       } finally {
         source.kill();
@@ -164,9 +139,8 @@ describe('window geometry', () => {
       x(first)('wmctrl', '-i', '-r', win, '-e', '0,150,120,1000,700');
       await first.waitFor(() => window.innerWidth === 1000 && window.innerHeight === 700);
       before = x(first)('xdotool', 'getwindowgeometry', win).split('\n').slice(1).join('\n');
-      // Stored 400 ms after the last move or resize.
+      // Stored 400 ms after the last move or resize; the program's end puts it on disk.
       await first.waitFor(() => localStorage.getItem('qvn-window') !== null);
-      await sleep(1500);
     } finally {
       await first.close();
     }
@@ -174,8 +148,10 @@ describe('window geometry', () => {
     try {
       const win = await mainWindow(second);
       await second.waitFor(() => window.innerWidth === 1000 && window.innerHeight === 700);
-      await sleep(300);
-      expect(x(second)('xdotool', 'getwindowgeometry', win).split('\n').slice(1).join('\n')).toBe(before);
+      // The place may come a moment after the size.
+      const geometry = () => x(second)('xdotool', 'getwindowgeometry', win).split('\n').slice(1).join('\n');
+      await until(() => geometry() === before, 'the window at its old place').catch(() => undefined);
+      expect(geometry()).toBe(before);
     } finally {
       await second.close();
     }

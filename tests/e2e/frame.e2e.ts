@@ -21,7 +21,7 @@ describe('application frame', () => {
       const key = await app.run(() => document.querySelector('.qvn-demo-key')?.textContent ?? null);
       expect(key).toBe('DEMO SHOWWAITING FOR THE FOCUS CALL');
       await app.run(() => (document.querySelector('.qvn-demo-key') as HTMLButtonElement).click());
-      const title = await app.waitFor(() => document.querySelector('.qvn-top-bar .qvn-bar-title')?.textContent ?? null, { timeoutMs: 30000 });
+      const title = await app.waitFor(() => document.querySelector('.qvn-top-bar .qvn-bar-title')?.textContent ?? null);
       expect(title).toBe('Waiting For The Focus Call');
       expect(await app.run(() => document.querySelector('.qvn-error-box')?.textContent ?? null)).toBeNull();
       await app.run(() => (Array.from(document.querySelectorAll('[data-qvn-tab="fixtures"]')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
@@ -49,8 +49,7 @@ describe('application frame', () => {
       await shot(first, 'start-dark');
       await first.run(() => (document.querySelector('.qvn-theme-key') as HTMLButtonElement).click());
       expect(await first.run(() => document.documentElement.getAttribute('data-theme'))).toBe('light');
-      // Local storage reaches the disk a moment after the change.
-      await new Promise((r) => setTimeout(r, 1500));
+      // Closed straight after the switch: the program's end puts local storage on disk.
     } finally {
       await first.close();
     }
@@ -61,7 +60,7 @@ describe('application frame', () => {
       if (SHOTS) {
         await shot(second, 'start-light');
         await second.run(() => (document.querySelector('.qvn-demo-key') as HTMLButtonElement).click());
-        await second.waitFor(() => document.querySelector('.qvn-top-bar .qvn-bar-title'), { timeoutMs: 30000 });
+        await second.waitFor(() => document.querySelector('.qvn-top-bar .qvn-bar-title'));
         await shot(second, 'editor-light');
       }
     } finally {

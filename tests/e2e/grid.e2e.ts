@@ -7,9 +7,10 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
-import { removeFolders, sleep, startApp, type RunningApp } from './harness';
+import { removeFolders, sleep, startApp, until, type RunningApp } from './harness';
 import { chord, clickOn, elementCenter, KEY, saveShot, typeKeys } from './input';
 import { userWithDocuments } from './shows';
+import { findWindow, mainWindow, xdo } from './xwindow';
 
 const SHOTS = process.env.QVN_SCREENSHOT_DIR;
 // The shared helper falls back to the X server's picture when the driver's snapshot stalls (mid-drag, say).
@@ -49,14 +50,17 @@ async function editing(app: RunningApp): Promise<string | null> {
   });
 }
 
+/** Waits until the editor stands in that field ("row:col") with the keyboard in it, or until no field is edited (null). */
 async function waitEditing(app: RunningApp, expected: string | null): Promise<void> {
-  const until = Date.now() + 5000;
-  let last = await editing(app);
-  while (last !== expected && Date.now() < until) {
-    await sleep(50);
-    last = await editing(app);
-  }
-  expect(last).toBe(expected);
+  await app
+    .waitFor((want: string | null) => {
+      const e = document.querySelector('.qvn-cell-editor');
+      const tile = e?.closest('.qvn-tile');
+      const at = e && tile ? `${tile.getAttribute('data-qvn-tile')}:${e.getAttribute('data-qvn-col')}` : null;
+      return at === want && (want === null || document.activeElement === e);
+    }, {}, expected)
+    .catch(() => undefined);
+  expect(await editing(app)).toBe(expected);
 }
 
 const TAB_LABELS: Record<string, string> = { fixtures: 'FIXTURES', presets: 'PRESETS', cues: 'CUES', groups: 'GROUPS' };
@@ -122,7 +126,7 @@ describe('tile grid, fixtures', () => {
   });
   afterAll(async () => {
     await app?.close();
-    removeFolders(folders);
+    if (folders) removeFolders(folders);
   });
 
   it('holding a tile 300 ms and dropping it on another row copies it; one Ctrl+Z takes it back', async () => {
@@ -208,6 +212,17 @@ describe('tile grid, fixtures', () => {
     await typeKeys(app, KEY.escape);
     await waitEditing(app, null);
   });
+
+  it('keys typed straight after Enter land in the next row, as a quick hand types them', async () => {
+    // The X keyboard, which does not wait for the page between keys, into the window.
+    xdo(app, 'windowfocus', '--sync', await mainWindow(app));
+    await clickOn(app, field(0, 'focus'));
+    await waitEditing(app, '0:focus');
+    xdo(app, 'key', '--delay', '1', 'x', 'Return', 'y', 'Return', 'z', 'Return');
+    // Enter on the last row stores it and ends the edit.
+    await waitEditing(app, null);
+    expect(await Promise.all([0, 1, 2].map((r) => fieldText(app, r, 'focus')))).toEqual(['DSCx', 'USCy', 'z']);
+  });
 });
 
 describe('tile grid, pictures in both themes', () => {
@@ -251,7 +266,7 @@ describe('tile grid, pictures in both themes', () => {
       await app.close();
       removeFolders(folders);
     }
-  }, 180000);
+  });
 });
 
 describe('tile grid, duplicate question', () => {
@@ -263,7 +278,7 @@ describe('tile grid, duplicate question', () => {
   });
   afterAll(async () => {
     await app?.close();
-    removeFolders(folders);
+    if (folders) removeFolders(folders);
   });
 
   const numbers = () => app.run(() => [...document.querySelectorAll('.qvn-tile')].map((t) => t.querySelector('.qvn-field')?.textContent ?? ''));
@@ -319,17 +334,9 @@ describe('tile grid, typed text is kept', () => {
       await typeKeys(app, ' light');
       // Another window takes the focus.
       other = spawn('xmessage', ['-geometry', '+0+0', 'other window'], { env, stdio: 'ignore' });
-      let win = '';
-      for (let i = 0; i < 50 && !win; i++) {
-        await sleep(100);
-        try {
-          win = execFileSync('xdotool', ['search', '--name', 'xmessage'], { env }).toString().trim().split('\n')[0];
-        } catch {
-          // not mapped yet
-        }
-      }
+      const win = await findWindow(app, 'the other window', '--name', 'xmessage');
       execFileSync('xdotool', ['windowactivate', '--sync', win], { env });
-      await app.waitFor((sel: string) => document.querySelector(sel)?.textContent === 'back light', { timeoutMs: 5000 }, field(2, 'purpose'));
+      await app.waitFor((sel: string) => document.querySelector(sel)?.textContent === 'back light', {}, field(2, 'purpose'));
       other.kill();
       other = null;
 
@@ -339,8 +346,9 @@ describe('tile grid, typed text is kept', () => {
       await typeKeys(app, ' high');
       const before = readFileSync(path);
       await chord(app, [KEY.control], 's');
-      for (let i = 0; i < 100 && readFileSync(path).equals(before); i++) await sleep(100);
-      await sleep(300);
+      // The save replaces the file whole; the window then shows it saved.
+      await until(() => !readFileSync(path).equals(before), 'the save');
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'));
     } finally {
       other?.kill();
       await app.close();
@@ -355,7 +363,7 @@ describe('tile grid, typed text is kept', () => {
       await again.close();
       removeFolders(folders);
     }
-  }, 180000);
+  });
 });
 
 describe('tile grid, a long list', () => {
@@ -372,11 +380,11 @@ describe('tile grid, a long list', () => {
     writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
     app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
     await showTab(app, 'fixtures');
-    await app.waitFor((n: number) => document.querySelector(`.qvn-tile-grid[data-qvn-shown="${n}"] .qvn-tile`), { timeoutMs: 30000 }, ROWS);
-  }, 120000);
+    await app.waitFor((n: number) => document.querySelector(`.qvn-tile-grid[data-qvn-shown="${n}"] .qvn-tile`), {}, ROWS);
+  });
   afterAll(async () => {
     await app?.close();
-    removeFolders(folders);
+    if (folders) removeFolders(folders);
   });
 
   /**
@@ -401,7 +409,7 @@ describe('tile grid, a long list', () => {
     let last = start.top;
     for (let i = 0; i < 5; i++) {
       await typeKeys(app, KEY.pageDown);
-      await app.waitFor((sel: string, top: number) => (document.querySelector(sel) as HTMLElement).scrollTop > top, { timeoutMs: 5000 }, BOX, last);
+      await app.waitFor((sel: string, top: number) => (document.querySelector(sel) as HTMLElement).scrollTop > top, {}, BOX, last);
       // The web view scrolls a page smoothly: the next key waits until this one has come to rest.
       let seen = -1;
       for (let t = 0; t < 50; t++) {
@@ -444,5 +452,5 @@ describe('tile grid, a long list', () => {
     await waitEditing(app, null);
     expect(await fieldText(app, 34, 'purpose')).toBe('FAR');
     expect(await fieldText(app, 33, 'purpose')).toBe('p 33');
-  }, 120000);
+  });
 });

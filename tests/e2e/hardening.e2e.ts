@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { parsePackage } from '../../web/package';
 import { claimSize, foreignZip } from '../../web/package/testing/samples';
-import { BINARY, makeFolders, removeFolders, sleep, startApp, startXvfb, type RunningApp } from './harness';
+import { BINARY, makeFolders, removeFolders, running, sleep, startApp, startXvfb, until, type RunningApp } from './harness';
 import { showFile, userWithDocuments } from './shows';
 
 const MIB = 1024 * 1024;
@@ -25,7 +25,7 @@ const shownTitle = (app: RunningApp) =>
   app.waitFor(() => {
     const input = document.querySelector<HTMLInputElement>('.qvn-show-title');
     return input && !document.querySelector('.qvn-busy') ? input.value : null;
-  }, { timeoutMs: 30000 });
+  });
 
 function editAndSave(app: RunningApp, title: string): Promise<null> {
   return app.run((t: string) => {
@@ -94,7 +94,7 @@ describe('shows outside the user folders', () => {
     try {
       expect(await shownTitle(app)).toBe('On the stick');
       await editAndSave(app, 'Does not fit');
-      const error = await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null, { timeoutMs: 60000 });
+      const error = await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null);
       expect(error).toMatch(/No space left on device/);
       expect(Buffer.compare(readFileSync(path), first)).toBe(0);
       expect(await readTitle(path)).toBe('On the stick');
@@ -105,7 +105,7 @@ describe('shows outside the user folders', () => {
       removeFolders(folders);
       usb.remove();
     }
-  }, 120000);
+  });
 
   it('a kill during the save leaves the old or the new show whole, never a cut or empty one', async () => {
     const usb = outsideFolder()!;
@@ -126,10 +126,10 @@ describe('shows outside the user folders', () => {
         }
       });
       await editAndSave(app, 'After');
-      for (let i = 0; i < 600 && !killed; i++) await sleep(50);
+      await until(() => killed, 'the temporary file of the save').catch(() => undefined);
       watcher.close();
       expect(killed).toBe(true);
-      await sleep(300);
+      await until(() => !running(pid), 'the killed program to end');
       const title = await readTitle(path);
       expect(['Before', 'After']).toContain(title);
       if (title === 'Before') expect(Buffer.compare(readFileSync(path), first)).toBe(0);
@@ -140,7 +140,7 @@ describe('shows outside the user folders', () => {
       removeFolders(folders);
       usb.remove();
     }
-  }, 120000);
+  });
 });
 
 describe('hostile page scripts and crafted files', () => {
@@ -164,20 +164,21 @@ describe('hostile page scripts and crafted files', () => {
       await app.close();
       removeFolders(folders);
     }
-  }, 60000);
+  });
 
   it('a Blob body on the raw scheme and deeply nested arguments leave the program up and answering', async () => {
     const app = await startApp({ readySelector: '.qvn-start' });
     try {
       const answers = await app.run(async () => {
-        const settle = (p: Promise<Response>) =>
-          Promise.race([p.then((r) => `status ${r.status}`, (e) => `failed ${String(e)}`), new Promise((r) => setTimeout(() => r('held'), 1500))]);
+        const answer = (p: Promise<Response>) => p.then((r) => `status ${r.status}`, (e) => `failed ${String(e)}`);
+        // A request held back has no answer to wait for: one within a moment counts against it.
+        const settle = (p: Promise<Response>) => Promise.race([answer(p), new Promise((r) => setTimeout(() => r('held'), 1500))]);
         const url = 'qvn://app/__ipc/plugin%3Afs%7Cfile_write';
         const blob = new Blob([new Uint8Array(1024)]);
         const form = new FormData();
         form.append('f', blob, 'f.bin');
         const out: unknown[] = [];
-        out.push(await settle(fetch(url, { method: 'POST', body: blob })));
+        out.push(await answer(fetch(url, { method: 'POST', body: blob })));
         out.push(await settle(fetch(url, { method: 'POST', body: new File([blob], 'x'), headers: { 'X-Qvn-Key': 'AAAAAAAAAAAAAAAAAAAA' } })));
         out.push(await settle(fetch(url, { method: 'POST', body: form, headers: { 'X-Qvn-Key': 'AAAAAAAAAAAAAAAAAAAA' } })));
         const q = (window as unknown as { __QVN__: { invoke(c: string, a?: unknown): Promise<unknown>; invokeBinary(c: string, a: unknown, b?: unknown): Promise<unknown> } }).__QVN__;
@@ -191,7 +192,10 @@ describe('hostile page scripts and crafted files', () => {
         const handler = (window as unknown as { webkit: { messageHandlers: { qvn: { postMessage(m: unknown): Promise<unknown> } } } }).webkit.messageHandlers.qvn;
         const settled: number[] = [];
         for (let i = 0; i < 600; i++) void handler.postMessage({ k: 'AAAAAAAAAAAAAAAAAAAA', c: 'get_startup_file', a: {} }).then(() => settled.push(i), () => settled.push(i));
-        await new Promise((r) => setTimeout(r, 3000));
+        const end = Date.now() + 100000;
+        while (settled.length < 600 - 256 && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
+        // Every request has reached the shell before this answer comes: no more are let go after it.
+        await q.invoke('get_startup_file');
         out.push({ count: settled.length, newest: Math.max(-1, ...settled) });
         out.push(await q.invoke('get_startup_file'));
         return out;
@@ -208,7 +212,7 @@ describe('hostile page scripts and crafted files', () => {
     } finally {
       await app.close();
     }
-  }, 60000);
+  });
 
   it('the key cannot be taken by a script that patches prototypes before calling the wrappers', async () => {
     const folders = userWithDocuments();
@@ -254,7 +258,7 @@ describe('hostile page scripts and crafted files', () => {
       await app.close();
       removeFolders(folders);
     }
-  }, 60000);
+  });
 
   it('a package bomb is refused with the damaged text and costs nothing', async () => {
     const folders = userWithDocuments();
@@ -266,7 +270,7 @@ describe('hostile page scripts and crafted files', () => {
     writeFileSync(path, bomb);
     const app = await startApp({ folders, args: [path], readySelector: '.qvn-start' });
     try {
-      const error = await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null, { timeoutMs: 30000 });
+      const error = await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null);
       // The reader's "The package is damaged: …", in the window's own words for a damaged file.
       expect(error).toMatch(/^The file is corrupted or is not a Tessary package: its entries would unpack to \d+ bytes/);
       expect(await app.run(() => document.querySelector('.qvn-start') !== null)).toBe(true);
@@ -274,7 +278,7 @@ describe('hostile page scripts and crafted files', () => {
       await app.close();
       removeFolders(folders);
     }
-  }, 60000);
+  });
 });
 
 describe('a killed web process', () => {
@@ -282,7 +286,7 @@ describe('a killed web process', () => {
     const app = await startApp({ readySelector: '.qvn-start' });
     try {
       await app.run(() => (document.querySelector('.qvn-demo-key') as HTMLButtonElement).click());
-      await app.waitFor(() => document.querySelector('input.qvn-show-title'), { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('input.qvn-show-title'));
       await app.run(() => {
         const input = document.querySelector('input.qvn-show-title') as HTMLInputElement;
         input.focus();
@@ -292,7 +296,7 @@ describe('a killed web process', () => {
         window.dispatchEvent(new Event('blur')); // the focus-loss snapshot
       });
       const snapshot = join(app.folders.dataHome, 'com.drobnic.quorvane.desktop', 'autosave.json');
-      for (let i = 0; i < 100 && !(existsSync(snapshot) && readFileSync(snapshot, 'utf8').includes('Work before the kill')); i++) await sleep(100);
+      await until(() => existsSync(snapshot) && readFileSync(snapshot, 'utf8').includes('Work before the kill'), 'the focus-loss snapshot').catch(() => undefined);
       expect(JSON.parse(readFileSync(snapshot, 'utf8')).title).toBe('Work before the kill');
 
       const web = webProcessOf(app.programPid()!);
@@ -307,23 +311,23 @@ describe('a killed web process', () => {
       expect(title()).toMatch(/Work before the kill/);
       process.kill(web!, 'SIGKILL'); // as the out-of-memory killer does
       // The automation session ends with the web process; the window is watched from outside instead.
-      for (let i = 0; i < 300 && title() !== 'QUORVANE'; i++) await sleep(100);
+      await until(() => title() === 'QUORVANE', 'the start screen after the page started again').catch(() => undefined);
       expect(title()).toBe('QUORVANE'); // the start screen's title: the page started again
       expect(app.output()).toContain('quorvane: the web process ended (crashed); the page starts again');
       const next = webProcessOf(app.programPid()!);
       expect(next).not.toBeNull();
       expect(next).not.toBe(web);
       // What the user sees (the notice and the offered snapshot), for the record.
-      await sleep(1500);
       const shots = process.env.QVN_SHOTS_DIR;
       if (shots) {
+        await sleep(1500);
         mkdirSync(shots, { recursive: true });
         execFileSync('import', ['-window', 'root', join(shots, 'page-stopped.png')], { env: { ...process.env, DISPLAY: app.display } });
       }
     } finally {
       await app.close();
     }
-  }, 90000);
+  });
 });
 
 describe('inherited inspector variables', () => {
@@ -358,9 +362,13 @@ describe('inherited inspector variables', () => {
         const p = spawn(BINARY, automation ? ['--automation'] : [], { env, stdio: 'ignore' });
         try {
           let open = false;
-          for (let i = 0; i < 60 && !open; i++) {
-            await sleep(250);
-            open = await portOpen(port);
+          if (automation) open = await until(() => portOpen(port), 'the inspection port').catch(() => false);
+          else {
+            // Watched for a while: a port that opens late opens all the same.
+            for (let i = 0; i < 60 && !open; i++) {
+              await sleep(250);
+              open = await portOpen(port);
+            }
           }
           results[automation ? 'automation' : 'normal'] = open;
         } finally {
@@ -375,5 +383,5 @@ describe('inherited inspector variables', () => {
     expect(results.normal).toBe(false);
     // The variable does work where it is kept: so its absence above is the program's doing.
     expect(results.automation).toBe(true);
-  }, 90000);
+  });
 });

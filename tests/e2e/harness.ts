@@ -8,7 +8,7 @@
 //   await app.close();
 //
 // The binary is $QVN_BINARY (scripts/test.sh sets it), else build/quorvane-desktop.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -17,6 +17,13 @@ import { fileURLToPath } from 'node:url';
 import { WebDriverSession, waitForDriver } from './webdriver';
 
 export const REPO_ROOT = fileURLToPath(new URL('../..', import.meta.url));
+
+/**
+ * How long a wait on the program's state may last before it counts as a hang.
+ * Not a deadline: on a busy two-core machine a start-up or a save takes many
+ * times what it takes on a quiet one, and a wait ends as soon as the state is there.
+ */
+export const HANG_GUARD_MS = 120000;
 export const BINARY = process.env.QVN_BINARY ?? join(REPO_ROOT, 'build', 'quorvane-desktop');
 
 export interface AppFolders {
@@ -160,6 +167,11 @@ export async function startApp(opts: StartOptions = {}): Promise<RunningApp> {
     session = undefined;
     for (const p of procs.reverse()) await stop(p);
     procs.length = 0;
+    // The run is over, and what it writes (local storage, caches) is on disk, once
+    // the program and the web view's processes have all ended.
+    await until(() => processesOf(folders.home).length === 0, 'the program and its web processes to end').catch(() => {
+      for (const pid of processesOf(folders.home)) process.kill(pid, 'SIGKILL');
+    });
     if (ownFolders) removeFolders(folders);
   };
   try {
@@ -183,7 +195,14 @@ export async function startApp(opts: StartOptions = {}): Promise<RunningApp> {
     if (opts.windowManager) {
       const wm = track(spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' }));
       procs.push(wm);
-      await new Promise((r) => setTimeout(r, 300));
+      // The window manager manages windows mapped once it has announced itself on the root window.
+      await until(() => {
+        try {
+          return /window id #/.test(execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env, timeout: 10000 }).toString());
+        } catch {
+          return false;
+        }
+      }, 'the window manager');
     }
     const port = await freePort();
     const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'pipe', 'pipe'] }));
@@ -195,7 +214,7 @@ export async function startApp(opts: StartOptions = {}): Promise<RunningApp> {
     session = await WebDriverSession.create(base, {
       'webkitgtk:browserOptions': { binary: opts.binary ?? BINARY, args: ['--automation', ...(opts.args ?? [])] },
     });
-    await session.setScriptTimeout(30000);
+    await session.setScriptTimeout(HANG_GUARD_MS);
 
     const s = session;
     const run = async <A extends unknown[], T>(fn: (...args: A) => T | Promise<T>, ...args: A): Promise<Awaited<T>> => {
@@ -213,7 +232,7 @@ export async function startApp(opts: StartOptions = {}): Promise<RunningApp> {
       o: { timeoutMs?: number } = {},
       ...args: A
     ): Promise<Awaited<T>> => {
-      const until = Date.now() + (o.timeoutMs ?? 15000);
+      const end = Date.now() + (o.timeoutMs ?? HANG_GUARD_MS);
       let last: unknown;
       for (;;) {
         try {
@@ -222,7 +241,7 @@ export async function startApp(opts: StartOptions = {}): Promise<RunningApp> {
         } catch (e) {
           last = e;
         }
-        if (Date.now() > until) throw new Error(`waitFor timed out: ${fn.toString().slice(0, 120)} ${last ? String(last) : ''}`);
+        if (Date.now() > end) throw new Error(`waitFor timed out: ${fn.toString().slice(0, 120)} ${last ? String(last) : ''}`);
         await new Promise((r) => setTimeout(r, 100));
       }
     };
@@ -233,7 +252,7 @@ export async function startApp(opts: StartOptions = {}): Promise<RunningApp> {
       run,
       waitFor,
       output: () => log,
-      programPid: () => (driver.pid ? findChild(driver.pid, BINARY) : null),
+      programPid: () => (driver.pid ? findChild(driver.pid, opts.binary ?? BINARY) : null),
       close: cleanup,
     };
     const ready = opts.readySelector === undefined ? '[data-qvn-root]' : opts.readySelector;
@@ -260,6 +279,45 @@ export function findChild(parent: number, binary: string): number | null {
     }
   }
   return null;
+}
+
+/** Polls `check` in the test until it gives a truthy value; `what` names the awaited state in the error. */
+export async function until<T>(check: () => T | Promise<T>, what: string, timeoutMs = HANG_GUARD_MS): Promise<T> {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`gave up waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/** Whether the process runs (a zombie has ended: only its parent has not read its status yet). */
+export function running(pid: number): boolean {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).split(' ')[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The running processes whose home is `home`: a run's program and the web view's
+ * processes it started, also those that outlive the program for a moment.
+ */
+export function processesOf(home: string): number[] {
+  const mark = `HOME=${home}`;
+  const out: number[] = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      if (readFileSync(`/proc/${name}/environ`, 'utf8').split('\0').includes(mark) && running(Number(name))) out.push(Number(name));
+    } catch {
+      // gone meanwhile, or not ours
+    }
+  }
+  return out;
 }
 
 /** Sleeps in the test (not in the page). */

@@ -5,7 +5,8 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { sleep, startApp, type PageWindow, type RunningApp } from './harness';
+import { startApp, type PageWindow, type RunningApp } from './harness';
+import { answerDialog } from './xwindow';
 
 describe('native dialogs', () => {
   let app: RunningApp;
@@ -20,18 +21,10 @@ describe('native dialogs', () => {
   });
 
   const xdo = (...args: string[]) =>
-    execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 15000 }).toString().trim();
+    execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 
   /** Waits for the dialog window with this title, focuses it and types the keys. */
-  async function answer(title: string, ...steps: string[][]): Promise<void> {
-    const win = xdo('search', '--sync', '--onlyvisible', '--name', `^${title}$`).split('\n')[0];
-    xdo('windowactivate', '--sync', win);
-    await sleep(300);
-    for (const s of steps) {
-      xdo(...s);
-      await sleep(200);
-    }
-  }
+  const answer = (title: string, ...steps: string[][]) => answerDialog(app, title, ...steps);
 
   /** Starts a dialog command in the page without waiting; the answer lands in window.__answer. */
   function ask(cmd: string, args: Record<string, unknown>) {
@@ -48,7 +41,7 @@ describe('native dialogs', () => {
       args,
     );
   }
-  const answered = () => app.waitFor(() => (window as unknown as { __answer: unknown }).__answer, { timeoutMs: 20000 });
+  const answered = () => app.waitFor(() => (window as unknown as { __answer: unknown }).__answer);
 
   it('admits the file picked in the open dialog, and only that one', async () => {
     const picked = join(outside, 'console [export].csv');

@@ -2,11 +2,10 @@
 // program, with a window manager (openbox) where the system's own requests
 // are needed: closing a window as the user does, moving it.
 import { execFileSync } from 'node:child_process';
-import { existsSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { makeFolders, removeFolders, sleep, startApp, type AppFolders, type PageWindow, type RunningApp } from './harness';
-import { switchToWindow } from './xwindow';
+import { makeFolders, removeFolders, sleep, startApp, until, type AppFolders, type PageWindow, type RunningApp } from './harness';
+import { findWindow, switchToWindow } from './xwindow';
 
 const SHEET =
   '<!DOCTYPE html><html><head><title>SHEET</title><style>@page { size: A4 landscape; margin: 12mm 0 } body { margin: 0 }</style></head>' +
@@ -32,15 +31,12 @@ async function openPrintWindow(app: RunningApp, html = SHEET): Promise<string[]>
 }
 
 function x11(app: RunningApp, cmd: string, ...args: string[]): string {
-  return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: app.display }, timeout: 10000 }).toString().trim();
+  return execFileSync(cmd, args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 }
 
-async function waitForFile(path: string, ms = 20000): Promise<void> {
-  const until = Date.now() + ms;
-  while (!(existsSync(path) && statSync(path).size > 0)) {
-    if (Date.now() > until) throw new Error(`${path} did not appear`);
-    await sleep(100);
-  }
+/** Waits until the program says the print into this file is finished. */
+async function printed(app: RunningApp, path: string): Promise<void> {
+  await until(() => app.output().includes(`print finished: ${path}`), `the print into ${path}`);
 }
 
 describe('the print window', () => {
@@ -60,8 +56,7 @@ describe('the print window', () => {
   it('prints the sheet from the print window into a PDF on the sheet’s paper', async () => {
     expect(await openPrintWindow(app)).toEqual(['main', 'print']);
     // The print page reads its sheet through file_read and calls print_sheet with its own label.
-    await waitForFile(pdf);
-    await sleep(500);
+    await printed(app, pdf);
     const info = execFileSync('pdfinfo', [pdf]).toString();
     expect(info).toMatch(/Title:\s+SHEET/);
     expect(info).toMatch(/Page size:\s+842 x 595 pts \(A4\)/);
@@ -104,12 +99,15 @@ describe('the print window', () => {
     });
     const win = x11(app, 'xdotool', 'search', '--name', '^PRINT$').split('\n')[0];
     x11(app, 'wmctrl', '-i', '-c', `0x${Number(win).toString(16)}`);
+    // The request is told instead of closing the window: once it is heard the window has stayed.
     expect(await app.waitFor(() => (window as unknown as { __closeAsked: number }).__closeAsked)).toBe(1);
-    await sleep(300);
     expect(await app.run(() => (window as unknown as PageWindow).__QVN__.invoke('plugin:window|window_list'))).toEqual(['main', 'print']);
     // The page agrees: window_destroy closes it at once, without another request. (A moment
-    // after this script has answered the driver, so its answer does not race the closing.)
-    await app.run(() => void setTimeout(() => (window as unknown as PageWindow).__QVN__.invoke('plugin:window|window_destroy', { label: 'print' }), 300));
+    // after this script has answered the driver; should the closing win all the same, the
+    // driver has no answer to give.)
+    await app
+      .run(() => void setTimeout(() => (window as unknown as PageWindow).__QVN__.invoke('plugin:window|window_destroy', { label: 'print' }), 300))
+      .catch(() => undefined);
     await switchToWindow(app, 'main');
     expect(await app.waitFor(async () => {
       const l = (await (window as unknown as PageWindow).__QVN__.invoke('plugin:window|window_list')) as string[];
@@ -223,7 +221,11 @@ describe('files dropped on the window', () => {
     const file = join(outside, 'dropped notes.txt');
     writeFileSync(file, 'dropped bytes');
     const app = await startApp({ windowManager: true });
-    const source = spawn(join(BINARY, '..', 'qvn_drag_source'), [file], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+    const source = spawn(join(BINARY, '..', 'qvn_drag_source'), [file], { env: { ...process.env, DISPLAY: app.display }, stdio: ['ignore', 'pipe', 'ignore'] });
+    // What the source says of its drags: a line "drag-begin" or "drag-end" each.
+    let said = '';
+    source.stdout.on('data', (d) => (said += String(d)));
+    const saidTimes = (line: string) => said.split('\n').filter((l) => l === line).length;
     try {
       const before = await app.run(async (file: string) => {
         const q = (window as unknown as PageWindow).__QVN__;
@@ -245,33 +247,39 @@ describe('files dropped on the window', () => {
       }, file);
       expect(before).toBe(`forbidden path: ${file}`);
 
-      const geometry = (name: string) => {
-        const id = x11(app, 'xdotool', 'search', '--sync', '--onlyvisible', '--name', name).split('\n')[0];
+      const geometry = async (name: string) => {
+        const id = await findWindow(app, name, '--name', name);
         const g = Object.fromEntries(
           x11(app, 'xdotool', 'getwindowgeometry', '--shell', id).split('\n').map((l) => l.split('=') as [string, string]),
         );
         return { x: Number(g.X), y: Number(g.Y), w: Number(g.WIDTH), h: Number(g.HEIGHT) };
       };
-      const src = geometry('^qvn-drag-source$');
-      const dst = geometry('QUORVANE');
+      const src = await geometry('^qvn-drag-source$');
+      const dst = await geometry('QUORVANE');
       const from = { x: src.x + Math.floor(src.w / 2), y: src.y + Math.floor(src.h / 2) };
       const to = { x: dst.x + 400, y: dst.y + 300 };
-      const drag = async (a: { x: number; y: number }, b: { x: number; y: number }) => {
-        for (let i = 1; i <= 20; i++) {
-          x11(app, 'xdotool', 'mousemove', String(Math.round(a.x + ((b.x - a.x) * i) / 20)), String(Math.round(a.y + ((b.y - a.y) * i) / 20)));
+      // A hand's glide, step by step.
+      const glide = async (a: { x: number; y: number }, b: { x: number; y: number }, steps = 20) => {
+        for (let i = 1; i <= steps; i++) {
+          x11(app, 'xdotool', 'mousemove', String(Math.round(a.x + ((b.x - a.x) * i) / steps)), String(Math.round(a.y + ((b.y - a.y) * i) / steps)));
           await sleep(40);
         }
-        await sleep(300);
       };
-      const press = async () => {
-        x11(app, 'xdotool', 'mousemove', String(from.x), String(from.y));
-        await sleep(200);
+      const heard = (type: string) => app.waitFor((t: string) => (window as unknown as { __drags: { type: string }[] }).__drags.some((e) => e.type === t), {}, type);
+      /** Pressed on the source and moved until its drag has begun, then over the window until the page has heard the files come in. */
+      const dragIn = async () => {
+        const begun = saidTimes('drag-begin');
+        x11(app, 'xdotool', 'mousemove', '--sync', String(from.x), String(from.y));
         x11(app, 'xdotool', 'mousedown', '1');
+        const start = { x: from.x + 30, y: from.y + 30 };
+        await glide(from, start, 5);
+        await until(() => saidTimes('drag-begin') > begun, 'the drag to begin');
+        await glide(start, to);
+        await heard('enter');
       };
       // Over the window and away again: enter, over, leave, and nothing admitted.
-      await press();
-      await drag(from, to);
-      await drag(to, from);
+      await dragIn();
+      await glide(to, from);
       x11(app, 'xdotool', 'mouseup', '1');
       const away = (await app.waitFor(() => {
         const w = window as unknown as { __drags: { type: string }[] };
@@ -285,12 +293,12 @@ describe('files dropped on the window', () => {
         `forbidden path: ${file}`,
       );
       await app.run(() => void ((window as unknown as { __drags: unknown[] }).__drags.length = 0));
-      await sleep(1500); // the source's failed drag winds down
+      // The source's failed drag winds down before the next one.
+      await until(() => saidTimes('drag-end') >= 1, 'the first drag to end');
       // Now the drop.
-      await press();
-      await drag(from, to);
+      await dragIn();
       x11(app, 'xdotool', 'mousemove', String(to.x + 5), String(to.y + 5));
-      await sleep(300);
+      await heard('over');
       x11(app, 'xdotool', 'mouseup', '1');
 
       type Drag = { type: string; paths?: string[]; position?: unknown; read?: string };

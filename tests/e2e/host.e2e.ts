@@ -4,7 +4,7 @@
 import { existsSync, linkSync, mkdirSync, mkdtempSync, readFileSync, rmSync, watch, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { BINARY, makeFolders, removeFolders, startApp, type PageWindow, type RunningApp } from './harness';
+import { BINARY, HANG_GUARD_MS, makeFolders, removeFolders, startApp, until, type PageWindow, type RunningApp } from './harness';
 import { userWithDocuments } from './shows';
 
 describe('file access through the channel', () => {
@@ -143,7 +143,7 @@ describe('a backup copy cut short', () => {
         setTimeout(() => {
           watcher.close();
           reject(new Error('the copy touched nothing'));
-        }, 20000);
+        }, HANG_GUARD_MS);
       });
       // The driver's answer may lose the race with the kill.
       await app
@@ -187,8 +187,7 @@ describe('the settings file', () => {
         expect(r.got).toEqual({ value: { user: 'Анна', n: [1, 2.5, null] } });
         expect(r.absent).toEqual({});
         // Written shortly after the change, without waiting for the exit.
-        const until = Date.now() + 5000;
-        while (!existsSync(file) && Date.now() < until) await new Promise((ok) => setTimeout(ok, 50));
+        await until(() => existsSync(file) && readFileSync(file, 'utf8').includes('qvnE2e'), 'the value in settings.json').catch(() => undefined);
         expect(JSON.parse(readFileSync(file, 'utf8')).qvnE2e).toEqual({ user: 'Анна', n: [1, 2.5, null] });
       } finally {
         await first.close();
@@ -306,8 +305,7 @@ describe('links through the system', () => {
         capitals: { err: 'Not allowed to open url HTTPS://example.com/' },
         program: { err: 'Not allowed to open url https://example.com/ with firefox' },
       });
-      const until = Date.now() + 10000;
-      while (lines().length < 1 && Date.now() < until) await new Promise((ok) => setTimeout(ok, 100));
+      await until(() => lines().length >= 1, 'the link handed to the handler').catch(() => undefined);
       expect(lines()).toEqual(['https://example.com/help?topic=1']);
 
       // Clicks: a new-window link and a Ctrl-click go to the system; a plain click and other schemes stay the page's.
@@ -328,8 +326,8 @@ describe('links through the system', () => {
         handled.click();
         add('https://example.com/alt', '_blank').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, altKey: true }));
       });
-      const until2 = Date.now() + 10000;
-      while (lines().length < 3 && Date.now() < until2) await new Promise((ok) => setTimeout(ok, 100));
+      await until(() => lines().length >= 3, 'the clicked links handed to the handler').catch(() => undefined);
+      // A link that should have stayed the page's would come a moment after the others.
       await new Promise((ok) => setTimeout(ok, 500));
       expect(lines().sort()).toEqual(['https://example.com/blank', 'https://example.com/help?topic=1', 'mailto:team@example.com']);
       expect(await app.run(() => location.href)).toBe('qvn://app/index.html');

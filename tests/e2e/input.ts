@@ -6,7 +6,7 @@
 //   await typeKeys(app, 'Hamlet', KEY.enter);
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { sleep, type RunningApp } from './harness';
+import { HANG_GUARD_MS, sleep, type RunningApp } from './harness';
 import { execFileSync } from 'node:child_process';
 import { mainWindow, xdo } from './xwindow';
 
@@ -29,7 +29,7 @@ export const KEY = {
 const xpathText = (text: string) => (text.includes('"') ? `concat("${text.split('"').join('", \'"\', "')}")` : `"${text}"`);
 
 /** The element's WebDriver reference: by CSS selector, or by tag and exact (trimmed) text. */
-export async function findElement(app: RunningApp, selector: string, text?: string, timeoutMs = 10000): Promise<string> {
+export async function findElement(app: RunningApp, selector: string, text?: string, timeoutMs = HANG_GUARD_MS): Promise<string> {
   const query =
     text === undefined
       ? { using: 'css selector', value: selector }
@@ -54,7 +54,7 @@ export async function findElement(app: RunningApp, selector: string, text?: stri
  * the element and its ancestors; the driver's own element click gets this
  * wrong and refuses such elements.
  */
-export async function elementCenter(app: RunningApp, selector: string, text?: string, timeoutMs = 10000): Promise<{ x: number; y: number }> {
+export async function elementCenter(app: RunningApp, selector: string, text?: string, timeoutMs = HANG_GUARD_MS): Promise<{ x: number; y: number }> {
   const at = await app.waitFor(
     (sel: string, txt: string | null) => {
       const norm = (s: string | null) => (s ?? '').replace(/\s+/g, ' ').trim();
@@ -130,31 +130,69 @@ export async function chord(app: RunningApp, modifiers: string[], key: string): 
  * trimmed text is `text`, when given), allowing for CSS zoom as elementCenter does.
  */
 export async function screenPoint(app: RunningApp, win: string, selector: string, text?: string): Promise<{ x: number; y: number }> {
-  const at = await elementCenter(app, selector, text, 15000);
+  const at = await elementCenter(app, selector, text);
   const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', win).split('\n').map((l) => l.split('=') as [string, string]));
   return { x: Math.round(Number(g.X) + at.x), y: Math.round(Number(g.Y) + at.y) };
+}
+
+// The web view passes pointer and key events to its page by separate queues, so
+// a key sent after a click may reach the page first. Each step below waits until
+// the page has had its input (the button's release, every key's press) before the
+// next one goes.
+
+/** What input the page has had so far: releases of the main button and presses of keys other than modifiers. */
+function inputSeen(app: RunningApp): Promise<{ ups: number; keys: number }> {
+  return app.run(() => {
+    const w = window as unknown as { __e2eInput?: { ups: number; keys: number } };
+    if (!w.__e2eInput) {
+      const seen = { ups: 0, keys: 0 };
+      w.__e2eInput = seen;
+      window.addEventListener('pointerup', (e) => e.isTrusted && e.button === 0 && (seen.ups += 1), true);
+      window.addEventListener('keydown', (e) => e.isTrusted && !['Control', 'Shift', 'Alt', 'Meta'].includes(e.key) && (seen.keys += 1), true);
+    }
+    return { ...w.__e2eInput };
+  });
+}
+
+async function inputArrived(app: RunningApp, before: { ups: number; keys: number }, ups: number, keys: number): Promise<void> {
+  await app
+    .waitFor(
+      (u: number, k: number) => {
+        const seen = (window as unknown as { __e2eInput: { ups: number; keys: number } }).__e2eInput;
+        return seen.ups >= u && seen.keys >= k;
+      },
+      {},
+      before.ups + ups,
+      before.keys + keys,
+    )
+    .catch(async () => {
+      throw new Error(`the page had ${JSON.stringify(await inputSeen(app))} of ${JSON.stringify({ ups: before.ups + ups, keys: before.keys + keys })} releases and key presses`);
+    });
 }
 
 /** Moves the pointer onto the element and clicks, holding `modifiers` (xdotool names: 'ctrl', 'shift'). */
 export async function xClick(app: RunningApp, win: string, selector: string, text?: string, modifiers: string[] = []): Promise<void> {
   const p = await screenPoint(app, win, selector, text);
+  const before = await inputSeen(app);
   xdo(app, 'mousemove', '--sync', String(p.x), String(p.y));
   for (const m of modifiers) xdo(app, 'keydown', m);
   xdo(app, 'click', '1');
   for (const m of modifiers) xdo(app, 'keyup', m);
-  await sleep(150);
+  await inputArrived(app, before, 1, 0);
 }
 
 /** Presses each key (xdotool names: 'Return', 'ctrl+s') in turn. */
 export async function xKey(app: RunningApp, ...keys: string[]): Promise<void> {
+  const before = await inputSeen(app);
   xdo(app, 'key', '--delay', '40', ...keys);
-  await sleep(150);
+  await inputArrived(app, before, 0, keys.length);
 }
 
 /** Types the text one key at a time. */
 export async function xType(app: RunningApp, text: string): Promise<void> {
+  const before = await inputSeen(app);
   xdo(app, 'type', '--delay', '60', text);
-  await sleep(150);
+  await inputArrived(app, before, 0, [...text].length);
 }
 
 /** Saves a screenshot of the window as <name>.png in $QVN_SCREENSHOT_DIR, once the page has painted; nothing without it. */

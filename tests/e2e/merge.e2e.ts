@@ -8,8 +8,8 @@ import { describe, expect, it } from 'vitest';
 import { normalizePackage, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { foreignZip } from '../../web/package/testing/samples';
-import { REPO_ROOT, removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
-import { clickOn, saveShot, typeKeys } from './input';
+import { REPO_ROOT, removeFolders, startApp, type AppFolders, type RunningApp } from './harness';
+import { clickOn, saveShot, typeKeys, xKey } from './input';
 import { userWithDocuments } from './shows';
 import { answerFileDialog, prepareWindow, xdo } from './xwindow';
 
@@ -157,7 +157,7 @@ async function startWith(path: string, folders: AppFolders): Promise<RunningApp>
   // The demo's photos take a while to read on a busy machine: the root first, then the editor.
   const app = await startApp({ folders, args: [path], windowManager: true });
   await prepareWindow(app);
-  await app.waitFor(() => document.querySelector('.qvn-editor') !== null && !document.querySelector('.qvn-busy'), { timeoutMs: 90000 });
+  await app.waitFor(() => document.querySelector('.qvn-editor') !== null && !document.querySelector('.qvn-busy'));
   return app;
 }
 
@@ -172,12 +172,11 @@ async function press(app: RunningApp, label: string, scope = 'body'): Promise<vo
       b.setAttribute('data-e2e-target', '');
       return true;
     },
-    { timeoutMs: 20000 },
+    {},
     label,
     scope,
   );
   await clickOn(app, '[data-e2e-target]');
-  await sleep(150);
 }
 
 const tabCount = (app: RunningApp, label: string) =>
@@ -197,7 +196,7 @@ async function pickImportFile(app: RunningApp, csv: string): Promise<void> {
   await clickOn(app, '.qvn-console-choice', 'ETC Eosone CSV file with everything');
   await press(app, 'CHOOSE FILE…');
   await answerFileDialog(app, 'Open File', csv);
-  await app.waitFor(() => document.querySelector('.qvn-import-found'), { timeoutMs: 30000 });
+  await app.waitFor(() => document.querySelector('.qvn-import-found'));
 }
 
 const mainKeyText = (app: RunningApp) =>
@@ -212,11 +211,10 @@ async function pressTile(app: RunningApp, label: string): Promise<void> {
       tile?.setAttribute('data-e2e-target', '');
       return tile !== undefined;
     },
-    { timeoutMs: 20000 },
+    {},
     label,
   );
   await clickOn(app, '[data-e2e-target]');
-  await sleep(150);
 }
 
 const importTile = (app: RunningApp, label: string) =>
@@ -226,7 +224,7 @@ const importTile = (app: RunningApp, label: string) =>
     label,
   );
 
-describe('merge and import review on the real program', { timeout: 300000 }, () => {
+describe('merge and import review on the real program', () => {
   it('an Eos export: the mapping drives the figures, the review lands the presets and asks about three fixtures; two undos restore the demo', async () => {
     const folders = userWithDocuments();
     const show = join(folders.documents, 'Demo.tessary');
@@ -242,11 +240,10 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
       await shotsInBothThemes(app, 'import-eos-mapping');
       // NAME to "— not imported —" in the select's own menu: the labels no longer change two fixtures.
       await app.run(() => document.querySelector('select[aria-label="NAME"]')!.scrollIntoView({ block: 'center' }));
+      // The keys go to the select once the click has given it the keyboard.
       await clickOn(app, 'select[aria-label="NAME"]');
-      await sleep(500);
-      xdo(app, 'key', 'Home');
-      await sleep(200);
-      xdo(app, 'key', 'Return');
+      await app.waitFor(() => document.activeElement?.matches('select[aria-label="NAME"]'));
+      await xKey(app, 'Home', 'Return');
       expect(await app.waitFor(() => (document.querySelector('select[aria-label="NAME"]') as HTMLSelectElement).value === '')).toBe(true);
       expect(await app.waitFor(() => [...document.querySelectorAll('.qvn-import-card button')].some((b) => b.textContent === 'REVIEW 3 CHANGES…'))).toBe(true);
       expect(await importTile(app, 'FIXTURES')).toContain('3CHANGED FIXTURES');
@@ -276,9 +273,9 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
       expect(gels.map((g) => /^(ROSCO|LEE).*?(\d+)/.exec(g ?? '')?.slice(1).join(' '))).toEqual(['ROSCO 33', 'LEE 201', 'ROSCO 33']);
       expect(await fieldText(app, 0, 'channel')).not.toContain('0001');
 
-      xdo(app, 'key', 'ctrl+z');
-      await sleep(300);
-      xdo(app, 'key', 'ctrl+z');
+      // Each undo once the page has had the one before.
+      await xKey(app, 'ctrl+z');
+      await xKey(app, 'ctrl+z');
       expect(await app.waitFor(() => /^PRESETS20$/.test([...document.querySelectorAll('button')].map((b) => (b.textContent ?? '').trim()).find((t) => t.startsWith('PRESETS')) ?? ''))).toBe(true);
       expect(await tabCount(app, 'FIXTURES')).toBe('20');
       expect(await tabCount(app, 'PRESETS')).toBe('20');
@@ -365,7 +362,7 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
       expect(await tabCount(app, 'FIXTURES')).toBe('22');
       await press(app, 'CLOSE', '.qvn-import-card');
       xdo(app, 'key', 'ctrl+s');
-      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'));
       const saved = await readShow(show);
       expect(saved.meta.locked).toBe(false);
       expect(saved.fixtures.map((f) => f.channel).slice(-2)).toEqual(['0031', '0032']);
@@ -385,7 +382,7 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
     try {
       // Saved here first, then edited elsewhere: other ids, two fixtures changed, a new cue, a group renamed.
       await press(app, 'SAVE', '.qvn-top-bar');
-      await app.waitFor(() => !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
+      await app.waitFor(() => !document.querySelector('.qvn-busy'));
       mine = await readShow(show);
       const theirId = (id: string) => id.replace('fx_demo_', 'fx_their_');
       await writeShow(other, {
@@ -397,7 +394,7 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
 
       await press(app, 'MERGE', '.qvn-top-bar');
       await answerFileDialog(app, 'Open File', other);
-      await app.waitFor(() => document.querySelector('.qvn-merge-chooser'), { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('.qvn-merge-chooser'));
       expect(await app.run(() => document.querySelectorAll('.qvn-merge-chooser .qvn-summary-tile').length)).toBe(4);
       await shotsInBothThemes(app, 'chooser-document');
       await pressTile(app, 'FIXTURES');
@@ -414,7 +411,7 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
       await press(app, 'FINISH', '.qvn-merge-chooser');
       await app.waitFor(() => !document.querySelector('.qvn-merge-chooser') && !document.querySelector('.qvn-merge-bar'));
       xdo(app, 'key', 'ctrl+s');
-      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'));
     } finally {
       await app.close();
     }
@@ -447,13 +444,13 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
       await clickOn(app, '.qvn-console-choice', 'grandMA2 / MA3XML files: patch, sequence, groups');
       await press(app, 'CHOOSE FILE…');
       await answerFileDialog(app, 'Open File', file);
-      await app.waitFor(() => document.querySelector('.qvn-import-found'), { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('.qvn-import-found'));
     };
     try {
       await prepareWindow(app);
       // A new show has no fixtures yet: the groups have nothing to point to.
       await press(app, 'NEW SHOW');
-      await app.waitFor(() => document.querySelector('.qvn-editor'), { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('.qvn-editor'));
       await press(app, 'IMPORT', '.qvn-top-bar');
       await chooseMa(groups);
       expect(await app.run(() => document.querySelector('.qvn-import-blocked')?.textContent)).toBe(
@@ -462,13 +459,13 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
       expect(await mainKeyText(app)).toBeNull();
       await press(app, 'CANCEL', '.qvn-import-card');
       await press(app, 'HOME', '.qvn-bottom-bar');
-      await app.waitFor(() => document.querySelector('.qvn-start'), { timeoutMs: 30000 });
-      await app.waitFor(() => [...document.querySelectorAll('.qvn-intro')].every((e) => getComputedStyle(e).opacity === '1'), { timeoutMs: 20000 });
+      await app.waitFor(() => document.querySelector('.qvn-start'));
+      await app.waitFor(() => [...document.querySelectorAll('.qvn-intro')].every((e) => getComputedStyle(e).opacity === '1'));
 
       await press(app, 'IMPORT');
       await chooseMa(patch);
       await press(app, 'IMPORT', '.qvn-import-card');
-      await app.waitFor(() => document.querySelector('.qvn-editor') && !document.querySelector('.qvn-import-card'), { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('.qvn-editor') && !document.querySelector('.qvn-import-card'));
       expect(await tabCount(app, 'FIXTURES')).toBe('3');
 
       await press(app, 'IMPORT', '.qvn-top-bar');
@@ -551,11 +548,9 @@ describe('merge and import review on the real program', { timeout: 300000 }, () 
       await typeKeys(app, 'col_897');
       expect(await app.waitFor(() => document.querySelector('.qvn-mapping-search-note')?.textContent?.includes('the 1 other column that matches'))).toBe(true);
       await shotsInBothThemes(app, 'import-eos-wide-search');
-      await clickOn(app, 'select[aria-label="TYPE"]');
-      await sleep(500);
-      xdo(app, 'key', 'End');
-      await sleep(200);
-      xdo(app, 'key', 'Return');
+      // A closed menu takes Home and End from the keyboard, as a user tabbing to it has it.
+      await app.run(() => (document.querySelector('select[aria-label="TYPE"]') as HTMLSelectElement).focus());
+      await xKey(app, 'End');
       expect(await app.waitFor(() => (document.querySelector('select[aria-label="TYPE"]') as HTMLSelectElement).value === 'COL_897')).toBe(true);
       expect(await app.run(() => document.querySelector('[data-qvn-field="type"]')?.lastElementChild?.textContent)).toBe('COL_897 of 1 · COL_897 of 2 · COL_897 of 3');
       await press(app, 'IMPORT', '.qvn-import-card');

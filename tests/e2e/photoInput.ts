@@ -1,16 +1,14 @@
 // What the photo paths share on the real program: files dragged from a file
 // manager onto the window, the frames panel of a fixture opened by a click,
 // real pointer paths, and the web process's memory.
-import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { BINARY, sleep, type RunningApp } from './harness';
+import { type PageWindow, type RunningApp } from './harness';
+import { dragOnto } from './drag';
+import { mainWindow } from './xwindow';
 import { clickOn } from './input';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
-
-const x11 = (app: RunningApp, ...args: string[]) =>
-  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 15000 }).toString().trim();
 
 export type Point = { x: number; y: number };
 
@@ -24,40 +22,17 @@ export async function pointerPath(app: RunningApp, points: Point[], opts: { hold
   await app.session.command('DELETE', '/actions');
 }
 
-/** Drags the files from the GTK drag source onto the program's window. */
+/** Drags the files from the GTK drag source onto the program's window, and lets go once the page has heard them come in. */
 export async function dropFiles(app: RunningApp, files: string[]): Promise<void> {
-  const source = spawn(join(BINARY, '..', 'qvn_drag_source'), files, { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
-  try {
-    // The largest window that matches: after a drop the program also holds a tiny one of the same name. The
-    // source is found by its process, so that the window of an earlier drag, still closing, is not taken for it.
-    const geometry = (...search: string[]) => {
-      const ids = x11(app, 'search', '--sync', '--onlyvisible', ...search).split('\n').filter(Boolean);
-      const boxes = ids.map((id) => {
-        const g = Object.fromEntries(x11(app, 'getwindowgeometry', '--shell', id).split('\n').map((l) => l.split('=') as [string, string]));
-        return { x: Number(g.X), y: Number(g.Y), w: Number(g.WIDTH), h: Number(g.HEIGHT) };
-      });
-      return boxes.reduce((a, b) => (b.w * b.h > a.w * a.h ? b : a));
-    };
-    const src = geometry('--pid', String(source.pid), '--name', '^qvn-drag-source$');
-    const dst = geometry('--name', 'QUORVANE');
-    const from = { x: src.x + Math.floor(src.w / 2), y: src.y + Math.floor(src.h / 2) };
-    const to = { x: dst.x + Math.floor(dst.w / 2), y: dst.y + Math.floor(dst.h / 2) };
-    x11(app, 'mousemove', String(from.x), String(from.y));
-    await sleep(200);
-    x11(app, 'mousedown', '1');
-    for (let i = 1; i <= 20; i++) {
-      x11(app, 'mousemove', String(Math.round(from.x + ((to.x - from.x) * i) / 20)), String(Math.round(from.y + ((to.y - from.y) * i) / 20)));
-      await sleep(40);
-    }
-    x11(app, 'mousemove', String(to.x + 5), String(to.y + 5));
-    await sleep(300);
-    x11(app, 'mouseup', '1');
-    await sleep(500);
-  } finally {
-    const ended = new Promise((done) => source.once('exit', done));
-    source.kill();
-    await ended;
-  }
+  // What the page hears of the drag, beside its own listener.
+  await app.run(async () => {
+    const w = window as unknown as PageWindow & { __e2eDrags?: string[] };
+    if (!w.__e2eDrags) await w.__QVN__.listen('file_drag', (e) => w.__e2eDrags!.push((e.payload as { type: string }).type));
+    w.__e2eDrags = [];
+  });
+  const ready = () => app.waitFor(() => (window as unknown as { __e2eDrags: string[] }).__e2eDrags.includes('enter'));
+  const end = await dragOnto(app, await mainWindow(app), files, { ready });
+  if (end !== 'dropped') throw new Error('the window refused the dropped files');
 }
 
 /** A show of one fixture without photos. */

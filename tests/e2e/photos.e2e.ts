@@ -6,7 +6,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { removeFolders, sleep, startApp, type RunningApp } from './harness';
+import { removeFolders, startApp, until, type RunningApp } from './harness';
 import { KEY, chord, clickOn, elementCenter, saveShot, typeKeys } from './input';
 import { answerFileDialog } from './xwindow';
 import { dropFiles, oneFixtureShow, openFixturePanel, pointerPath, type Point } from './photoInput';
@@ -77,12 +77,11 @@ describe('photos and marks', () => {
       await saveShot(app, 'crop-dark');
       const before = await app.run(() => (document.querySelector('.qvn-crop-picture') as HTMLElement).style.transform);
       await wheel(app, frame, -300);
-      await sleep(200);
       await pointerPath(app, [frame, { x: frame.x + 60, y: frame.y + 30 }, { x: frame.x + 120, y: frame.y + 40 }]);
       const after = await app.run(() => (document.querySelector('.qvn-crop-picture') as HTMLElement).style.transform);
       expect(after).not.toBe(before);
       await typeKeys(app, KEY.enter);
-      await app.waitFor(() => !document.querySelector('.qvn-crop-frame') && document.querySelector('[data-qvn-frame="0"] img'), { timeoutMs: 30000 });
+      await app.waitFor(() => !document.querySelector('.qvn-crop-frame') && document.querySelector('[data-qvn-frame="0"] img'));
 
       // A free stroke and a line, then UNDO takes the line back.
       await clickOn(app, '.qvn-frames-panel button', 'DRAW');
@@ -104,9 +103,8 @@ describe('photos and marks', () => {
 
       const mtime = statSync(path).mtimeMs;
       await chord(app, [KEY.control], 's');
-      await app.waitFor(() => !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
-      const deadline = Date.now() + 30000;
-      while (statSync(path).mtimeMs === mtime && Date.now() < deadline) await sleep(200);
+      await app.waitFor(() => !document.querySelector('.qvn-busy'));
+      await until(() => statSync(path).mtimeMs !== mtime, 'the save');
 
       const entries = unzipList(path);
       storedPath = entries.find((n) => /\.jpe?g$/i.test(n)) ?? '';
@@ -123,19 +121,18 @@ describe('photos and marks', () => {
         const img = document.querySelector<HTMLImageElement>('.qvn-frames-view img');
         if (!img || !img.complete || img.naturalWidth === 0) return null;
         return { size: [img.naturalWidth, img.naturalHeight], d: document.querySelector('.qvn-frames-view path')?.getAttribute('d') ?? null };
-      }, { timeoutMs: 30000 });
+      });
       expect(shown).toEqual({ size: [1920, 1080], d: drawn });
       // Saved again from what was read back: the very same bytes.
       const again = statSync(path).mtimeMs;
       await chord(app, [KEY.control], 's');
-      const until = Date.now() + 30000;
-      while (statSync(path).mtimeMs === again && Date.now() < until) await sleep(200);
+      await until(() => statSync(path).mtimeMs !== again, 'the save');
       expect(unzipEntry(path, storedPath).equals(storedJpeg)).toBe(true);
       await saveShot(app, 'panel-dark');
     } finally {
       await app.close();
     }
-  }, 240000);
+  });
 
   it('a dropped file that is no picture shows the message and stores nothing', async () => {
     const path = join(user.documents, 'notes.tessary');
@@ -144,13 +141,13 @@ describe('photos and marks', () => {
     try {
       await openFixturePanel(app);
       await dropFiles(app, [join(pictures, 'notes.png')]);
-      const error = await app.waitFor(() => document.querySelector('.qvn-frames-error')?.textContent ?? null, { timeoutMs: 30000 });
+      const error = await app.waitFor(() => document.querySelector('.qvn-frames-error')?.textContent ?? null);
       expect(error).toBe('Could not decode the image. Supported: JPEG / PNG / WebP (HEIC — macOS only).');
       expect(await app.run(() => document.querySelector('.qvn-frames-count')?.textContent)).toBe('0 / 6');
     } finally {
       await app.close();
     }
-  }, 120000);
+  });
 
   it('ADD takes a picture through the real file dialog', async () => {
     const path = join(user.documents, 'add.tessary');
@@ -161,13 +158,13 @@ describe('photos and marks', () => {
       await clickOn(app, '.qvn-frames-panel button', '+ ADD');
       // The GTK dialog by its title, as the other dialog paths find it.
       await answerFileDialog(app, 'Open File', join(pictures, 'stage.jpg'));
-      await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
+      await elementCenter(app, '.qvn-crop-frame');
       await typeKeys(app, KEY.enter);
-      expect(await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6', { timeoutMs: 30000 })).toBe(true);
+      expect(await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6')).toBe(true);
     } finally {
       await app.close();
     }
-  }, 120000);
+  });
 
   it('a picture pasted from the clipboard opens the crop step and is stored', async () => {
     const path = join(user.documents, 'paste.tessary');
@@ -182,20 +179,26 @@ describe('photos and marks', () => {
     });
     try {
       await openFixturePanel(app);
-      await sleep(300);
+      // Pasted once xclip holds the clipboard.
+      await until(() => {
+        try {
+          return execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'TARGETS'], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().includes('image/png');
+        } catch {
+          return false;
+        }
+      }, 'the picture on the clipboard');
       await chord(app, [KEY.control], 'v');
-      await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
+      await elementCenter(app, '.qvn-crop-frame');
       const opened = await app.run(() => {
         const picture = document.querySelector<HTMLCanvasElement>('.qvn-crop-picture canvas');
         return picture ? [picture.width, picture.height] : null;
       });
       expect(opened).toEqual([1600, 900]);
       await typeKeys(app, KEY.enter);
-      await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6', { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6');
       const mtime = statSync(path).mtimeMs;
       await chord(app, [KEY.control], 's');
-      const deadline = Date.now() + 30000;
-      while (statSync(path).mtimeMs === mtime && Date.now() < deadline) await sleep(200);
+      await until(() => statSync(path).mtimeMs !== mtime, 'the save');
       const stored = unzipList(path).find((n) => /\.jpe?g$/i.test(n)) ?? '';
       expect(stored).not.toBe('');
       const bytes = unzipEntry(path, stored);
@@ -205,7 +208,7 @@ describe('photos and marks', () => {
       clip.kill();
       await app.close();
     }
-  }, 120000);
+  });
 
   it('a JPEG with EXIF orientation 6 is shown upright in the crop step and stored so', async () => {
     const path = join(user.documents, 'exif.tessary');
@@ -220,7 +223,7 @@ describe('photos and marks', () => {
     try {
       await openFixturePanel(app);
       await dropFiles(app, [turned]);
-      await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
+      await elementCenter(app, '.qvn-crop-frame');
       // The crop step shows the picture upright: taller than wide, blue left, red right.
       const shown = await app.run(() => {
         const picture = document.querySelector<HTMLCanvasElement>('.qvn-crop-picture canvas')!;
@@ -229,11 +232,10 @@ describe('photos and marks', () => {
       });
       expect(shown).toEqual({ tall: true, natural: [3000, 4000] });
       await typeKeys(app, KEY.enter);
-      await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6', { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6');
       const mtime = statSync(path).mtimeMs;
       await chord(app, [KEY.control], 's');
-      const deadline = Date.now() + 30000;
-      while (statSync(path).mtimeMs === mtime && Date.now() < deadline) await sleep(200);
+      await until(() => statSync(path).mtimeMs !== mtime, 'the save');
       const stored = unzipList(path).find((n) => /\.jpe?g$/i.test(n)) ?? '';
       const bytes = unzipEntry(path, stored);
       // A 16:9 cut of the upright picture, with no orientation left to apply.
@@ -244,7 +246,7 @@ describe('photos and marks', () => {
     } finally {
       await app.close();
     }
-  }, 120000);
+  });
 
   it('a title typed on the show tab is saved by Ctrl+S while the field still has the focus', async () => {
     const path = join(user.documents, 'title.tessary');
@@ -256,8 +258,7 @@ describe('photos and marks', () => {
       await typeKeys(app, 'Macbeth');
       const mtime = statSync(path).mtimeMs;
       await chord(app, [KEY.control], 's');
-      const deadline = Date.now() + 30000;
-      while (statSync(path).mtimeMs === mtime && Date.now() < deadline) await sleep(200);
+      await until(() => statSync(path).mtimeMs !== mtime, 'the save');
       expect(savedShow(path).show.title).toBe('Macbeth');
       expect(await app.run(() => document.activeElement?.classList.contains('qvn-show-title'))).toBe(true);
       await saveShot(app, 'show-tab-dark');

@@ -25,7 +25,7 @@ const pickerKey = (label: string) => [inPicker('button'), label] as const;
 
 async function save(app: RunningApp): Promise<void> {
   await key(app, 'ctrl+s');
-  await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+  await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'));
 }
 
 function pickerShow(): ShowPackage {
@@ -53,7 +53,7 @@ async function startWithShow(pkg: ShowPackage): Promise<{ app: RunningApp; win: 
   writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
   const app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
   const win = await prepareWindow(app);
-  await app.waitFor(() => !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
+  await app.waitFor(() => !document.querySelector('.qvn-busy'));
   return { app, win, path, folders };
 }
 
@@ -77,7 +77,7 @@ async function reopen(folders: AppFolders, path: string, check: (app: RunningApp
 }
 
 describe('cell pickers on the real program', () => {
-  it('GEL: 27, R27, +, 201, L201, APPLY gives R27+L201; undo, save and reopen', { timeout: 240000 }, async () => {
+  it('GEL: 27, R27, +, 201, L201, APPLY gives R27+L201; undo, save and reopen', async () => {
     const { app, win, path, folders } = await startWithShow(pickerShow());
     try {
       await tab(app, win, 'FIXTURES');
@@ -111,7 +111,7 @@ describe('cell pickers on the real program', () => {
     removeFolders(folders);
   });
 
-  it('GOBO: cards and the chosen line show loaded pictures; APPLY shows it in the cell', { timeout: 240000 }, async () => {
+  it('GOBO: cards and the chosen line show loaded pictures; APPLY shows it in the cell', async () => {
     const { app, win, path, folders } = await startWithShow(pickerShow());
     try {
       await tab(app, win, 'FIXTURES');
@@ -124,19 +124,19 @@ describe('cell pickers on the real program', () => {
       expect(await app.waitFor((c: string) => {
         const img = document.querySelector<HTMLImageElement>(`.qvn-picker-card [data-qvn-gobo="${c}"] img`);
         return !!img && img.complete && img.naturalWidth > 0;
-      }, { timeoutMs: 30000 }, code)).toBe(true);
+      }, {}, code)).toBe(true);
       await click(app, win, inPicker(`[data-qvn-gobo="${code}"]`));
       expect(await app.waitFor(() => {
         const img = document.querySelector<HTMLImageElement>('.qvn-picker-card [data-qvn-gobo-chosen] img');
         return !!img && img.complete && img.naturalWidth > 0;
-      }, { timeoutMs: 20000 })).toBe(true);
+      })).toBe(true);
       await shot(app, 'gobo-dark');
       await click(app, win, ...pickerKey('APPLY'));
       await pickerClosed(app);
       expect(await app.waitFor(() => {
         const img = document.querySelector<HTMLImageElement>('[data-qvn-tile="1"] [data-qvn-col="gobo"] img');
         return !!img && img.complete && img.naturalWidth > 0;
-      }, { timeoutMs: 20000 })).toBe(true);
+      })).toBe(true);
       await save(app);
       expect((await readShow(path)).fixtures[1].gobo).toBe(code);
     } finally {
@@ -145,7 +145,7 @@ describe('cell pickers on the real program', () => {
     }
   });
 
-  it('CH and DMX on the keypad give 12 and 2.005; a clash asks the duplicate question', { timeout: 240000 }, async () => {
+  it('CH and DMX on the keypad give 12 and 2.005; a clash asks the duplicate question', async () => {
     const { app, win, path, folders } = await startWithShow(pickerShow());
     try {
       await tab(app, win, 'FIXTURES');
@@ -186,7 +186,7 @@ describe('cell pickers on the real program', () => {
     }
   });
 
-  it('TIME: 1, :, 3, 0 and Enter store 1:30 and move the edit to the next cue', { timeout: 240000 }, async () => {
+  it('TIME: 1, :, 3, 0 and Enter store 1:30 and move the edit to the next cue', async () => {
     const { app, win, path, folders } = await startWithShow(pickerShow());
     try {
       await tab(app, win, 'CUES');
@@ -196,7 +196,7 @@ describe('cell pickers on the real program', () => {
       await shot(app, 'time-dark');
       await key(app, 'Return');
       // Stored on the first cue, and the edit (with its picker) now on the second.
-      expect(await app.waitFor(() => (document.querySelector('[data-qvn-tile="0"] .qvn-field[data-qvn-col="time"]')?.textContent ?? '').includes('1:30'), { timeoutMs: 30000 })).toBe(true);
+      expect(await app.waitFor(() => (document.querySelector('[data-qvn-tile="0"] .qvn-field[data-qvn-col="time"]')?.textContent ?? '').includes('1:30'))).toBe(true);
       expect(await app.waitFor(() => document.querySelector('.qvn-picker-card [data-qvn-field="TIME UP"]') !== null)).toBe(true);
       await key(app, 'Escape');
       await pickerClosed(app);
@@ -214,7 +214,7 @@ describe('cell pickers on the real program', () => {
     removeFolders(folders);
   });
 
-  it('a new group: 1 THRU 4 and APPLY give the members in order and "1+2+3+4"; CANCEL on a new group deletes it', { timeout: 240000 }, async () => {
+  it('a new group: 1 THRU 4 and APPLY give the members in order and "1+2+3+4"; CANCEL on a new group deletes it', async () => {
     const { app, win, path, folders } = await startWithShow(pickerShow());
     try {
       await tab(app, win, 'GROUPS');
@@ -223,7 +223,7 @@ describe('cell pickers on the real program', () => {
       await click(app, win, inPicker('input[aria-label="Channel list"]'));
       await type(app, '1 thru 4');
       expect(
-        await app.waitFor(() => (document.querySelector('.qvn-picker-card input[aria-label="Channel list"]') as HTMLInputElement).value === '1 THRU 4', { timeoutMs: 30000 }),
+        await app.waitFor(() => (document.querySelector('.qvn-picker-card input[aria-label="Channel list"]') as HTMLInputElement).value === '1 THRU 4'),
       ).toBe(true);
       await shot(app, 'members-dark');
       await click(app, win, ...pickerKey('APPLY'));
@@ -243,7 +243,7 @@ describe('cell pickers on the real program', () => {
     }
   });
 
-  it('every picker in both themes', { timeout: 400000 }, async () => {
+  it('every picker in both themes', async () => {
     const pkg = pickerShow();
     pkg.fixtures[0] = { ...pkg.fixtures[0], gel: 'R27+L201', position: 'FOH BOX SL #2 HIGH', brand: 'ETC', family: 'Source Four', model: 'Source Four', type: 'PROFILE 19° 750w', gobo: '77411' };
     pkg.cues[0] = { ...pkg.cues[0], time: '3/5 d2 Follow 10' };
@@ -268,7 +268,7 @@ describe('cell pickers on the real program', () => {
         await open(field(0, 'position'), 'all-location', theme);
         await open(field(0, 'gel'), 'all-gel', theme);
         await open(field(0, 'gel'), 'all-gel-fav', theme, () => click(app, win, 'button', 'GEL FAV'));
-        await open(field(0, 'gobo'), 'all-gobo', theme, () => app.waitFor(() => document.querySelector('.qvn-picker-card [data-qvn-gobo-chosen] img') !== null, { timeoutMs: 30000 }).then(() => undefined));
+        await open(field(0, 'gobo'), 'all-gobo', theme, () => app.waitFor(() => document.querySelector('.qvn-picker-card [data-qvn-gobo-chosen] img') !== null).then(() => undefined));
         await tab(app, win, 'CUES');
         await open(field(0, 'time'), 'all-time', theme);
         await tab(app, win, 'GROUPS');

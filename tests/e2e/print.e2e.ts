@@ -6,10 +6,10 @@ import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from '
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { chromium } from 'playwright-core';
-import { makeFolders, REPO_ROOT, removeFolders, sleep, startApp, type AppFolders, type PageWindow, type RunningApp } from './harness';
+import { makeFolders, REPO_ROOT, removeFolders, sleep, startApp, until, type AppFolders, type PageWindow, type RunningApp } from './harness';
 import { clickOn, findElement } from './input';
 import { showFile, userWithDocuments } from './shows';
-import { switchToWindow } from './xwindow';
+import { answerDialog, switchToWindow } from './xwindow';
 
 const DIST = process.env.QVN_DIST_DIR ?? join(REPO_ROOT, 'build', 'dist');
 
@@ -61,7 +61,7 @@ const pageRoad = Object.assign((..._: unknown[]) => undefined, { toString: () =>
 
 async function printFromPage(app: RunningApp, options: Record<string, unknown>): Promise<void> {
   await startRoad(app, 'printPackage', options);
-  expect(await app.waitFor(() => (window as unknown as { __road: unknown }).__road, { timeoutMs: 30000 })).toEqual({ ok: null });
+  expect(await app.waitFor(() => (window as unknown as { __road: unknown }).__road)).toEqual({ ok: null });
 }
 
 /** Waits until the program's output holds `text` at least `times` times. */
@@ -103,7 +103,7 @@ describe('PRINT from the editor into a PDF', () => {
     folders = makeFolders();
     app = await startApp({ folders, windowManager: true, env: { QVN_TEST_PRINT_TO_PDF: join(folders.home, 'sheet.pdf') } });
     await clickOn(app, '.qvn-demo-key');
-    await findElement(app, 'button', 'PRINT', 30000);
+    await findElement(app, 'button', 'PRINT');
   });
   afterAll(async () => {
     await app?.close();
@@ -185,14 +185,14 @@ describe('a print that fails after the hand-over', () => {
   it('shows "System print refused: …" in the print window', async () => {
     await printFromPage(app, {});
     await switchToWindow(app, 'print');
-    const box = await app.waitFor(() => document.querySelector('.qvn-print-refused')?.textContent ?? '', { timeoutMs: 30000 });
+    const box = await app.waitFor(() => document.querySelector('.qvn-print-refused')?.textContent ?? '');
     expect(box).toMatch(/^System print refused: печать отказала: /);
     expect(existsSync(join(folders.home, 'missing'))).toBe(false);
   });
 });
 
 const xdo = (app: RunningApp, ...args: string[]) =>
-  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 20000 }).toString().trim();
+  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 
 describe('the system print dialog', () => {
   let app: RunningApp;
@@ -206,17 +206,18 @@ describe('the system print dialog', () => {
   it('opens over the print window; cancelling it adds no box', async () => {
     await printFromPage(app, {});
     // xdotool matches names without regard to case, and the print window is called PRINT.
-    const until = Date.now() + 20000;
-    let dialog = '';
-    while (!dialog) {
-      const found = xdo(app, 'search', '--sync', '--onlyvisible', '--name', '^print$').split('\n');
-      dialog = found.find((w) => xdo(app, 'getwindowname', w) === 'Print') ?? '';
-      if (!dialog && Date.now() > until) throw new Error('no print dialog');
-      if (!dialog) await sleep(300);
-    }
+    const dialogs = () => {
+      try {
+        return xdo(app, 'search', '--onlyvisible', '--name', '^print$').split('\n').filter((w) => xdo(app, 'getwindowname', w) === 'Print');
+      } catch {
+        return []; // none yet, or one went during the search
+      }
+    };
+    const dialog = (await until(() => dialogs()[0], 'the print dialog'))!;
     xdo(app, 'windowactivate', '--sync', dialog);
-    await sleep(300);
     xdo(app, 'key', 'Escape');
+    await until(() => dialogs().length === 0, 'the print dialog to close');
+    // A box would follow the closed dialog a moment later.
     await sleep(1500);
     await switchToWindow(app, 'print');
     expect(await app.run(() => document.querySelectorAll('.qvn-print-refused').length)).toBe(0);
@@ -239,11 +240,8 @@ describe('EXPORT HTML with a hostile title', () => {
 
   it('saves through the real save dialog a file that Chromium shows literally, offline, with its viewer and theme button', async () => {
     await startRoad(app, 'exportSheetHtml', {}, HOSTILE);
-    const dialog = xdo(app, 'search', '--sync', '--onlyvisible', '--name', '^Save File$').split('\n')[0];
-    xdo(app, 'windowactivate', '--sync', dialog);
-    await sleep(400);
-    xdo(app, 'key', 'Return');
-    const answer = (await app.waitFor(() => (window as unknown as { __road: unknown }).__road, { timeoutMs: 30000 })) as { ok: string };
+    await answerDialog(app, 'Save File', ['key', 'Return']);
+    const answer = (await app.waitFor(() => (window as unknown as { __road: unknown }).__road)) as { ok: string };
     expect(answer.ok.startsWith(`${folders.documents}/`)).toBe(true);
     expect(answer.ok.endsWith('.html')).toBe(true);
     expect(answer.ok.slice(folders.documents.length + 1)).not.toMatch(/[<>"/]/);
@@ -296,7 +294,7 @@ describe('EXPORT HTML of a show opened from its file', () => {
     show = join(folders.documents, 'Stored.tessary');
     writeFileSync(show, await showFile('Stored', 8, 30000));
     app = await startApp({ folders, windowManager: true, args: [show] });
-    await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'EXPORT HTML'), { timeoutMs: 60000 });
+    await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'EXPORT HTML'));
   });
   afterAll(async () => {
     await app?.close();
@@ -308,14 +306,9 @@ describe('EXPORT HTML of a show opened from its file', () => {
 
   async function exportTo(path: string): Promise<string> {
     await clickOn(app, 'button', 'EXPORT HTML');
-    await app.waitFor(() => document.querySelector('[role="dialog"]') !== null, { timeoutMs: 20000 });
+    await app.waitFor(() => document.querySelector('[role="dialog"]') !== null);
     await clickOn(app, '[role="dialog"] button', 'EXPORT HTML');
-    const dialog = xdo(app, 'search', '--sync', '--onlyvisible', '--name', '^Save File$').split('\n')[0];
-    xdo(app, 'windowactivate', '--sync', dialog);
-    await sleep(300);
-    xdo(app, 'key', 'ctrl+a');
-    xdo(app, 'type', '--delay', '10', path);
-    xdo(app, 'key', 'Return');
+    await answerDialog(app, 'Save File', ['key', 'ctrl+a'], ['type', '--delay', '10', path], ['key', 'Return']);
     for (let size = -1; ; await sleep(200)) {
       const now = existsSync(path) ? statSync(path).size : -1;
       if (now > 0 && now === size) break;

@@ -6,32 +6,20 @@ import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { parsePackage } from '../../web/package';
-import { removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
+import { removeFolders, startApp, until, type AppFolders, type RunningApp } from './harness';
+import { mainWindow } from './xwindow';
 import { showFile, userWithDocuments } from './shows';
 
 const x = (app: RunningApp, ...args: string[]) =>
-  execFileSync(args[0], args.slice(1), { env: { ...process.env, DISPLAY: app.display }, timeout: 10000 }).toString().trim();
+  execFileSync(args[0], args.slice(1), { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 
-async function mainWindow(app: RunningApp): Promise<string> {
-  for (let i = 0; i < 100; i++) {
-    const pid = app.programPid();
-    try {
-      const ids = x(app, 'xdotool', 'search', '--onlyvisible', '--pid', String(pid)).split('\n').filter(Boolean);
-      if (ids.length > 0) return ids[0];
-    } catch {
-      // not mapped yet
-    }
-    await sleep(100);
-  }
-  throw new Error('no window of the program');
-}
 
 /** Clicks the middle of the first element matching `selector` with the real pointer. */
 async function click(app: RunningApp, win: string, selector: string): Promise<void> {
   const at = await app.waitFor((s: string) => {
     const r = document.querySelector(s)?.getBoundingClientRect();
     return r && r.width > 0 ? { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) } : null;
-  }, { timeoutMs: 30000 }, selector);
+  }, {}, selector);
   x(app, 'xdotool', 'mousemove', '--window', win, String(at!.x), String(at!.y), 'click', '1');
 }
 
@@ -42,7 +30,7 @@ async function editAndAskToClose(folders: AppFolders, path: string, title: strin
   const app = await startApp({ folders, args: [path], windowManager: true, readySelector: '.qvn-show-title' });
   const win = await mainWindow(app);
   x(app, 'xdotool', 'windowactivate', '--sync', win);
-  await app.waitFor(() => !document.querySelector('.qvn-busy'), { timeoutMs: 30000 });
+  await app.waitFor(() => !document.querySelector('.qvn-busy'));
   await click(app, win, '.qvn-show-title');
   x(app, 'xdotool', 'key', 'ctrl+a');
   x(app, 'xdotool', 'type', '--delay', '30', title);
@@ -53,16 +41,14 @@ async function editAndAskToClose(folders: AppFolders, path: string, title: strin
 }
 
 async function ended(app: RunningApp): Promise<void> {
-  for (let i = 0; i < 200 && app.programPid() !== null; i++) await sleep(100);
+  await until(() => app.programPid() === null, 'the program to end').catch(() => undefined);
   expect(app.programPid()).toBeNull();
 }
 
 /** Starts the program without a document; what the start screen offers once it has looked for a snapshot. */
 async function offerAtStart(folders: AppFolders): Promise<string | null> {
-  const app = await startApp({ folders, readySelector: '.qvn-start' });
+  const app = await startApp({ folders, readySelector: '.qvn-start[data-qvn-snapshot-looked="true"]' });
   try {
-    // The offer appears once the snapshot has been peeked at; give it time to.
-    await sleep(1500);
     return await app.run(() => document.querySelector('.qvn-restore-strip')?.textContent ?? null);
   } finally {
     await app.close();
@@ -90,7 +76,7 @@ describe('restore offer after closing', () => {
     } finally {
       removeFolders(folders);
     }
-  }, 180000);
+  });
 
   it('a program killed with unsaved work offers it at the next start', async () => {
     const folders = userWithDocuments();
@@ -108,5 +94,5 @@ describe('restore offer after closing', () => {
     } finally {
       removeFolders(folders);
     }
-  }, 180000);
+  });
 });

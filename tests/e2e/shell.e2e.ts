@@ -1,7 +1,7 @@
 // The shell from the running program: window, page, content policy, the
 // command channel and its key, own commands, navigation limits, storage.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { makeFolders, removeFolders, startApp, type PageWindow, type RunningApp } from './harness';
+import { makeFolders, removeFolders, startApp, until, type PageWindow, type RunningApp } from './harness';
 
 const DOC = '/home/someone/Шоу/Премьера.TESSARY';
 
@@ -34,12 +34,15 @@ describe('the running shell', () => {
     const r = await app.run(
       () =>
         new Promise<{ ran: boolean; directive: string | null }>((done) => {
-          let directive: string | null = null;
-          document.addEventListener('securitypolicyviolation', (e) => (directive = e.effectiveDirective), { once: true });
+          // An inline script runs as it is added; the refusal is reported a moment later.
+          document.addEventListener(
+            'securitypolicyviolation',
+            (e) => done({ ran: (window as unknown as { __qvnInlineRan?: boolean }).__qvnInlineRan === true, directive: e.effectiveDirective }),
+            { once: true },
+          );
           const s = document.createElement('script');
           s.textContent = 'window.__qvnInlineRan = true;';
           document.body.appendChild(s);
-          setTimeout(() => done({ ran: (window as unknown as { __qvnInlineRan?: boolean }).__qvnInlineRan === true, directive }), 300);
         }),
     );
     expect(r.ran).toBe(false);
@@ -209,9 +212,8 @@ describe('storage across runs', () => {
     const folders = makeFolders();
     const first = await startApp({ folders });
     try {
+      // Closed straight after the change: the program's end puts it on disk.
       await first.run(() => localStorage.setItem('qvn-e2e', 'kept'));
-      // Local storage is written to disk a moment after the change.
-      await new Promise((r) => setTimeout(r, 1500));
     } finally {
       await first.close();
     }
@@ -251,8 +253,7 @@ describe('process life', () => {
       const pid = app.programPid();
       expect(pid).not.toBeNull();
       await app.session.command('DELETE', '/window').catch(() => undefined);
-      const until = Date.now() + 10000;
-      while (app.programPid() !== null && Date.now() < until) await new Promise((r) => setTimeout(r, 100));
+      await until(() => app.programPid() === null, 'the program to end').catch(() => undefined);
       expect(app.programPid()).toBeNull();
     } finally {
       await app.close();
@@ -281,7 +282,7 @@ describe('process life', () => {
     try {
       const { execFileSync } = await import('node:child_process');
       const env = { ...process.env, DISPLAY: app.display };
-      const xdo = (...args: string[]) => execFileSync('xdotool', args, { env, timeout: 10000 }).toString().trim();
+      const xdo = (...args: string[]) => execFileSync('xdotool', args, { env, timeout: 60000 }).toString().trim();
       // The page counts what reaches it, so the test knows the keys and the wheel arrived.
       await app.run(() => {
         const w = window as unknown as { __seen: string[] };

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { makeFolders, removeFolders, REPO_ROOT, sleep, startApp, type AppFolders, type PageWindow, type RunningApp } from './harness';
+import { makeFolders, removeFolders, REPO_ROOT, startApp, until, type AppFolders, type PageWindow, type RunningApp } from './harness';
 import { clickOn, typeKeys } from './input';
 import { answerFileDialog } from './xwindow';
 
@@ -28,9 +28,9 @@ const appDataOf = (app: RunningApp) =>
 
 /** The main window's title as the X server has it, once `ok` accepts it. */
 async function windowTitle(app: RunningApp, ok: (title: string) => boolean): Promise<string> {
-  const xdo = (...args: string[]) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 10000 }).toString().trim();
+  const xdo = (...args: string[]) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
   let last = '';
-  for (let i = 0; i < 200; i++) {
+  const seen = await until(() => {
     try {
       for (const win of xdo('search', '--onlyvisible', '--pid', String(app.programPid())).split('\n')) {
         last = xdo('getwindowname', win);
@@ -39,9 +39,9 @@ async function windowTitle(app: RunningApp, ok: (title: string) => boolean): Pro
     } catch {
       // not mapped yet
     }
-    await sleep(100);
-  }
-  return last;
+    return null;
+  }, 'the window title').catch(() => null);
+  return seen ?? last;
 }
 
 /** The reveal has played out: every block is where a user can press it. */
@@ -51,10 +51,10 @@ const atRest = (app: RunningApp) =>
       document.querySelector('.qvn-logo[data-qvn-measured="true"]') !== null &&
       document.getAnimations().every((a) => a.playState === 'finished' || a.playState === 'idle') &&
       [...document.querySelectorAll('.qvn-intro')].every((e) => getComputedStyle(e).opacity === '1'),
-    { timeoutMs: 20000 },
+    {},
   );
 
-const editorShown = (app: RunningApp) => app.waitFor(() => document.querySelector('.qvn-start') === null, { timeoutMs: 30000 });
+const editorShown = (app: RunningApp) => app.waitFor(() => document.querySelector('.qvn-start') === null);
 const text = (app: RunningApp, selector: string) => app.run((s: string) => document.querySelector(s)?.textContent ?? null, selector);
 
 describe('start screen', () => {
@@ -118,7 +118,7 @@ describe('start screen', () => {
       await shot(app, 'import-guide-dark');
       await clickOn(app, 'button', 'CHOOSE FILE…');
       await answerFileDialog(app, 'Open File', csv);
-      await app.waitFor(() => document.querySelector('.qvn-import-found'), { timeoutMs: 30000 });
+      await app.waitFor(() => document.querySelector('.qvn-import-found'));
       await shot(app, 'import-ready-dark');
       await clickOn(app, '.qvn-import-card button', 'IMPORT');
       await editorShown(app);
@@ -156,7 +156,7 @@ describe('start screen', () => {
         play: false,
         rising: 0,
       });
-      await sleep(1500); // local storage reaches the disk a moment after the change
+      // Closed at once: the program's end puts local storage on disk.
       await app.close();
       app = await start(folders);
       expect(await text(app, '.qvn-start-zoom')).toBe(label);
@@ -265,7 +265,7 @@ describe('start screen', () => {
       const links = await app.run(() => [...document.querySelectorAll<HTMLElement>('.qvn-help-link')].map((l) => l.title));
       await clickOn(app, '.qvn-help-link');
       await clickOn(app, '.qvn-help-link:last-of-type');
-      for (let i = 0; i < 50 && !(existsSync(log) && readFileSync(log, 'utf8').trim().split('\n').length >= 2); i++) await sleep(100);
+      await until(() => existsSync(log) && readFileSync(log, 'utf8').trim().split('\n').length >= 2, 'both links handed to the handler').catch(() => undefined);
       expect(readFileSync(log, 'utf8').trim().split('\n')).toEqual([links[0], links[2]]);
       // The dialog stays as it was.
       expect(await text(app, '.qvn-help-page h2')).toBe('ABOUT');
@@ -314,7 +314,7 @@ describe('start screen', () => {
         await typeKeys(app, 'More gels in the picker');
         await clickOn(app, 'button', 'SEND');
         await app.waitFor(() => document.querySelector('[aria-label="FEEDBACK"]') === null);
-        for (let i = 0; i < 50 && !existsSync(u.log); i++) await sleep(100);
+        await until(() => existsSync(u.log), 'the mail handed to the mail program').catch(() => undefined);
         const link = readFileSync(u.log, 'utf8').trim();
         expect(link.startsWith('mailto:')).toBe(true);
         const body = decodeURIComponent(link.split('&body=')[1]);
@@ -341,7 +341,7 @@ describe('start screen', () => {
         // Enough for a link over 1,800 characters with the rules and the diagnostics.
         for (let i = 0; i < 8; i++) await typeKeys(app, 'x'.repeat(150));
         await clickOn(app, 'button', 'SEND');
-        for (let i = 0; i < 50 && !clipboard(app).includes('x'.repeat(1200)); i++) await sleep(100);
+        await until(() => clipboard(app).includes('x'.repeat(1200)), 'the long letter on the clipboard').catch(() => undefined);
         expect(clipboard(app)).toContain(`OTHER\n${'─'.repeat(21)}\n${'x'.repeat(1200)}\n`);
         expect(existsSync(u.log)).toBe(false);
         await shot(app, 'feedback-notice-dark');
@@ -349,6 +349,6 @@ describe('start screen', () => {
         await app.close();
         removeFolders(u.folders);
       }
-    }, 180000);
+    });
   });
 });

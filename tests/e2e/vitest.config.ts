@@ -9,13 +9,14 @@ export default defineConfig({
   test: {
     include: ['tests/e2e/**/*.e2e.ts'],
     environment: 'node',
-    testTimeout: 60000,
-    hookTimeout: 90000,
+    // Guards against a hang, not deadlines: a test waits on the program's state,
+    // and on a busy or two-core machine a path takes many times as long.
+    testTimeout: 600000,
+    hookTimeout: 600000,
     pool: 'forks',
     maxWorkers: 2,
-    // A test of the real program that misses a deadline while the other file
-    // takes the machine runs once more; a fault fails both times.
-    retry: 2,
+    // A test that fails once is a fault to find, in the test or the program.
+    retry: 0,
     env: { TZ: 'Europe/Moscow' },
   },
 });

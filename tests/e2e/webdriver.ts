@@ -1,7 +1,7 @@
 // A small W3C WebDriver client for WebKitWebDriver (only what the tests use).
 
-/** No driver command of the tests takes longer (scripts time out at 30 s in the page). */
-const REQUEST_TIMEOUT_MS = 45000;
+/** No driver command of the tests takes longer: scripts give up in the page first (the harness sets 120 s). */
+const REQUEST_TIMEOUT_MS = 180000;
 
 export class WebDriverError extends Error {
   constructor(
@@ -78,7 +78,7 @@ async function request(base: string, method: string, path: string, body?: unknow
 }
 
 /** Waits until the driver answers /status. */
-export async function waitForDriver(base: string, timeoutMs = 15000): Promise<void> {
+export async function waitForDriver(base: string, timeoutMs = 120000): Promise<void> {
   const until = Date.now() + timeoutMs;
   for (;;) {
     try {

@@ -6,34 +6,22 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, renameSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { makeFolders, removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
+import { makeFolders, removeFolders, startApp, type AppFolders, type RunningApp } from './harness';
+import { mainWindow } from './xwindow';
 
 const ID = 'com.drobnic.quorvane.desktop';
 const newStore = (f: AppFolders) => join(f.dataHome, ID, 'webkit');
 const oldStore = (f: AppFolders) => join(f.cacheHome, ID, 'webkit');
 
 const x = (app: RunningApp, ...args: string[]) =>
-  execFileSync(args[0], args.slice(1), { env: { ...process.env, DISPLAY: app.display }, timeout: 10000 }).toString().trim();
+  execFileSync(args[0], args.slice(1), { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 
-async function mainWindow(app: RunningApp): Promise<string> {
-  for (let i = 0; i < 100; i++) {
-    try {
-      const ids = x(app, 'xdotool', 'search', '--onlyvisible', '--pid', String(app.programPid())).split('\n').filter(Boolean);
-      if (ids.length > 0) return ids[0];
-    } catch {
-      // not mapped yet
-    }
-    await sleep(100);
-  }
-  throw new Error('no window of the program');
-}
 
-/** Writes a value to local storage and gives the web process time to put it on disk. */
+/** Writes a value to local storage and closes the program, whose end puts it on disk. */
 async function remember(folders: AppFolders, value: string): Promise<void> {
   const app = await startApp({ folders });
   try {
     await app.run((v: string) => localStorage.setItem('qvn-theme', v), value);
-    await sleep(1500);
   } finally {
     await app.close();
   }
@@ -58,11 +46,11 @@ describe('main window settings', () => {
       expect(actions).toMatch(/_NET_WM_ACTION_MAXIMIZE_HORZ/);
       expect(actions).toMatch(/_NET_WM_ACTION_MINIMIZE/);
       x(app, 'wmctrl', '-i', '-r', win, '-b', 'add,maximized_vert,maximized_horz');
-      await app.waitFor(() => window.innerWidth > 1280, { timeoutMs: 10000 });
+      await app.waitFor(() => window.innerWidth > 1280);
     } finally {
       await app.close();
     }
-  }, 120000);
+  });
 
   it('keeps local storage in the application data folder, not in the cache', async () => {
     const folders = makeFolders();
@@ -81,7 +69,7 @@ describe('main window settings', () => {
     } finally {
       removeFolders(folders);
     }
-  }, 120000);
+  });
 
   it('takes over a store that an earlier version left in the cache folder, once', async () => {
     const folders = makeFolders();
@@ -101,5 +89,5 @@ describe('main window settings', () => {
     } finally {
       removeFolders(folders);
     }
-  }, 120000);
+  });
 });

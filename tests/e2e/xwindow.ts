@@ -2,29 +2,42 @@
 // window, sizing and focusing it, and answering a GTK file dialog as a user
 // types into it.
 import { execFileSync } from 'node:child_process';
-import { sleep, type PageWindow, type RunningApp } from './harness';
+import { HANG_GUARD_MS, sleep, until, type PageWindow, type RunningApp } from './harness';
 
 export function xdo(app: RunningApp, ...args: string[]): string {
   return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 }
 
-export async function mainWindow(app: RunningApp): Promise<string> {
-  const pid = app.programPid();
-  for (let i = 0; i < 100; i++) {
+/**
+ * The first shown window that `xdotool search` finds with these terms, once
+ * there is one. A search fails when a window goes while it looks (a tooltip,
+ * a dialog's passing window): it then looks again.
+ */
+export async function findWindow(app: RunningApp, what: string, ...terms: string[]): Promise<string> {
+  return (await until(() => {
     try {
-      const ids = xdo(app, 'search', '--onlyvisible', '--pid', String(pid)).split('\n').filter(Boolean);
+      return xdo(app, 'search', '--onlyvisible', ...terms).split('\n').filter(Boolean)[0] ?? null;
+    } catch {
+      return null; // none yet, or one went during the search
+    }
+  }, what))!;
+}
+
+export async function mainWindow(app: RunningApp): Promise<string> {
+  const pid = String(app.programPid());
+  return (await until(() => {
+    try {
+      const ids = xdo(app, 'search', '--onlyvisible', '--pid', pid).split('\n').filter(Boolean);
       // After a drop the program also holds a tiny window; the main one is the largest.
       const area = (id: string) => {
         const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', id).split('\n').map((l) => l.split('=')));
         return Number(g.WIDTH) * Number(g.HEIGHT);
       };
-      if (ids.length > 0) return ids.reduce((a, b) => (area(b) > area(a) ? b : a));
+      return ids.length > 0 ? ids.reduce((a, b) => (area(b) > area(a) ? b : a)) : null;
     } catch {
-      // not mapped yet
+      return null; // none yet, or one went during the search
     }
-    await sleep(100);
-  }
-  throw new Error('no window of the program');
+  }, 'a window of the program'))!;
 }
 
 /** Sizes the window to 1280 × 800 and gives it the keyboard. */
@@ -36,21 +49,53 @@ export async function prepareWindow(app: RunningApp): Promise<string> {
   return win;
 }
 
-/** Types the path into the GTK file dialog with this title (Ctrl+L, the path, Return). */
-export async function answerFileDialog(app: RunningApp, title: string, path: string): Promise<void> {
-  const win = xdo(app, 'search', '--sync', '--onlyvisible', '--name', `^${title}$`).split('\n')[0];
+const shown = (app: RunningApp, win: string): boolean => {
+  try {
+    return xdo(app, 'search', '--onlyvisible', '--name', '.').split('\n').includes(win);
+  } catch {
+    return false;
+  }
+};
+
+/**
+ * Presses the key in the dialog until the dialog has closed. A GTK file dialog
+ * turns its OPEN key on only once it has looked up the typed path, and ignores
+ * Return until then; a key pressed while the dialog has the keyboard goes to
+ * the dialog, and one it gets after closing is dropped with it.
+ */
+async function pressUntilClosed(app: RunningApp, win: string, key: string): Promise<void> {
+  await until(async () => {
+    if (!shown(app, win)) return true;
+    if (xdo(app, 'getwindowfocus') === win) xdo(app, 'key', key);
+    else xdo(app, 'windowactivate', '--sync', win);
+    await until(() => !shown(app, win), 'the dialog to close', 2000).catch(() => undefined);
+    return !shown(app, win);
+  }, `the dialog to take ${key}`);
+}
+
+/**
+ * Gives the keyboard to the dialog with this title, once it is shown, and plays
+ * the xdotool steps into it. The X server sends the keys to the window with the
+ * focus in their order, so each step follows the one before; the Return or
+ * Escape that answers the dialog is pressed until the dialog has closed.
+ */
+export async function answerDialog(app: RunningApp, title: string, ...steps: string[][]): Promise<void> {
+  const win = await findWindow(app, `the dialog "${title}"`, '--name', `^${title}$`);
   xdo(app, 'windowactivate', '--sync', win);
-  await sleep(300);
-  xdo(app, 'key', 'ctrl+l');
-  await sleep(200);
-  xdo(app, 'type', '--delay', '20', path);
-  await sleep(200);
-  xdo(app, 'key', 'Return');
+  for (const s of steps) {
+    if (s.length === 2 && s[0] === 'key' && (s[1] === 'Return' || s[1] === 'Escape')) await pressUntilClosed(app, win, s[1]);
+    else xdo(app, ...s);
+  }
+}
+
+/** Types the path into the GTK file dialog with this title (Ctrl+L, the path, Return). */
+export function answerFileDialog(app: RunningApp, title: string, path: string): Promise<void> {
+  return answerDialog(app, title, ['key', 'ctrl+l'], ['type', '--delay', '20', path], ['key', 'Return']);
 }
 
 /** Switches the driver to the web view of the window whose page has this label. */
-export async function switchToWindow(app: RunningApp, label: string, ms = 15000): Promise<void> {
-  const until = Date.now() + ms;
+export async function switchToWindow(app: RunningApp, label: string, ms = HANG_GUARD_MS): Promise<void> {
+  const end = Date.now() + ms;
   for (;;) {
     const handles = await app.session.command<string[]>('GET', '/window/handles');
     for (const h of handles) {
@@ -61,7 +106,7 @@ export async function switchToWindow(app: RunningApp, label: string, ms = 15000)
         .catch(() => null);
       if (l === label) return;
     }
-    if (Date.now() > until) throw new Error(`no web view for window ${label}`);
+    if (Date.now() > end) throw new Error(`no web view for window ${label}`);
     await sleep(200);
   }
 }

@@ -80,6 +80,7 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
   const factor = openZoom ?? autoScale;
   const [recent, setRecent] = useState<string[]>([]);
   const [peek, setPeek] = useState<AutosavePeek | null>(null);
+  const [peeked, setPeeked] = useState(false);
   const [importOpen, setImportOpen] = useState(false);
   const [helpOpen, setHelpOpen] = useState(false);
   const [helpSection, setHelpSection] = useState<string | null>(null);
@@ -92,7 +93,11 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
   useEffect(() => {
     let shown = true;
     listRecentFiles().then((list) => shown && setRecent(list));
-    peekAutosave().then((p) => shown && setPeek(p));
+    peekAutosave().then((p) => {
+      if (!shown) return;
+      setPeek(p);
+      setPeeked(true);
+    });
     return () => {
       shown = false;
     };
@@ -121,7 +126,7 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
   };
 
   return (
-    <div className="qvn-start" style={s.screen}>
+    <div className="qvn-start" data-qvn-snapshot-looked={peeked} style={s.screen}>
       <div style={s.corner}>
         <ZoomKeys inUse={factor} />
         <button type="button" className="qvn-press" style={s.cornerKey} title="Help — what the app can do" onClick={() => setHelpOpen(true)}>

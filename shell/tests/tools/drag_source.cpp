@@ -8,8 +8,9 @@
 // text/uri-list (TEXT as one address), _NETSCAPE_URL and text/x-moz-url
 // (address and title; the latter in UTF-16), text/plain or text/html.
 //
-// Each drag that ends prints "drag-end dropped" or "drag-end refused" on
-// standard output, so a test knows when the target has answered.
+// It prints "drag-begin" on standard output when a drag starts, and
+// "drag-end dropped" or "drag-end refused" when it ends, so a test knows when
+// the drag is under way and when the target has answered.
 
 #include <gtk/gtk.h>
 
@@ -60,6 +61,11 @@ void on_drag_end(GtkWidget*, GdkDragContext* ctx, gpointer) {
     failed = false;
 }
 
+void say(const char* what) {
+    std::printf("%s\n", what);
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,6 +96,7 @@ int main(int argc, char** argv) {
     g_signal_connect(box, "drag-data-get", G_CALLBACK(on_drag_data_get), nullptr);
     g_signal_connect(box, "drag-failed", G_CALLBACK(on_drag_failed), nullptr);
     g_signal_connect(box, "drag-end", G_CALLBACK(on_drag_end), nullptr);
+    g_signal_connect(box, "drag-begin", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer) { say("drag-begin"); }), nullptr);
     g_signal_connect(win, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(win);
     gtk_main();

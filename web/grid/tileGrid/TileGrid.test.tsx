@@ -209,8 +209,6 @@ describe('in-cell editing', () => {
     type('5');
     key('Enter');
     expect(changes).toEqual([]);
-    expect(editing()).toBeNull();
-    flush();
     expect(editing()).toBe('1:num');
     expect(editor()!.value).toBe('0006');
     expect(editEnds).toEqual(['0:num']);
@@ -372,6 +370,29 @@ describe('in-cell editing', () => {
     expect(editing()).toBeNull();
     expect(changes).toEqual([]);
     expect(editEnds).toEqual(['1:name']);
+  });
+
+  it('the next field has the keyboard as soon as Enter or Tab is handled, so the keys typed next land in it', () => {
+    render(<Harness initial={[row('a', '0001', 'A'), row('b', '0002', 'B'), row('c', '0003', 'C')]} />);
+    openField(0, 'name');
+    flush();
+    type('x');
+    key('Enter');
+    // No timer has run: the key after Enter already reaches the next row's field.
+    expect(document.activeElement).toBe(editor());
+    expect(editing()).toBe('1:name');
+    expect(editor()!.value).toBe('B');
+    type('y');
+    key('Tab');
+    expect(document.activeElement).toBe(editor());
+    expect(editing()).toBe('1:note');
+    type('z');
+    key('Escape');
+    expect(changes.at(-1)!.map((r) => [r.name, r.note])).toEqual([
+      ['X', ''],
+      ['Y', ''],
+      ['C', ''],
+    ]);
   });
 
   it('a move opens on the latest rows after the caller applied the change', () => {

@@ -11,6 +11,7 @@ import {
   type PointerEvent,
   type ReactNode,
 } from 'react';
+import { flushSync } from 'react-dom';
 import { heldLockedEdit, onHeldEditSettled, registerOpenEdit, type PackageEdit } from '../../frame/store';
 import { styleTokens as t, tileColors } from '../../styles/tokens';
 import { DuplicateNumberDialog } from '../dialogs/DuplicateNumberDialog';
@@ -183,14 +184,25 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     return true;
   };
 
-  /** Closes the edit now and opens the next field once the caller has applied any change. */
+  /**
+   * Closes the edit and opens the next field within the same key event, so a key
+   * typed right after Enter or Tab reaches that field, never the page in between.
+   * The caller's change is drawn first; one applied after the event still gives
+   * the field its text, unless the user has typed since.
+   */
   const moveEdit = (row: number, col: string) => {
     closeEdit('move');
+    flushSync(() => undefined);
+    const { rows: all, columns: cols } = latest.current;
+    const c = columnOf(cols, col);
+    if (row >= all.length || !c || editRef.current || pendingRef.current || lockedOut()) return;
+    const text = String(c.get(all[row]) ?? '');
+    openEdit(row, col, text);
+    const gen = genRef.current;
     later(() => {
-      const { rows: all, columns: cols } = latest.current;
-      const c = columnOf(cols, col);
-      if (row >= all.length || !c || editRef.current || pendingRef.current || lockedOut()) return;
-      openEdit(row, col, String(c.get(all[row]) ?? ''));
+      const now = latest.current.rows[row];
+      if (editRef.current?.gen !== gen || draft.get() !== text || now === undefined) return;
+      draft.set(String(c.get(now) ?? ''));
     });
   };
 
