@@ -37,7 +37,8 @@ function useBarsFit(scroller: RefObject<HTMLDivElement | null>, holders: RefObje
       const room = box.clientWidth;
       let least = 0;
       for (const h of holders) for (const bar of Array.from(h.current?.children ?? [])) least = Math.max(least, leastWidth(bar as HTMLElement));
-      const zoom = room > 0 && least > room ? room / least : 1;
+      // Rounded down, so that the drawn bars never come out a fraction of a pixel wider than the room.
+      const zoom = room > 0 && least > room ? Math.floor((room / least) * 1000) / 1000 : 1;
       for (const h of holders) if (h.current) h.current.style.zoom = zoom === 1 ? '' : String(zoom);
     };
     fit();
