@@ -193,8 +193,21 @@ describe('a print that fails after the hand-over', () => {
   });
 });
 
-const xdo = (app: RunningApp, ...args: string[]) =>
-  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 20000 }).toString().trim();
+/**
+ * xdotool on the app's X server. A search walks the window tree and fails with
+ * BadWindow when a window goes while it looks (a closed dialog, a tooltip):
+ * looking again is safe, a search changes nothing.
+ */
+function xdo(app: RunningApp, ...args: string[]): string {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 20000, stdio: ['ignore', 'pipe', 'pipe'] }).toString().trim();
+    } catch (e) {
+      const gone = /BadWindow/.test(String((e as { stderr?: Buffer }).stderr ?? ''));
+      if (!(args[0] === 'search' && gone && attempt < 5)) throw e;
+    }
+  }
+}
 
 describe('the system print dialog', () => {
   let app: RunningApp;
