@@ -5,7 +5,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { makeFolders, removeFolders, REPO_ROOT, sleep, startApp, type AppFolders, type PageWindow, type RunningApp } from './harness';
-import { clickOn, typeKeys } from './input';
+import { clickOn, saveShot, typeKeys } from './input';
 import { answerFileDialog } from './xwindow';
 
 const DEMO = join(REPO_ROOT, 'assets', 'demo', 'Waiting_For_The_Focus_Call.tessary');
@@ -347,7 +347,7 @@ describe('start screen', () => {
           return shown ? { focused: document.activeElement === note, scrolled: body.scrollTop > 0 } : null;
         });
         expect(seen).toEqual({ focused: true, scrolled: true });
-        await shot(app, 'feedback-notice-in-view-dark');
+        await saveShot(app, 'feedback-notice-in-view-dark');
         // CANCEL and SEND share the footer alike.
         const widths = await app.run(() => ['CANCEL', 'SEND'].map((k) => [...document.querySelectorAll('[aria-label="FEEDBACK"] .qvn-popup-footer button')].find((b) => b.textContent === k)!.getBoundingClientRect().width));
         expect(Math.abs(widths[0] - widths[1])).toBeLessThan(1);
