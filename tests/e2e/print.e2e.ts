@@ -2,13 +2,15 @@
 // folder, the print window and the shell's print command into a PDF
 // (QVN_TEST_PRINT_TO_PDF), and the failures the print window shows.
 import { execFileSync } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { chromium } from 'playwright-core';
 import { makeFolders, REPO_ROOT, removeFolders, sleep, startApp, until, type AppFolders, type PageWindow, type RunningApp } from './harness';
 import { clickOn, findElement } from './input';
 import { showFile, userWithDocuments } from './shows';
+import { normalizePackage } from '../../web/document';
+import { blobPhotoSource, buildPackage } from '../../web/package';
 import { answerDialog, switchToWindow } from './xwindow';
 
 const DIST = process.env.QVN_DIST_DIR ?? join(REPO_ROOT, 'build', 'dist');
@@ -191,8 +193,21 @@ describe('a print that fails after the hand-over', () => {
   });
 });
 
-const xdo = (app: RunningApp, ...args: string[]) =>
-  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
+/**
+ * xdotool on the app's X server. A search walks the window tree and fails with
+ * BadWindow when a window goes while it looks (a closed dialog, a tooltip):
+ * looking again is safe, a search changes nothing.
+ */
+function xdo(app: RunningApp, ...args: string[]): string {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 20000, stdio: ['ignore', 'pipe', 'pipe'] }).toString().trim();
+    } catch (e) {
+      const gone = /BadWindow/.test(String((e as { stderr?: Buffer }).stderr ?? ''));
+      if (!(args[0] === 'search' && gone && attempt < 5)) throw e;
+    }
+  }
+}
 
 describe('the system print dialog', () => {
   let app: RunningApp;
@@ -326,5 +341,99 @@ describe('EXPORT HTML of a show opened from its file', () => {
     writeFileSync(show, await showFile('Stored', 8, 30000));
     const second = await exportTo(join(folders.documents, 'second.html'));
     expect(second).toBe(first);
+  });
+});
+
+describe('a cover with a two-line title and four lines of notes', () => {
+  const NOTES = ['Haze on from the half', 'Cue 12 waits for the door', 'Check the boom SL at the interval', 'Gel the LX3 wash before the matinee'];
+  const TITLE = 'The long and winding road to the focus call of the winter season at the Old Vic theatre in London';
+  let folders: ReturnType<typeof userWithDocuments>;
+  let app: RunningApp;
+  let show: string;
+  const pdf = () => join(folders.home, 'cover.pdf');
+  beforeAll(async () => {
+    folders = userWithDocuments();
+    show = join(folders.documents, 'Cover.tessary');
+    const poster = join(folders.home, 'poster.jpg');
+    execFileSync('convert', ['-size', '1920x1080', 'gradient:#a33-#33a', '-quality', '80', poster]);
+    const jpeg = readFileSync(poster);
+    const six = (p: unknown = null) => [p, null, null, null, null, null];
+    const pkg = normalizePackage({
+      show: {
+        title: TITLE,
+        theater: 'Old Vic',
+        director: 'Bo Dahl',
+        scenographer: 'Cy Eng',
+        light_designer: 'Ann Lee',
+        operator: 'Dee Fox',
+        head_of_electrics: 'Ed Gray',
+        stage_manager: 'Flo Hunt',
+        stage: 'Main stage',
+        premiere_date: '12.09.2026',
+        duration: '2 h 40 min',
+        setup_time: '4 h',
+        notes: NOTES.join('\n'),
+        photos: six({ base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([jpeg], { type: 'image/jpeg' }) }),
+      },
+      fixtures: [{ channel: '1', dmx: '1.001', type: 'PROFILE' }],
+      presets: [],
+      cues: [{ number: '1', time: '3', action: 'Go' }],
+    } as never);
+    writeFileSync(show, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
+    app = await startApp({ folders, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf() } });
+    await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'), { timeoutMs: 60000 });
+  });
+  afterAll(async () => {
+    await app?.close();
+    if (folders) removeFolders(folders);
+  });
+
+  /** The first page holds the cover whole: title, every notes line and its footer; the next page starts the cues. */
+  function expectCoverOnItsPage(file: string, shot: string): void {
+    const shots = process.env.QVN_SCREENSHOT_DIR;
+    if (shots) {
+      mkdirSync(shots, { recursive: true });
+      execFileSync('pdftoppm', ['-r', '60', '-png', '-f', '1', '-l', '2', file, join(shots, shot)]);
+    }
+    const squash = (t: string) => t.replace(/\s+/g, '').toUpperCase();
+    const first = squash(pageText(file, 1));
+    expect(first).toContain(squash(TITLE));
+    for (const line of NOTES) expect(first).toContain(squash(line));
+    expect(first).toContain('ANNLEE·COVER');
+    expect(squash(pageText(file, 2))).toContain('↑COVER');
+  }
+
+  it('stays on its page in the PDF of PRINT', async () => {
+    await clickOn(app, 'button', 'PRINT');
+    await clickOn(app, '[role="dialog"] button', 'PRINT');
+    await waitForOutput(app, `print finished: ${pdf()}`);
+    expect(execFileSync('pdfinfo', [pdf()]).toString()).toMatch(/Page size:\s+842 x 595 pts \(A4\)/);
+    expectCoverOnItsPage(pdf(), 'print-cover-a4');
+  });
+
+  it('stays on its page when a browser prints the exported sheet', async () => {
+    await switchToWindow(app, 'main');
+    const sheet = join(folders.documents, 'cover.html');
+    await clickOn(app, 'button', 'EXPORT HTML');
+    await app.waitFor(() => document.querySelector('[role="dialog"]') !== null, { timeoutMs: 20000 });
+    await clickOn(app, '[role="dialog"] button', 'EXPORT HTML');
+    await answerDialog(app, 'Save File', ['key', 'ctrl+a'], ['type', '--delay', '10', sheet], ['key', 'Return']);
+    for (let size = -1; ; await sleep(200)) {
+      const now = existsSync(sheet) ? statSync(sheet).size : -1;
+      if (now > 0 && now === size) break;
+      size = now;
+    }
+    const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+    const printed = join(folders.home, 'exported.pdf');
+    try {
+      const page = await browser.newPage();
+      await page.goto(`file://${sheet}`);
+      await page.evaluate(() => document.fonts.ready);
+      await page.pdf({ path: printed, preferCSSPageSize: true });
+    } finally {
+      await browser.close();
+    }
+    expect(execFileSync('pdfinfo', [printed]).toString()).toMatch(/Page size:\s+84[12](\.\d+)? x 59[45](\.\d+)? pts \(A4\)/);
+    expectCoverOnItsPage(printed, 'export-cover-a4');
   });
 });

@@ -5,7 +5,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { makeFolders, removeFolders, REPO_ROOT, startApp, until, type AppFolders, type PageWindow, type RunningApp } from './harness';
-import { clickOn, typeKeys } from './input';
+import { clickOn, saveShot, typeKeys } from './input';
 import { answerFileDialog } from './xwindow';
 
 const DEMO = join(REPO_ROOT, 'assets', 'demo', 'Waiting_For_The_Focus_Call.tessary');
@@ -336,6 +336,21 @@ describe('start screen', () => {
         await clickOn(app, 'button', 'SEND');
         const notice = await app.waitFor(() => document.querySelector('[aria-label="FEEDBACK"] [role="status"]')?.textContent);
         expect(notice).toMatch(/^Your mail app did not open, so the text is copied to the clipboard\. Send it to \S+@\S+$/);
+        // At 1280 × 800 the notice stands below the fold of the scrolling body: it is brought into view and has the focus.
+        const seen = await app.waitFor(() => {
+          const note = document.querySelector('[aria-label="FEEDBACK"] [role="status"]')!;
+          const body = document.querySelector('[aria-label="FEEDBACK"] .qvn-popup-body')!;
+          let zoom = 1;
+          for (let e: Element | null = body; e; e = e.parentElement) zoom *= Number(getComputedStyle(e).zoom) || 1;
+          const [n, b] = [note.getBoundingClientRect(), body.getBoundingClientRect()];
+          const shown = n.top >= b.top - 0.5 && n.bottom <= b.bottom + 0.5 && n.bottom * zoom <= innerHeight;
+          return shown ? { focused: document.activeElement === note, scrolled: body.scrollTop > 0 } : null;
+        });
+        expect(seen).toEqual({ focused: true, scrolled: true });
+        await saveShot(app, 'feedback-notice-in-view-dark');
+        // CANCEL and SEND share the footer alike.
+        const widths = await app.run(() => ['CANCEL', 'SEND'].map((k) => [...document.querySelectorAll('[aria-label="FEEDBACK"] .qvn-popup-footer button')].find((b) => b.textContent === k)!.getBoundingClientRect().width));
+        expect(Math.abs(widths[0] - widths[1])).toBeLessThan(1);
         expect(clipboard(app)).toMatch(/^Quorvane .* — BUGS\n\nBUGS\n─{21}\nCrash on save\n/);
         await clickOn(app, 'textarea[placeholder^="Anything else"]');
         // Enough for a link over 1,800 characters with the rules and the diagnostics.

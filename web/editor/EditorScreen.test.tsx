@@ -26,6 +26,7 @@ vi.mock('../grid', async (importOriginal) => {
       seen.grid = p;
       seen.openFixture = React.useContext(real.OpenFixtureContext);
       seen.groupFixtures = React.useContext(real.GroupFixturesContext);
+      seen.layerHost = React.useContext(real.LayerHostContext);
       return null;
     },
   };
@@ -141,6 +142,19 @@ describe('editor screen', () => {
     // Cancelled with no members: the group goes again.
     act(() => seen.grid.onEditEnd(1, 'members'));
     expect(st().pkg!.groups.map((g) => g.number)).toEqual(['4']);
+  });
+
+  it('has the tables draw their pickers in its own box, among its dialogs and above none of them', () => {
+    const pkg = makeShow();
+    st().setDocument({ ...pkg, meta: { ...pkg.meta, locked: true } }, null);
+    render(<EditorScreen />);
+    tabTo('fixtures');
+    const box = document.querySelector('.qvn-editor');
+    expect(seen.layerHost).toBe(box);
+    // Outside the zoomed table, in the same stacking as the locked-show question.
+    act(() => st().updatePackage((p) => ({ ...p, cues: [] })));
+    expect(box!.contains(document.querySelector('.qvn-choice-head'))).toBe(true);
+    expect(box!.querySelector('.qvn-entity-table')!.contains(seen.layerHost)).toBe(false);
   });
 
   it('shows the locked-show question while an edit is parked', () => {

@@ -5,6 +5,7 @@ import {
   GroupFixturesContext,
   GroupHitDialog,
   HistoryDialog,
+  LayerHostContext,
   OpenFixtureContext,
   WhoIsEditingDialog,
   type EditorChrome,
@@ -94,6 +95,8 @@ export function EditorScreen() {
   const { theme, toggleTheme } = useTheme();
 
   const [tab, setTab] = useState<EditorTab>('show');
+  // The screen's box: the tables' pickers and questions are drawn in it, among its dialogs.
+  const [layerHost, setLayerHost] = useState<HTMLDivElement | null>(null);
   const [reveal, setReveal] = useState<RevealRequest | null>(null);
   const [importOpen, setImportOpen] = useState(false);
   const [exportAim, setExportAim] = useState<ExportAim | null>(null);
@@ -301,56 +304,58 @@ export function EditorScreen() {
   };
 
   return (
-    <div className="qvn-editor" data-qvn-tab={tab} style={{ position: 'fixed', inset: 0, display: 'flex', flexDirection: 'column', background: t.bg0, color: t.tx }}>
-      <div className="qvn-editor-content" style={{ flex: 1, minHeight: 0, overflow: 'hidden', display: 'flex', flexDirection: 'column', padding: 12 }}>
-        {content}
-      </div>
-      {importOpen && (
-        <ConsoleImportDialog
-          pkg={pkg}
-          onApply={(result: ShowPackage) => writeEdit(applyImportEdit(result))}
-          onReview={(source) => void startConsoleReview(source)}
-          onClose={() => setImportOpen(false)}
-        />
-      )}
-      {review.source && review.chooserOpen && (
-        <MergeSectionChooser
-          source={review.source}
-          base={pkg}
-          accents={REVIEW_ACCENTS}
-          done={review.done}
-          onPick={openReviewSection}
-          onClose={endReview}
-        />
-      )}
-      {exportAim && (
-        <ExportDialog
-          pkg={pkg}
-          aim={exportAim}
-          onIssue={() => documentStore.getState().setLocked(true)}
-          onHtml={(options) => {
-            const p = latestPackage();
-            if (p) exportSheetHtml(p, options).catch(reportFailure);
-          }}
-          onPrint={(options) => {
-            const p = latestPackage();
-            if (p) printPackage(p, options).catch(reportFailure);
-          }}
-          onClose={() => setExportAim(null)}
-        />
-      )}
-      {feedbackOpen && <FeedbackDialog onClose={() => setFeedbackOpen(false)} />}
-      {helpOpen && <HelpDialog onClose={() => setHelpOpen(false)} />}
-      {historyOpen && <HistoryDialog history={pkg.history} onClose={() => setHistoryOpen(false)} />}
-      {whoOpen && (
-        <WhoIsEditingDialog
-          value={identity}
-          onSave={(id: Identity) => void saveIdentity(id).then(setIdentity)}
-          onClose={() => setWhoOpen(false)}
-        />
-      )}
-      {pendingLocked && <LockedShowDialog meta={pkg.meta} />}
-      {pendingRemoval && <GroupHitDialog hit={pendingRemoval.hit} count={pendingRemoval.rows.length} onAnswer={answerRemoval} />}
+    <div ref={setLayerHost} className="qvn-editor" data-qvn-tab={tab} style={{ position: 'fixed', inset: 0, display: 'flex', flexDirection: 'column', background: t.bg0, color: t.tx }}>
+      <LayerHostContext.Provider value={layerHost}>
+        <div className="qvn-editor-content" style={{ flex: 1, minHeight: 0, overflow: 'hidden', display: 'flex', flexDirection: 'column', padding: 12 }}>
+          {content}
+        </div>
+        {importOpen && (
+          <ConsoleImportDialog
+            pkg={pkg}
+            onApply={(result: ShowPackage) => writeEdit(applyImportEdit(result))}
+            onReview={(source) => void startConsoleReview(source)}
+            onClose={() => setImportOpen(false)}
+          />
+        )}
+        {review.source && review.chooserOpen && (
+          <MergeSectionChooser
+            source={review.source}
+            base={pkg}
+            accents={REVIEW_ACCENTS}
+            done={review.done}
+            onPick={openReviewSection}
+            onClose={endReview}
+          />
+        )}
+        {exportAim && (
+          <ExportDialog
+            pkg={pkg}
+            aim={exportAim}
+            onIssue={() => documentStore.getState().setLocked(true)}
+            onHtml={(options) => {
+              const p = latestPackage();
+              if (p) exportSheetHtml(p, options).catch(reportFailure);
+            }}
+            onPrint={(options) => {
+              const p = latestPackage();
+              if (p) printPackage(p, options).catch(reportFailure);
+            }}
+            onClose={() => setExportAim(null)}
+          />
+        )}
+        {feedbackOpen && <FeedbackDialog onClose={() => setFeedbackOpen(false)} />}
+        {helpOpen && <HelpDialog onClose={() => setHelpOpen(false)} />}
+        {historyOpen && <HistoryDialog history={pkg.history} onClose={() => setHistoryOpen(false)} />}
+        {whoOpen && (
+          <WhoIsEditingDialog
+            value={identity}
+            onSave={(id: Identity) => void saveIdentity(id).then(setIdentity)}
+            onClose={() => setWhoOpen(false)}
+          />
+        )}
+        {pendingLocked && <LockedShowDialog meta={pkg.meta} />}
+        {pendingRemoval && <GroupHitDialog hit={pendingRemoval.hit} count={pendingRemoval.rows.length} onAnswer={answerRemoval} />}
+      </LayerHostContext.Provider>
     </div>
   );
 }

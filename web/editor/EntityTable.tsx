@@ -25,6 +25,7 @@ import { documentStore, heldLockedEdit, onHeldEditSettled, type PackageEdit } fr
 import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
 import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
 import { PhotoCell } from './PhotoCell';
+import { TabShell } from './TabShell';
 import { entityTone } from '../photos';
 import { FramesPanel, type FramesChange } from '../photos';
 import { addPosition, insertRow, moveRows, prunedAfterEdit, selectedRows, visibleIndices, withoutIndices } from './tableRows';
@@ -235,9 +236,12 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
 
   return (
     <>
-      <div className="qvn-entity-table" data-qvn-entity={entity} style={{ zoom: tableZoom, flex: '1 1 0', minHeight: 0 }}>
-        <div className="qvn-table-scroller" style={{ height: '100%', overflow: 'auto', display: 'flex', flexDirection: 'column' }}>
-          <div className="qvn-bar-stack" style={{ position: 'sticky', top: 0, zIndex: 2 }}>
+      <TabShell
+        className="qvn-entity-table"
+        marks={{ 'data-qvn-entity': entity }}
+        zoom={tableZoom}
+        top={
+          <>
             <TopBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} tracks={barTracks} />
             {merge ? (
               <MergeBar
@@ -277,48 +281,45 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
               <HintBar accent={accent} text={DRAG_HINT} kbd="ALT" onShowMe={showDemo} onClose={finishDragHint} />
             )}
             {jumpHintShown && <HintBar accent={accent} text={JUMP_HINT} kbd={MODIFIER_KEY_LABEL} onClose={finishJumpHint} />}
-          </div>
-          <div style={{ flex: '1 0 auto' }}>
-            {merge ? (
-              <MergePairsList
-                conflicts={merge.conflicts}
-                columns={columns}
-                layout={layout}
-                accent={accent}
-                keyWord={merge.keyWord}
-                freshCount={merge.freshCount}
-                entity={entity}
-                theirs={merge.theirs}
-                onPick={merge.onPick}
-                fromConsole={merge.fromConsole}
-              />
-            ) : (
-              <TileGrid
-                rows={rows as unknown[]}
-                columns={columns}
-                layout={gridLayout}
-                visibleIndices={visible}
-                onRowsChange={commit as (rows: unknown[]) => void}
-                selected={selection}
-                onSelectedChange={setSelection}
-                accent={accent}
-                favorites={props.favorites}
-                updateFavorites={props.updateFavorites}
-                focusRow={focusRow}
-                focusCol={props.addFocusCol}
-                onFocusRowHandled={() => setFocusRow(null)}
-                dup={dup}
-                onEditEnd={onEditEnd}
-                onRefuse={showRefusal}
-                handle={grid}
-              />
-            )}
-          </div>
-          <div className="qvn-bar-stack" style={{ position: 'sticky', bottom: 0, zIndex: 2 }}>
-            <BottomBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} zoom={tableZoom} onZoomIn={zoomIn} onZoomOut={zoomOut} onZoomReset={resetZoom} />
-          </div>
-        </div>
-      </div>
+          </>
+        }
+        bottom={<BottomBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} zoom={tableZoom} onZoomIn={zoomIn} onZoomOut={zoomOut} onZoomReset={resetZoom} />}
+      >
+        {merge ? (
+          <MergePairsList
+            conflicts={merge.conflicts}
+            columns={columns}
+            layout={layout}
+            accent={accent}
+            keyWord={merge.keyWord}
+            freshCount={merge.freshCount}
+            entity={entity}
+            theirs={merge.theirs}
+            onPick={merge.onPick}
+            fromConsole={merge.fromConsole}
+          />
+        ) : (
+          <TileGrid
+            rows={rows as unknown[]}
+            columns={columns}
+            layout={gridLayout}
+            visibleIndices={visible}
+            onRowsChange={commit as (rows: unknown[]) => void}
+            selected={selection}
+            onSelectedChange={setSelection}
+            accent={accent}
+            favorites={props.favorites}
+            updateFavorites={props.updateFavorites}
+            focusRow={focusRow}
+            focusCol={props.addFocusCol}
+            onFocusRowHandled={() => setFocusRow(null)}
+            dup={dup}
+            onEditEnd={onEditEnd}
+            onRefuse={showRefusal}
+            handle={grid}
+          />
+        )}
+      </TabShell>
       {demo && (
         <DragDemo
           key={demoRuns}

@@ -3,7 +3,7 @@ import type { CSSProperties } from 'react';
 import type { ColumnDef, DuplicateRule, TileCell } from '../grid';
 import { cueTimeParts, emptyPhotoSlots, findDuplicateCue, normalizeCueTime, splitCueAction, type Cue, type CueTimePart } from '../document';
 import { styleTokens as t } from '../styles/tokens';
-import { columnPickers as p } from './columnPickers';
+import { CueTimeColumnPicker } from '../pickers';
 import { Dash, dotSuffix } from './fixtureColumns';
 import { rowText, type Row } from './rowText';
 
@@ -65,7 +65,8 @@ export function CueTimeView({ value, screen = false }: { value: string; screen?:
   return (
     <span
       className="qvn-cue-time-grid"
-      style={{ display: 'inline-grid', gridTemplateColumns: 'auto auto', columnGap: '0.4em', rowGap: 0, alignItems: 'baseline', justifyContent: 'center', textAlign: 'left', lineHeight: 0.95, fontSize }}
+      // A block of its own: set inline, it would stand on the field's 30 px line and push its last row out of the cell.
+      style={{ display: 'grid', gridTemplateColumns: 'auto auto', columnGap: '0.4em', rowGap: 0, alignItems: 'baseline', justifyContent: 'center', textAlign: 'left', lineHeight: 0.95, fontSize }}
     >
       {parts.map((part, i) => [
         <span key={`l${i}`} style={{ ...nowrap, color: t.tm, letterSpacing: screen ? '0.04em' : '0.03em' }}>
@@ -101,7 +102,7 @@ export const cueColumns: ColumnDef[] = [
     normalize: normalizeCueTime,
     renderView: (r) => <CueTimeView value={rowText(r, 'time')} />,
     renderPreview: (r) => <CueTimeView value={rowText(r, 'time')} screen />,
-    ...(p.CueTimeColumnPicker ? { picker: p.CueTimeColumnPicker } : {}),
+    picker: CueTimeColumnPicker,
   },
   { key: 'notes', label: 'NOTES', get: (r) => rowText(r, 'notes'), set: setText('notes'), multiline: true },
 ];

@@ -140,6 +140,43 @@ describe('gel and gobo cells', () => {
     expect(lines[1].hasAttribute('title')).toBe(false);
   });
 
+  it('sets two filters at the compact size, so that they and the gobo fit the cell', () => {
+    const { container } = render(<GelCellView value="L201+L200" />);
+    const lines = [...container.querySelectorAll<HTMLElement>('.qvn-gel-line')];
+    expect(lines.map((l) => l.textContent)).toEqual(['LEE L201Full C.T. Blue', 'LEE L200Double C.T. Blue']);
+    expect(lines.map((l) => (l.firstElementChild as HTMLElement).style.width)).toEqual(['12px', '12px']);
+    cleanup();
+    const single = render(<GelCellView value="L201" />).container.querySelector<HTMLElement>('.qvn-gel-line')!;
+    expect((single.firstElementChild as HTMLElement).style.width).toBe('18px');
+  });
+
+  it('sums up the filters past the second line in one line, the whole chain in its tooltip', () => {
+    const { container } = render(<GelCellView value="L201+l200+R27+zz9" />);
+    const lines = [...container.querySelectorAll('.qvn-gel-line')];
+    expect(lines).toHaveLength(2);
+    expect(lines[0].textContent).toMatch(/^LEE L201/);
+    expect(lines[1].textContent).toBe('+ L200 + R27 + ZZ9');
+    expect(lines[1].getAttribute('title')).toBe('L201 + L200 + R27 + ZZ9');
+  });
+
+  it('draws the GOBO field compact beside two filters, and the whole gobo name in the tooltip of its line', () => {
+    const gobo = fixtureColumns.find((c) => c.key === 'gobo')!;
+    const row = { gobo: '77785', gel: 'L201+L200' };
+    const compact = render(<>{gobo.renderView!(row, 0)}</>).container;
+    expect(compact.querySelector('[title="Sharp Breakup (Medium) · Steel"]')).not.toBeNull();
+    expect(compact.querySelector<HTMLElement>('.qvn-gobo-line > :last-child')!.style.textOverflow).toBe('ellipsis');
+    cleanup();
+    const full = render(<>{gobo.renderView!({ ...row, gel: 'L201' }, 0)}</>).container;
+    expect(full.querySelector<HTMLElement>('.qvn-gobo-line > :last-child')!.style.flexDirection).toBe('column');
+  });
+
+  it('keeps the room of a badge for an empty DMX field, so that it can be clicked', () => {
+    const dmx = fixtureColumns.find((c) => c.key === 'dmx')!;
+    const blank = render(<>{dmx.renderView!({ dmx: '' }, 0)}</>).container;
+    expect(blank.textContent).toBe('');
+    expect(blank.querySelector<HTMLElement>('.qvn-dmx-blank')!.style.width).toBe('8ch');
+  });
+
   it('draws the gobo code in capitals, the placeholder in the cell and a dash in the preview', () => {
     expect(render(<GoboCellView value="" />).container.textContent).toBe('GOBO');
     cleanup();

@@ -1,6 +1,6 @@
 // The fixture list as the tile grid draws it: nine columns, five tiles, the
 // channel-and-address rule and the row the ADD key makes.
-import type { CSSProperties } from 'react';
+import type { CSSProperties, ReactNode } from 'react';
 import { makeId, tileGridTracks, type ColumnDef, type DuplicateRule, type TileCell } from '../grid';
 import {
   channelDmxLabel,
@@ -15,8 +15,16 @@ import {
 } from '../document';
 import { findGel, findGobo, splitGelCodes } from '../catalogues';
 import { ghostTextStyle, PHOTO_COLUMN_WIDTH, styleTokens as t, tileColors } from '../styles/tokens';
-import { columnPickers as p } from './columnPickers';
-import { GoboThumb } from '../pickers';
+import {
+  BrandModelPicker,
+  ChannelColumnPicker,
+  DmxColumnPicker,
+  FixtureTypePicker,
+  GelPicker,
+  GoboPicker,
+  GoboThumb,
+  LocationPicker,
+} from '../pickers';
 import { joinNonEmpty, rowText, type Row } from './rowText';
 
 /** A normaliser that leaves blank text blank. */
@@ -38,59 +46,130 @@ const dim: CSSProperties = { color: t.tl };
 export const Dash = () => <span style={dim}>—</span>;
 
 export const CELL_SWATCH_SIZE = 18;
+/** The swatch of a line in a cell that holds more lines than fit at full size. */
+export const COMPACT_SWATCH_SIZE = 12;
+/** The filter lines a GEL field has room for beside the GOBO line (two when compact). */
+const GEL_LINES = 2;
 
 const codeLine: CSSProperties = { fontSize: 11.5, fontWeight: 400, lineHeight: 1.05, whiteSpace: 'nowrap' };
 const nameLine: CSSProperties = { fontSize: 9.5, fontWeight: 300, lineHeight: 1, color: tileColors.mut, overflow: 'hidden', textOverflow: 'ellipsis', whiteSpace: 'nowrap' };
+/** Code and name on one line, the name cut with an ellipsis. */
+const compactLine: CSSProperties = { ...codeLine, overflow: 'hidden', textOverflow: 'ellipsis', minWidth: 0 };
+const compactName: CSSProperties = { fontSize: 9.5, fontWeight: 300, color: tileColors.mut, marginLeft: 4 };
 
-export function GelCellView({ value }: { value: string }) {
-  if (value.trim() === '') return <PlaceholderWord text="GEL" />;
+function Swatch({ size, fill, dashed }: { size: number; fill: string; dashed: boolean }) {
   return (
-    <span style={{ display: 'flex', flexDirection: 'column', gap: 2, minWidth: 0 }}>
-      {splitGelCodes(value).map((code, i) => {
-        const gel = findGel(code);
-        const tip = gel ? [gel.name, gel.collection].filter((s) => s !== '').join(' · ') : undefined;
-        return (
-          <span key={i} className="qvn-gel-line" title={tip} style={{ display: 'flex', alignItems: 'center', gap: 5, minWidth: 0 }}>
-            <span
-              style={{
-                width: CELL_SWATCH_SIZE,
-                height: CELL_SWATCH_SIZE,
-                flex: 'none',
-                borderRadius: '50%',
-                boxSizing: 'border-box',
-                border: `1px ${gel ? 'solid' : 'dashed'} ${tileColors.mut}`,
-                background: gel ? gel.hex : 'transparent',
-              }}
-            />
-            <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0 }}>
-              <span style={codeLine}>{gel ? `${gel.brand} ${gel.code}` : code.toUpperCase()}</span>
-              {gel && gel.name !== '' && <span style={nameLine}>{gel.name}</span>}
-            </span>
-          </span>
-        );
-      })}
+    <span
+      style={{
+        width: size,
+        height: size,
+        flex: 'none',
+        borderRadius: '50%',
+        boxSizing: 'border-box',
+        border: `1px ${dashed ? 'dashed' : 'solid'} ${tileColors.mut}`,
+        background: fill,
+      }}
+    />
+  );
+}
+
+/** One line of a cell: a swatch, then the code over its name, or beside it when the cell is full. */
+function SwatchLine({ swatch, code, name, tip, compact, gap }: { swatch: ReactNode; code: string; name: string; tip?: string; compact: boolean; gap: number }) {
+  return (
+    <span className="qvn-gel-line" title={tip} style={{ display: 'flex', alignItems: 'center', gap, minWidth: 0 }}>
+      {swatch}
+      {compact ? (
+        <span style={compactLine}>
+          {code}
+          {name !== '' && <span style={compactName}>{name}</span>}
+        </span>
+      ) : (
+        <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0, textAlign: 'left' }}>
+          <span style={codeLine}>{code}</span>
+          {name !== '' && <span style={nameLine}>{name}</span>}
+        </span>
+      )}
     </span>
   );
 }
 
-function GoboLine({ value, size, gap, preview }: { value: string; size: number; gap: number; preview: boolean }) {
+/**
+ * The filters of a GEL field, one line each: at full size for one filter; two
+ * or more share the field at the compact size, and what does not fit is
+ * summed up in the last line, the whole value in its tooltip.
+ */
+export function GelCellView({ value }: { value: string }) {
+  if (value.trim() === '') return <PlaceholderWord text="GEL" />;
+  const codes = splitGelCodes(value);
+  const compact = codes.length > 1;
+  const shown = codes.length > GEL_LINES ? codes.slice(0, GEL_LINES - 1) : codes;
+  const rest = codes.slice(shown.length);
+  const size = compact ? COMPACT_SWATCH_SIZE : CELL_SWATCH_SIZE;
+  return (
+    <span style={{ display: 'flex', flexDirection: 'column', gap: 2, minWidth: 0 }}>
+      {shown.map((code, i) => {
+        const gel = findGel(code);
+        const tip = gel ? [gel.name, gel.collection].filter((s) => s !== '').join(' · ') : undefined;
+        return (
+          <SwatchLine
+            key={i}
+            swatch={<Swatch size={size} fill={gel ? gel.hex : 'transparent'} dashed={!gel} />}
+            code={gel ? `${gel.brand} ${gel.code}` : code.toUpperCase()}
+            name={gel?.name ?? ''}
+            tip={tip}
+            compact={compact}
+            gap={5}
+          />
+        );
+      })}
+      {rest.length > 0 && (
+        <SwatchLine
+          swatch={<Swatch size={size} fill={findGel(rest[0])?.hex ?? 'transparent'} dashed={!findGel(rest[0])} />}
+          code={`+ ${rest.map((c) => c.toUpperCase()).join(' + ')}`}
+          name=""
+          tip={codes.map((c) => c.toUpperCase()).join(' + ')}
+          compact
+          gap={5}
+        />
+      )}
+    </span>
+  );
+}
+
+function GoboLine({ value, size, gap, preview, compact = false }: { value: string; size: number; gap: number; preview: boolean; compact?: boolean }) {
   const code = value.trim();
   const gobo = findGobo(code);
   const name = gobo ? [gobo.name, gobo.type].filter((s) => s !== '').join(' · ') : '';
   return (
-    <span className="qvn-gobo-line" title={gobo ? gobo.cats.join(' · ') : undefined} style={{ display: 'flex', alignItems: 'center', gap, minWidth: 0 }}>
+    <span className="qvn-gobo-line" title={gobo ? gobo.cats.join(' · ') : undefined} style={{ display: 'flex', alignItems: 'center', gap, minWidth: 0, maxWidth: '100%' }}>
       <GoboThumb code={code} size={size} />
-      <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0, textAlign: 'left', gap: preview ? 2 : 0 }}>
-        <span style={codeLine}>{code.toUpperCase()}</span>
-        {name !== '' && <span style={nameLine}>{name}</span>}
-      </span>
+      {compact ? (
+        <span style={compactLine}>
+          {code.toUpperCase()}
+          {name !== '' && (
+            <span style={compactName} title={name}>
+              {name}
+            </span>
+          )}
+        </span>
+      ) : (
+        <span style={{ display: 'flex', flexDirection: 'column', minWidth: 0, textAlign: 'left', gap: preview ? 2 : 0 }}>
+          <span style={codeLine}>{code.toUpperCase()}</span>
+          {name !== '' && (
+            <span style={nameLine} title={name}>
+              {name}
+            </span>
+          )}
+        </span>
+      )}
     </span>
   );
 }
 
-export function GoboCellView({ value }: { value: string }) {
+/** The GOBO field; compact beside two or more filters, so that both fields fit the cell. */
+export function GoboCellView({ value, compact = false }: { value: string; compact?: boolean }) {
   if (value.trim() === '') return <PlaceholderWord text="GOBO" />;
-  return <GoboLine value={value} size={18} gap={5} preview={false} />;
+  return <GoboLine value={value} size={compact ? COMPACT_SWATCH_SIZE : 18} gap={5} preview={false} compact={compact} />;
 }
 
 export function GoboPreviewView({ value }: { value: string }) {
@@ -102,7 +181,7 @@ const set = (key: string, map: (text: string) => string = (s) => s) => (row: Row
 
 const brandModel = (row: unknown) => joinNonEmpty([rowText(row, 'brand'), rowText(row, 'model'), rowText(row, 'variant')]);
 
-const allFixtureColumns: ColumnDef[] = [
+export const fixtureColumns: ColumnDef[] = [
   {
     key: 'channel',
     label: 'CH',
@@ -113,7 +192,7 @@ const allFixtureColumns: ColumnDef[] = [
       const shown = formatChannel(rowText(r, 'channel'));
       return shown === '—' ? <Dash /> : shown;
     },
-    picker: p.ChannelColumnPicker,
+    picker: ChannelColumnPicker,
   },
   {
     key: 'dmx',
@@ -122,10 +201,14 @@ const allFixtureColumns: ColumnDef[] = [
     set: set('dmx'),
     normalize: whenNotBlank(normalizeDmx),
     refuse: dmxRefusal,
-    renderView: (r) => formatDmxBadge(rowText(r, 'dmx')),
-    picker: p.DmxColumnPicker,
+    renderView: (r) => {
+      const badge = formatDmxBadge(rowText(r, 'dmx'));
+      // Nothing is drawn for no address, but the field keeps a badge's room, so it can be clicked.
+      return badge !== '' ? badge : <span className="qvn-dmx-blank" aria-hidden="true" style={{ display: 'inline-block', width: '8ch', height: '1em' }} />;
+    },
+    picker: DmxColumnPicker,
   },
-  { key: 'type', label: 'TYPE', get: (r) => rowText(r, 'type'), set: set('type'), picker: p.FixtureTypePicker, uppercase: true },
+  { key: 'type', label: 'TYPE', get: (r) => rowText(r, 'type'), set: set('type'), picker: FixtureTypePicker, uppercase: true },
   {
     key: 'brandmodel',
     label: 'BRAND / MODEL',
@@ -134,9 +217,9 @@ const allFixtureColumns: ColumnDef[] = [
       const s = brandModel(r);
       return s === '' ? <Dash /> : s;
     },
-    picker: p.BrandModelPicker,
+    picker: BrandModelPicker,
   },
-  { key: 'position', label: 'LOCATION', get: (r) => rowText(r, 'position'), set: set('position'), picker: p.LocationPicker, uppercase: true },
+  { key: 'position', label: 'LOCATION', get: (r) => rowText(r, 'position'), set: set('position'), picker: LocationPicker, uppercase: true },
   { key: 'purpose', label: 'PURPOSE', get: (r) => rowText(r, 'purpose'), set: set('purpose'), multiline: true },
   {
     key: 'gel',
@@ -144,29 +227,20 @@ const allFixtureColumns: ColumnDef[] = [
     get: (r) => rowText(r, 'gel'),
     set: set('gel', (s) => s.toUpperCase()),
     renderView: (r) => <GelCellView value={rowText(r, 'gel')} />,
-    picker: p.GelPicker,
+    picker: GelPicker,
   },
   {
     key: 'gobo',
     label: 'GOBO',
     get: (r) => rowText(r, 'gobo'),
     set: set('gobo'),
-    renderView: (r) => <GoboCellView value={rowText(r, 'gobo')} />,
+    renderView: (r) => <GoboCellView value={rowText(r, 'gobo')} compact={splitGelCodes(rowText(r, 'gel')).length > 1} />,
     renderPreview: (r) => <GoboPreviewView value={rowText(r, 'gobo')} />,
-    picker: p.GoboPicker,
+    picker: GoboPicker,
     uppercase: true,
   },
   { key: 'focus', label: 'FOCUS', get: (r) => rowText(r, 'focus'), set: set('focus'), multiline: true },
 ];
-
-export const fixtureColumns: ColumnDef[] = allFixtureColumns.map(withoutAbsentPicker);
-
-/** A column whose picker has not landed is typed in the cell's own editor. */
-function withoutAbsentPicker<C extends { picker?: unknown }>(c: C): C {
-  if (c.picker !== undefined) return c;
-  const { picker: _drop, ...rest } = c;
-  return rest as C;
-}
 
 const TYPE_FIELDS = ['type', 'brand', 'model', 'variant'] as const;
 

@@ -46,4 +46,3 @@ export {
   CUE_TIME_FIT_WIDTH,
 } from './cueColumns';
 export { PhotoCell } from './PhotoCell';
-export { setShowTitle } from './ShowTabStandin';

@@ -1,7 +1,7 @@
 // The preset and group lists as the tile grid draws them.
 import { GroupCountCell, GroupDescriptionCell, GroupMembersCell, GroupMembersPreview, makeId, type ColumnDef, type DuplicateRule, type TileCell } from '../grid';
 import { emptyPhotoSlots, findDuplicateGroup, findDuplicatePreset, normalizeNumberKey, type Group } from '../document';
-import { columnPickers as p } from './columnPickers';
+import { GroupMembersPicker } from '../pickers';
 import { dotSuffix } from './fixtureColumns';
 import { rowText, type Row } from './rowText';
 
@@ -49,7 +49,8 @@ export const groupColumns: ColumnDef[] = [
     get: (r) => membersOf(r).join(' '),
     renderView: (r) => <GroupMembersCell group={asGroup(r)} />,
     renderPreview: (r) => <GroupMembersPreview group={asGroup(r)} />,
-    ...(p.GroupMembersPicker ? { picker: p.GroupMembersPicker, pickerWidth: 620 } : {}),
+    picker: GroupMembersPicker,
+    pickerWidth: 620,
   },
   { ...plain('description', 'DESCRIPTION', { multiline: true }), renderView: (r) => <GroupDescriptionCell group={asGroup(r)} /> },
 ];

@@ -41,6 +41,7 @@ export {
 } from './layout/tileLayout';
 
 export { PopupFrame, type PopupFrameProps } from './popup/PopupFrame';
+export { LayerHostContext } from './popup/TopLayer';
 export { usePopupZoom, type PopupZoom } from './popup/usePopupZoom';
 export { popupStyles } from './popup/popupStyles';
 

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { catalogueFamilies, catalogueModels, fixtureCatalogue } from '../catalogues';
 import type { FavoriteType, Fixture } from '../document';
 import type { PickerProps } from '../grid';
@@ -22,10 +22,21 @@ function ListColumn({ placeholder, filter, onFilter, items }: {
   onFilter: (v: string) => void;
   items: { key: string; label: string; title?: string; selected: boolean; onPress: () => void }[];
 }) {
+  const list = useRef<HTMLDivElement>(null);
+  // The list opens on the choice the row holds, however far down the catalogue it stands.
+  useLayoutEffect(() => {
+    const box = list.current;
+    const chosen = box?.querySelector<HTMLElement>('[aria-pressed="true"]');
+    if (!box || !chosen) return;
+    const top = chosen.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
+    if (top < box.scrollTop || top + chosen.offsetHeight > box.scrollTop + box.clientHeight) box.scrollTop = top - (box.clientHeight - chosen.offsetHeight) / 2;
+    // Only when the picker opens: later presses choose rows the user can already see.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
   return (
     <div style={s.col}>
       <input style={s.colInput} placeholder={placeholder} value={filter} onChange={(e) => onFilter(e.target.value)} />
-      <div style={s.colScroll} data-qvn-list={placeholder}>
+      <div ref={list} style={s.colScroll} data-qvn-list={placeholder}>
         {items.map((it) => (
           <button
             key={it.key}

@@ -32,7 +32,7 @@ function keyFace(value: KeyValue) {
 
 export function Keypad({ keys, onKey }: { keys: readonly KeyValue[]; onKey: (value: KeyValue) => void }) {
   return (
-    <div style={s.numpad}>
+    <div style={s.numpad} data-qvn-keypad="">
       {keys.map((value, i) =>
         value === '' ? (
           <span key={i} />

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { toFieldText, type FavoriteLoc, type Fixture } from '../document';
 import type { PickerProps } from '../grid';
 import { ChipGroup, chipStyle } from './ChipGroup';
@@ -20,6 +20,11 @@ export function LocationPicker({ draft, commitValue, cancel, preview, rowWith, f
   const [parts, setParts] = useState<LocationParts>(() => openLocation(draft ?? ''));
   const [favView, setFavView] = useState(false);
   const [keypad, setKeypad] = useState(false);
+  const pad = useRef<HTMLDivElement>(null);
+  // The keypad opens under the chips, past the end of a short window's picker: scrolled into view whole.
+  useEffect(() => {
+    if (keypad) pad.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [keypad]);
   const [fresh, setFresh] = useState(true);
   const text = formatLocation(parts);
   useLivePreview(preview, () => rowWith(text), [
@@ -154,7 +159,11 @@ export function LocationPicker({ draft, commitValue, cancel, preview, rowWith, f
               {`#${parts.num}`}
             </button>
           </ChipGroup>
-          {keypad && <Keypad keys={DIGIT_KEYS} onKey={onKey} />}
+          {keypad && (
+            <div ref={pad}>
+              <Keypad keys={DIGIT_KEYS} onKey={onKey} />
+            </div>
+          )}
         </>
       )}
     </PickerFrame>

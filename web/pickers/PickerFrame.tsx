@@ -22,7 +22,7 @@ export function PickerFrame({ valid, onApply, onCancel, onAddFav, tone, children
   return (
     <div style={s.frame} data-qvn-picker="">
       <div style={s.body}>{children}</div>
-      <div style={s.footer}>
+      <div style={s.footer} data-qvn-picker-footer="">
         <button type="button" className="qvn-key" style={{ ...s.fbtn, color: t.cancelTx }} onClick={onCancel}>
           CANCEL
         </button>

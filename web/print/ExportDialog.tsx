@@ -127,7 +127,8 @@ export function ExportDialog({ pkg, aim, onIssue, onHtml, onPrint, onClose }: Ex
 
   const footer = (
     <div style={{ display: 'flex', flexDirection: 'column', gap: 9 }}>
-      <div style={{ ...rowStyle, marginTop: 12 }}>
+      {/* The footer bar's own padding is the 12 px above the keys. */}
+      <div style={rowStyle}>
         {footKey('CANCEL', onClose, { color: t.cancelTx })}
         {footKey('EXPORT HTML', () => run(onHtml), { title: 'Save a standalone .html', disabled: nothingChosen, aimed: aim === 'html' })}
         {footKey('PRINT', () => run(onPrint), {
@@ -145,7 +146,8 @@ export function ExportDialog({ pkg, aim, onIssue, onHtml, onPrint, onClose }: Ex
 
   return (
     <PopupFrame title="EXPORT" onClose={onClose} footer={footer}>
-      <div style={labelStyle}>WHAT GOES ON PAPER</div>
+      {/* The body's padding stands above the first label. */}
+      <div style={{ ...labelStyle, marginTop: 0 }}>WHAT GOES ON PAPER</div>
       <div style={rowStyle}>
         {sheetSections.map(({ key, label }) => {
           const can = available(key);

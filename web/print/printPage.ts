@@ -109,12 +109,13 @@ export function adoptSheet(doc: Document, html: string): void {
 }
 
 /**
- * The print window's own rule: the shell's page setup holds the paper's
+ * The print window's own rules: the shell's page setup holds the paper's
  * margin on every side, so the sheet's side insets go and it fills what lies
- * between the margins. (WebKit draws each page from the top margin down; the
- * sheet's page margins only shorten its pages.)
+ * between the margins; its page margins go too, since WebKit draws each page
+ * from the setup's top margin down and the sheet's margins would only shorten
+ * its pages (a cover made to fill one page would then spill onto the next).
  */
-export const SYSTEM_PRINT_RULES = '@media print{.sheet{padding-left:0!important;padding-right:0!important}}';
+export const SYSTEM_PRINT_RULES = '@page{margin:0}@media print{.sheet{padding-left:0!important;padding-right:0!important}}';
 
 function nextFrame(win: Window | null): Promise<void> {
   return new Promise((resolve) => {

@@ -107,15 +107,27 @@ svg.headbrand{color:var(--logo)}svg.brand{color:var(--mut)}
 #lbm svg{position:absolute;inset:0;width:100%;height:100%;border-radius:6px;pointer-events:none}
 `;
 
+/** The printed poster at its largest: 90 mm wide, 16 : 9. */
+const POSTER_MM = 50.625;
+
 /** The sheet's stylesheet for one paper; width and least height are the paper as it lies. */
 export function sheetStylesheet(pageSize: PageSize, orientation: Orientation, widthMm: number, heightMm: number): string {
+  // What a page holds between its margins, less a millimetre that rounding must not push onto a second page.
+  const coverMm = heightMm - 2 * SHEET_MARGIN_MM - 1;
   const page = `@page{size:${pageSize} ${orientation};margin:${SHEET_MARGIN_MM}mm 0}`;
   const screen = `.sheet{width:${widthMm}mm;min-height:${heightMm}mm}`;
   const print =
     `@media print{:root,:root[data-theme="dark"]{${PRINT_PALETTE}}body{background:#fff}` +
     '.sheet{width:auto;min-height:0;margin:0;box-shadow:none;padding:0 12mm;break-after:page;page-break-after:always}' +
-    // The cover on one page: a smaller poster and tighter spacing than on screen.
-    '.cover{gap:3mm}.afisha{padding:5mm 8mm}.af-poster,.af-wrap{width:90mm;margin-bottom:4mm}.af-wrap .af-poster{width:100%;margin:0}' +
+    // The cover on one page: tighter spacing than on screen, and a page-high column whose poster card
+    // takes the room left; its poster gives up its height first (down to none), then the notes theirs,
+    // so the footer stays on the page.
+    `#cover{display:flex;flex-direction:column;height:${coverMm}mm}#cover>footer{flex:none}` +
+    '.cover{gap:3mm;flex:1 1 auto;min-height:0}.cover-nav{flex:none}.cover-notes{flex:0 0.001 auto;min-height:0;overflow:hidden}' +
+    '.afisha{padding:5mm 8mm;flex:1 1 0;justify-content:center;overflow:hidden}.afisha-body{flex:none}' +
+    // Sized by its share of the column alone (contain), 16:9 at any height, at most 90 mm wide.
+    `.afisha>.af-poster,.afisha>.af-wrap{flex:0 1000 ${POSTER_MM}mm;min-height:0;width:auto;height:auto;max-width:100%;aspect-ratio:16/9;contain:size;margin-bottom:4mm}` +
+    '.af-wrap .af-poster{width:100%;height:100%;margin:0}' +
     '.title.af-title{margin-top:3mm}.af-rule{margin:3mm 0}.af-foot{margin-top:4mm}' +
     '.navcard{padding:3mm 5mm 5mm}.navcard .n{font-size:32px}.navcard .u{bottom:2.5mm}footer{margin-top:3mm}' +
     '.sheet:last-of-type{break-after:auto;page-break-after:auto}' +

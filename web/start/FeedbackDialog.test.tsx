@@ -74,8 +74,16 @@ describe('feedback dialog', () => {
     expect(clipboard).toHaveLength(1);
     expect(clipboard[0]).toMatch(/^Quorvane .* — OTHER\n\nOTHER\n/);
     expect(screen.getByRole('status').textContent).toBe(`Your mail app did not open, so the text is copied to the clipboard. Send it to ${FEEDBACK_ADDRESS}`);
+    // The notice takes the focus, so a screen reader reads it out.
+    expect(document.activeElement).toBe(screen.getByRole('status'));
     expect(onClose).not.toHaveBeenCalled();
     expect((screen.getByPlaceholderText(/Anything else/) as HTMLTextAreaElement).value).toBe('wording');
+  });
+
+  it('the footer row holds CANCEL and SEND themselves, so they share its width', () => {
+    render(<FeedbackDialog onClose={() => {}} />);
+    const footer = document.querySelector('.qvn-popup-footer')!;
+    expect([...footer.children].map((c) => c.textContent)).toEqual(['CANCEL', 'SEND']);
   });
 
   it('an over-long letter never launches anything; a refused clipboard says where to write', async () => {

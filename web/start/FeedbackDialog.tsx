@@ -1,4 +1,4 @@
-import { useState, type CSSProperties } from 'react';
+import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { APP_VERSION, BUILD_LABEL, FORMAT_VERSION } from '../document';
 import { currentIdentity } from '../frame/settings/identity';
 import { PopupFrame, usePopupZoom } from '../grid';
@@ -68,7 +68,8 @@ const box: CSSProperties = {
   width: '100%',
 };
 const footerKey: CSSProperties = {
-  flex: 1,
+  flex: '1 1 0',
+  minWidth: 0,
   height: 44,
   background: t.bg0,
   border: `1px solid ${t.line}`,
@@ -85,6 +86,9 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
   const [replyTo, setReplyTo] = useState('');
   const [withDiagnostics, setWithDiagnostics] = useState(true);
   const [notice, setNotice] = useState<string | null>(null);
+  // Bumped by every fallback, so a second notice of the same text is brought into view again.
+  const [noticeShown, setNoticeShown] = useState(0);
+  const noticeRef = useRef<HTMLDivElement>(null);
   const diagnostics = currentDiagnostics();
   const canSend = hasFeedbackText(sections);
   const badReply = replyTo.trim() !== '' && !looksLikeEmail(replyTo);
@@ -102,11 +106,23 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
     });
     if (!copied) void clipboard.fill(null);
     if (outcome.sent) onClose();
-    else setNotice(outcome.notice);
+    else {
+      setNotice(outcome.notice);
+      setNoticeShown((n) => n + 1);
+    }
   };
 
+  // The notice stands at the end of a body that scrolls: without this the user sees nothing happen.
+  useEffect(() => {
+    const el = noticeRef.current;
+    if (noticeShown === 0 || !el) return;
+    el.scrollIntoView?.({ block: 'nearest' });
+    el.focus({ preventScroll: true });
+  }, [noticeShown]);
+
+  // The keys stand in the frame's footer row itself, which shares its width among them.
   const footer = (
-    <div style={{ display: 'flex', gap: 8 }}>
+    <>
       <button type="button" className="qvn-key" style={{ ...footerKey, color: t.cancelTx }} onClick={onClose}>
         CANCEL
       </button>
@@ -120,7 +136,7 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
       >
         SEND
       </button>
-    </div>
+    </>
   );
 
   return (
@@ -178,7 +194,7 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
         </pre>
       )}
       {notice !== null && (
-        <div role="status" style={{ background: t.accDim, color: t.accTx, borderRadius: t.rBtn, padding: '10px 12px', fontSize: 13, lineHeight: 1.5 }}>
+        <div ref={noticeRef} role="status" tabIndex={-1} className="qvn-feedback-notice" style={{ outline: 'none', background: t.accDim, color: t.accTx, borderRadius: t.rBtn, padding: '10px 12px', fontSize: 13, lineHeight: 1.5 }}>
           {notice}
         </div>
       )}

@@ -10,7 +10,10 @@ const base: CSSProperties = {
   width: '100%',
   boxSizing: 'border-box',
   background: 'transparent',
-  border: '1px solid transparent',
+  // Width, style and colour apart: a state that sets only the colour never drops the shorthand's colour.
+  borderWidth: 1,
+  borderStyle: 'solid',
+  borderColor: 'transparent',
   borderRadius: t.rBtn,
   outline: 'none',
   font: 'inherit',
@@ -76,7 +79,8 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
   const style: CSSProperties = {
     ...base,
     ...inlineFieldVariants[variant],
-    ...(focused ? { borderColor: t.accTx, background: t.bg2 } : hover ? { borderColor: t.line2 } : null),
+    borderColor: focused ? t.accTx : hover ? t.line2 : 'transparent',
+    background: focused ? t.bg2 : 'transparent',
   };
   const common = {
     className: `qvn-inline-field qvn-inline-${variant}${className ? ` ${className}` : ''}`,

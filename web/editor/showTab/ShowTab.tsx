@@ -11,6 +11,7 @@ import { useState, type CSSProperties } from 'react';
 import { InlineField } from './InlineField';
 import { SHOW_CREDITS, SHOW_FACTS, recordFacts, setShowField, showText, type ShowTextField } from './showFacts';
 import { barTracks } from '../fixtureColumns';
+import { TabShell } from '../TabShell';
 
 export interface ShowTabProps {
   pkg: ShowPackage;
@@ -78,55 +79,52 @@ export function ShowTab({ pkg, updatePackage, chrome }: ShowTabProps) {
   const title = showText(show, 'title');
 
   return (
-    <div className="qvn-show-tab" style={{ flex: '1 1 0', minHeight: 0, overflow: 'hidden', padding: 12, display: 'flex', flexDirection: 'column' }}>
-      <div style={{ zoom: zoom.z, flex: '1 1 0', minHeight: 0, overflow: 'hidden', display: 'flex', flexDirection: 'column' }}>
-        <div style={{ height: '100%', overflow: 'auto', display: 'flex', flexDirection: 'column' }}>
-          <div className="qvn-bar-stack" style={{ position: 'sticky', top: 0, left: 0, zIndex: 2 }}>
-            <TopBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} tracks={barTracks} />
-          </div>
-          <div style={{ display: 'flex', justifyContent: 'center', marginTop: TILE_MARGIN, marginBottom: 12 }}>
-            <div
-              className="qvn-show-sheet"
-              style={{ width: 'min(100%, 720px)', background: t.tileBg, borderRadius: 7, padding: TILE_PADDING, display: 'flex', flexDirection: 'column', gap: TILE_GAP, boxSizing: 'border-box' }}
-            >
-              <div className={tileShadow()} style={{ ...brightTile, padding: '10px 10px 12px', display: 'flex', flexDirection: 'column', gap: 10 }}>
-                <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center' }}>
-                  <InlineField {...field('theater')} variant="theatre" placeholder="THEATER" className="qvn-show-theater" />
-                  <InlineField {...field('title')} variant="title" placeholder="SHOW TITLE" className="qvn-show-title" />
-                </div>
-                <Poster pkg={pkg} onOpen={() => setPanelOpen(true)} />
-                <div style={{ display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', rowGap: 10, columnGap: 4 }}>
-                  {SHOW_CREDITS.map((c) => (
-                    <div key={c.field} style={{ display: 'flex', flexDirection: 'column', gap: 2, minWidth: 0 }}>
-                      <span style={roleLabel}>{c.label}</span>
-                      <InlineField {...field(c.field)} variant="credit" placeholder="NAME SURNAME" className={`qvn-show-${c.field}`} />
-                    </div>
-                  ))}
-                </div>
+    <>
+      <TabShell
+        className="qvn-show-tab"
+        zoom={zoom.z}
+        top={<TopBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} tracks={barTracks} />}
+        bottom={<BottomBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} zoom={zoom.z} onZoomIn={zoom.zoomIn} onZoomOut={zoom.zoomOut} onZoomReset={zoom.resetZoom} />}
+      >
+        <div style={{ display: 'flex', justifyContent: 'center', marginTop: TILE_MARGIN, marginBottom: 12 }}>
+          <div
+            className="qvn-show-sheet"
+            style={{ width: 'min(100%, 720px)', background: t.tileBg, borderRadius: 7, padding: TILE_PADDING, display: 'flex', flexDirection: 'column', gap: TILE_GAP, boxSizing: 'border-box' }}
+          >
+            <div className={tileShadow()} style={{ ...brightTile, padding: '10px 10px 12px', display: 'flex', flexDirection: 'column', gap: 10 }}>
+              <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center' }}>
+                <InlineField {...field('theater')} variant="theatre" placeholder="THEATER" className="qvn-show-theater" />
+                <InlineField {...field('title')} variant="title" placeholder="SHOW TITLE" className="qvn-show-title" />
               </div>
-              <div className={tileShadow()} style={{ ...dimTile, padding: '6px 8px 5px', display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', rowGap: 4, columnGap: 12 }}>
-                {SHOW_FACTS.map((f) => (
-                  <div key={f.field} style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', minWidth: 0 }}>
-                    <span style={smallLabel}>{f.label}</span>
-                    <InlineField {...field(f.field)} variant="foot" placeholder={f.hint} className={`qvn-show-${f.field}`} />
+              <Poster pkg={pkg} onOpen={() => setPanelOpen(true)} />
+              <div style={{ display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', rowGap: 10, columnGap: 4 }}>
+                {SHOW_CREDITS.map((c) => (
+                  <div key={c.field} style={{ display: 'flex', flexDirection: 'column', gap: 2, minWidth: 0 }}>
+                    <span style={roleLabel}>{c.label}</span>
+                    <InlineField {...field(c.field)} variant="credit" placeholder="NAME SURNAME" className={`qvn-show-${c.field}`} />
                   </div>
                 ))}
               </div>
-              <div className={tileShadow()} style={{ ...dimTile, padding: '9px 10px 8px' }}>
-                <InlineField {...field('notes')} variant="notes" multiline placeholder="ANYTHING THE NEXT PERSON SHOULD KNOW…" className="qvn-show-notes" />
-              </div>
-              <div className={tileShadow()} style={{ ...dimTile, padding: '6px 8px 5px', display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', rowGap: 1, columnGap: 14 }}>
-                {recordFacts(pkg.meta, chrome).map((f) => (
-                  <ShowFact key={f.label} label={f.label} value={f.value} />
-                ))}
-              </div>
+            </div>
+            <div className={tileShadow()} style={{ ...dimTile, padding: '6px 8px 5px', display: 'grid', gridTemplateColumns: 'repeat(4, 1fr)', rowGap: 4, columnGap: 12 }}>
+              {SHOW_FACTS.map((f) => (
+                <div key={f.field} style={{ display: 'flex', flexDirection: 'column', alignItems: 'center', minWidth: 0 }}>
+                  <span style={smallLabel}>{f.label}</span>
+                  <InlineField {...field(f.field)} variant="foot" placeholder={f.hint} className={`qvn-show-${f.field}`} />
+                </div>
+              ))}
+            </div>
+            <div className={tileShadow()} style={{ ...dimTile, padding: '9px 10px 8px' }}>
+              <InlineField {...field('notes')} variant="notes" multiline placeholder="ANYTHING THE NEXT PERSON SHOULD KNOW…" className="qvn-show-notes" />
+            </div>
+            <div className={tileShadow()} style={{ ...dimTile, padding: '6px 8px 5px', display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', rowGap: 1, columnGap: 14 }}>
+              {recordFacts(pkg.meta, chrome).map((f) => (
+                <ShowFact key={f.label} label={f.label} value={f.value} />
+              ))}
             </div>
           </div>
-          <div className="qvn-bar-stack" style={{ position: 'sticky', bottom: 0, left: 0, zIndex: 2, marginTop: 'auto' }}>
-            <BottomBar {...chrome} photoWidth={PHOTO_COLUMN_WIDTH} zoom={zoom.z} onZoomIn={zoom.zoomIn} onZoomOut={zoom.zoomOut} onZoomReset={zoom.resetZoom} />
-          </div>
         </div>
-      </div>
+      </TabShell>
       {panelOpen && (
         <FramesPanel
           photos={show.photos}
@@ -137,6 +135,6 @@ export function ShowTab({ pkg, updatePackage, chrome }: ShowTabProps) {
           onClose={() => setPanelOpen(false)}
         />
       )}
-    </div>
+    </>
   );
 }

@@ -1,7 +1,7 @@
-import { memo } from 'react';
+import { memo, type CSSProperties } from 'react';
 import type { PackageMeta } from '../../document';
 import { shadowClass } from '../../styles/shadows';
-import { metaTextStyle, styleTokens as t } from '../../styles/tokens';
+import { metaTextStyle, styleTokens as t, TILE_GAP, tileColors } from '../../styles/tokens';
 import { formatStamp, revisionLabel, UPDATE_WORD } from '../texts';
 import type { ChromeTab, EditorChrome, EditorTab } from '../types';
 import { BAR_INSET, barFontSizes, KEY_HEIGHT } from './barConstants';
@@ -20,6 +20,31 @@ export const stampTime = (stamp: string) => {
   const text = formatStamp(stamp);
   return text.includes(' · ') ? text.split(' · ')[1] : text;
 };
+
+/** The least and most width of a fixed (`26px`) or bounded (`minmax(170px, 250px)`) track; null for others. */
+export function trackRange(track: string): [number, number] | null {
+  const fixed = /^\s*(\d+(?:\.\d+)?)px\s*$/.exec(track);
+  if (fixed) return [Number(fixed[1]), Number(fixed[1])];
+  const span = /^\s*minmax\(\s*(\d+(?:\.\d+)?)px\s*,\s*(\d+(?:\.\d+)?)px\s*\)\s*$/.exec(track);
+  return span ? [Number(span[1]), Number(span[2])] : null;
+}
+
+/**
+ * The bar's columns: the head over the first tracks, then the keys. The head
+ * is one track that grows and shrinks between the spanned tracks' bounds, as
+ * they would, but never below what its tabs need to show their labels whole.
+ */
+export function topBarColumns(head: readonly string[]): { template: string; headMin: number | null } {
+  const ranges = head.map(trackRange);
+  if (head.length === 0 || ranges.some((r) => r === null)) return { template: [...head, 'minmax(min-content, 1fr)'].join(' '), headMin: null };
+  const gaps = (head.length - 1) * TILE_GAP;
+  const min = ranges.reduce((n, r) => n + r![0], gaps);
+  const max = ranges.reduce((n, r) => n + r![1], gaps);
+  return { template: `minmax(min-content, ${max}px) minmax(min-content, 1fr)`, headMin: min };
+}
+
+/** Text that is cut with an ellipsis and so asks for no width of its own. */
+const noWidthAsked: CSSProperties = { contain: 'inline-size' };
 
 function Tab({ tab, shown, onTab }: { tab: ChromeTab; shown: boolean; onTab: (key: EditorTab) => void }) {
   return (
@@ -62,20 +87,21 @@ function TopBarView(p: TopBarProps) {
   const title = p.title === '' ? 'UNTITLED' : p.title;
   const revision = p.meta.revision > 0 ? revisionLabel(p.meta.revision) : `NO ${UPDATE_WORD}`;
   const head = p.tracks.slice(0, 4);
+  const columns = topBarColumns(head);
   return (
-    <div className={`qvn-top-bar ${barClass('top')}`} style={{ ...barStyle('top'), display: 'grid', gridTemplateColumns: [...head, 'minmax(min-content, 1fr)'].join(' ') }}>
+    <div className={`qvn-top-bar ${barClass('top')}`} style={{ ...barStyle('top'), display: 'grid', gridTemplateColumns: columns.template }}>
       {/* Its lines clip themselves, so that the block's shadow shows. */}
       <div
         className={shadowClass('block', { radius: 5 })}
         style={{
-          gridColumn: `1 / span ${Math.max(1, head.length)}`,
+          gridColumn: columns.headMin === null ? `1 / span ${Math.max(1, head.length)}` : '1',
           height: 88,
           background: t.bg2,
           border: `1px solid ${t.line2}`,
           borderRadius: 5,
           display: 'flex',
           flexDirection: 'column',
-          minWidth: 0,
+          minWidth: columns.headMin ?? 0,
           boxSizing: 'border-box',
         }}
       >
@@ -92,12 +118,14 @@ function TopBarView(p: TopBarProps) {
             whiteSpace: 'nowrap',
             overflow: 'hidden',
             textOverflow: 'ellipsis',
+            ...noWidthAsked,
           }}
         >
           {title}
         </div>
-        <div style={{ display: 'flex', alignItems: 'baseline', gap: 8, margin: `0 ${BAR_INSET}px`, minWidth: 0 }}>
-          <span className="qvn-stamp" style={{ ...metaTextStyle, color: t.tl, whiteSpace: 'pre', overflow: 'hidden', textOverflow: 'ellipsis' }}>
+        <div style={{ display: 'flex', alignItems: 'baseline', gap: 8, margin: `0 ${BAR_INSET}px`, minWidth: 0, ...noWidthAsked }}>
+          {/* The muted tile text: readable on the head's background in both themes. */}
+          <span className="qvn-stamp" style={{ ...metaTextStyle, color: tileColors.mut, whiteSpace: 'pre', overflow: 'hidden', textOverflow: 'ellipsis' }}>
             {`${formatStamp(p.meta.modified)}  ·  ${revision}`}
           </span>
           {p.dirty ? (
@@ -110,7 +138,8 @@ function TopBarView(p: TopBarProps) {
           style={{
             marginTop: 'auto',
             display: 'grid',
-            gridTemplateColumns: `repeat(${p.tabs.length}, minmax(0, 1fr))`,
+            // Equal columns where there is room; a label is never cut to keep them equal.
+            gridTemplateColumns: `repeat(${p.tabs.length}, minmax(min-content, 1fr))`,
             gap: 5,
             margin: `auto ${BAR_INSET}px 5px`,
           }}

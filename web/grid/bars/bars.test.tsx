@@ -6,7 +6,7 @@ import type { EditorChrome, SortField, SortSpec } from '../types';
 import { BottomBar } from './BottomBar';
 import { MergeBar } from './MergeBar';
 import { SearchBar } from './SearchBar';
-import { TopBar } from './TopBar';
+import { TopBar, topBarColumns } from './TopBar';
 import { BAR_INSET } from './barConstants';
 
 // A key's label is its own element inside the button.
@@ -93,6 +93,23 @@ describe('TopBar', () => {
     expect(container.querySelector<HTMLElement>('.qvn-top-bar')!.style.gridTemplateColumns).toBe(
       '26px 84px minmax(170px, 250px) minmax(170px, 1fr) minmax(min-content, 1fr)',
     );
+  });
+
+  it.each([
+    // The fixture tracks: one head column between the spanned tracks' bounds (their gaps counted).
+    ['fixed and bounded tracks', ['26px', '84px', 'minmax(170px, 250px)', 'minmax(110px, 170px)'], 'minmax(min-content, 545px) minmax(min-content, 1fr)', 405],
+    ['a track that grows without bound keeps the tracks', ['26px', 'minmax(170px, 1fr)'], '26px minmax(170px, 1fr) minmax(min-content, 1fr)', null],
+    ['no tracks', [], 'minmax(min-content, 1fr)', null],
+  ])('lays the head over %s', (_name, head, template, least) => {
+    expect(topBarColumns(head)).toEqual({ template, headMin: least });
+  });
+
+  it('gives each tab at least its label, and the head at least the tracks it stands over', () => {
+    const head = ['26px', '84px', 'minmax(170px, 250px)', 'minmax(110px, 170px)'];
+    const { container } = render(<TopBar {...chrome()} photoWidth={110} tracks={head} />);
+    const tabRow = container.querySelector<HTMLElement>('[data-qvn-tab]')!.parentElement!;
+    expect(tabRow.style.gridTemplateColumns).toBe('repeat(3, minmax(min-content, 1fr))');
+    expect(tabRow.parentElement!.style.minWidth).toBe('405px');
   });
 
   it('calls each of its eight keys', () => {

@@ -1,5 +1,6 @@
 import { primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 import { PopupFrame } from '../popup/PopupFrame';
+import { TopLayer } from '../popup/TopLayer';
 import { popupStyles as s } from '../popup/popupStyles';
 import { usePopupZoom } from '../popup/usePopupZoom';
 import type { DuplicateAnswer } from '../types';
@@ -15,7 +16,10 @@ export interface DuplicateNumberDialogProps {
   onAnswer: (answer: DuplicateAnswer) => void;
 }
 
-/** The question when an edited row would take the number of another row. Closing counts as EDIT NUMBER. */
+/**
+ * The question when an edited row would take the number of another row. Closing counts as EDIT NUMBER.
+ * The grid asks it from inside the zoomed table, so it is drawn on the top level.
+ */
 export function DuplicateNumberDialog({ title, rule, mine, theirs, onAnswer }: DuplicateNumberDialogProps) {
   const { zoom, tools } = usePopupZoom();
   const footer = (
@@ -32,16 +36,18 @@ export function DuplicateNumberDialog({ title, rule, mine, theirs, onAnswer }: D
     </>
   );
   return (
-    <PopupFrame title={title} width={560} tools={tools} zoom={zoom} footer={footer} onClose={() => onAnswer('edit')}>
-      <p style={s.text}>
-        MINE: {mine}
-        <br />
-        IN THE SHOW: {theirs}
-      </p>
-      <p style={s.note}>
-        {rule}
-        {DUPLICATE_NOTE}
-      </p>
-    </PopupFrame>
+    <TopLayer>
+      <PopupFrame title={title} width={560} tools={tools} zoom={zoom} footer={footer} onClose={() => onAnswer('edit')}>
+        <p style={s.text}>
+          MINE: {mine}
+          <br />
+          IN THE SHOW: {theirs}
+        </p>
+        <p style={s.note}>
+          {rule}
+          {DUPLICATE_NOTE}
+        </p>
+      </PopupFrame>
+    </TopLayer>
   );
 }

@@ -67,9 +67,11 @@ describe('duplicate question', () => {
     const { container } = render(<DuplicateNumberDialog title="CHANNEL TAKEN" rule="One channel, one row." mine="5" theirs="5 · Spot" onAnswer={onAnswer} />);
     expect(document.activeElement!.textContent).toBe('EDIT NUMBER');
     for (const k of ['EDIT NUMBER', 'KEEP IN SHOW', 'KEEP MINE']) fireEvent.click(screen.getByText(k));
-    fireEvent.mouseDown(container.querySelector('.qvn-popup-backdrop')!);
+    // Drawn on the page's top level, outside the (zoomed) box it is asked from.
+    expect(container.querySelector('.qvn-popup-backdrop')).toBeNull();
+    fireEvent.mouseDown(document.querySelector('body > .qvn-popup-backdrop')!);
     expect(onAnswer.mock.calls.map((c) => c[0])).toEqual(['edit', 'show', 'mine', 'edit']);
-    expect((container.querySelector('.qvn-popup-card') as HTMLElement).style.width).toBe('560px');
+    expect((document.querySelector('.qvn-popup-card') as HTMLElement).style.width).toBe('560px');
   });
 });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { tileGridTemplate, tileGridTracks, tileTextStyle } from './tileLayout';
+import { CELL_CONTENT_HEIGHT, fieldLines, tileGridTemplate, tileGridTracks, tileTextStyle } from './tileLayout';
 
 describe('tileGridTracks', () => {
   it.each([
@@ -34,5 +34,28 @@ describe('tileTextStyle', () => {
     expect(tileTextStyle('huge', 'red')).toEqual(tileTextStyle('val', 'red'));
     expect(tileTextStyle(undefined, 'red')).toMatchObject({ fontSize: 14, lineHeight: 1.2 });
     expect(tileTextStyle('toString', 'red')).toEqual(tileTextStyle('val', 'red'));
+  });
+});
+
+describe('fieldLines', () => {
+  // The whole lines a field may show beside one line of each other field of its cell.
+  it.each([
+    ['PURPOSE over FOCUS', ['val', 'sub'], [1, 1]],
+    ['a lone NOTES', ['val'], [2]],
+    ['a lone ACTION or LOCATION', ['big'], [2]],
+    ['TYPE over BRAND / MODEL', ['big', 'sub'], [1, 1]],
+    ['channel over address', ['ch', 'addr'], [1, 1]],
+    ['three fields that leave no room: still one line each', ['big', 'big', 'big'], [1, 1, 1]],
+  ] as const)('%s', (_name, variants, lines) => {
+    const fields = variants.map((variant) => ({ variant }));
+    expect(fields.map((_f, i) => fieldLines(fields, i))).toEqual(lines);
+  });
+
+  it('leaves every field of a two-field cell inside the cell, and one more line would not be', () => {
+    // val 14 px at 1.2, sub 12 px at 1.15 with its 2 px above.
+    const [val, sub] = [14 * 1.2, 12 * 1.15 + 2];
+    const lines = fieldLines([{ variant: 'val' }, { variant: 'sub' }], 0);
+    expect(lines * val + sub).toBeLessThanOrEqual(CELL_CONTENT_HEIGHT);
+    expect((lines + 1) * val + sub).toBeGreaterThan(CELL_CONTENT_HEIGHT);
   });
 });

@@ -52,6 +52,35 @@ const VARIANTS: Record<CellVariant, (colour: string) => CSSProperties> = {
   val: () => ({ fontSize: 14, fontWeight: 300, lineHeight: 1.2, color: t.tx, minHeight: 17 }),
 };
 
+/** The cell's inner space above and below its fields, px (the corner label sits above). */
+export const CELL_PAD_TOP = 12;
+export const CELL_PAD_BOTTOM = 4;
+/** The height a cell's fields share: the tile less its padding, the cell's padding and border. */
+export const CELL_CONTENT_HEIGHT = TILE_HEIGHT - 2 * TILE_PADDING - CELL_PAD_TOP - CELL_PAD_BOTTOM - 2;
+
+const num = (v: unknown) => (typeof v === 'number' ? v : 0);
+
+/** A variant's line of text, and the height its field takes for one line, margin included. */
+function lineOf(variant: string | undefined | null): { line: number; margin: number; field: number } {
+  const s = VARIANTS[cellVariant(variant)]('');
+  const line = num(s.fontSize) * (typeof s.lineHeight === 'number' ? s.lineHeight : 1);
+  return { line, margin: num(s.marginTop), field: Math.max(line, num(s.minHeight)) + num(s.marginTop) };
+}
+
+/**
+ * How many whole lines the field at `at` may show: what the cell leaves it
+ * beside one line of each other field. At least one; a longer text ends in
+ * an ellipsis rather than being cut through a line.
+ */
+export function fieldLines(fields: readonly { variant?: CellVariant | string }[], at: number): number {
+  let room = CELL_CONTENT_HEIGHT;
+  fields.forEach((f, i) => {
+    if (i !== at) room -= lineOf(f.variant).field;
+  });
+  const own = lineOf(fields[at]?.variant);
+  return Math.max(1, Math.floor((room - own.margin + 0.01) / own.line));
+}
+
 /** A variant outside the list reads as `val`. */
 export function cellVariant(variant: string | undefined | null): CellVariant {
   return variant != null && Object.prototype.hasOwnProperty.call(VARIANTS, variant) ? (variant as CellVariant) : 'val';
@@ -89,7 +118,7 @@ export const tileRowStyles = {
     background: tileColors.cell,
     border: `1px solid ${tileColors.hair}`,
     borderRadius: CELL_RADIUS,
-    padding: '12px 7px 4px',
+    padding: `${CELL_PAD_TOP}px 7px ${CELL_PAD_BOTTOM}px`,
     // Lines that inherit their height (the address under a channel) stay within the tile.
     lineHeight: 1,
     display: 'flex',

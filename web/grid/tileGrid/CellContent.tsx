@@ -9,6 +9,9 @@ export interface FieldView<R extends GridRow> {
   col: ColumnDef<R>;
 }
 
+/** Whether the field's text runs past its box. */
+const isCut = (el: HTMLElement) => el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1;
+
 /** The drawn value of a field that is not being edited. */
 export function FieldValue<R extends GridRow>({
   col,
@@ -16,8 +19,16 @@ export function FieldValue<R extends GridRow>({
   row,
   index,
   accent,
+  lines,
   onClick,
-}: FieldView<R> & { row: R; index: number; accent: string; onClick?: (e: React.MouseEvent) => void }) {
+}: FieldView<R> & {
+  row: R;
+  index: number;
+  accent: string;
+  /** The whole lines the cell leaves this field: running text beyond them ends in an ellipsis. */
+  lines?: number;
+  onClick?: (e: React.MouseEvent) => void;
+}) {
   const value = String(col.get(row) ?? '');
   let content: ReactNode;
   if (col.renderView) content = col.renderView(row, index);
@@ -29,10 +40,21 @@ export function FieldValue<R extends GridRow>({
     overflow: 'hidden',
     overflowWrap: 'anywhere',
   };
+  // Running text (plain, or a multi-line column's own inline view) is clamped to whole lines.
+  const clamped = lines !== undefined && (!col.renderView || col.multiline === true);
+  if (clamped) Object.assign(style, { display: '-webkit-box', WebkitBoxOrient: 'vertical', WebkitLineClamp: lines });
   if (col.mono) style.fontFamily = monoFontStack;
   if (col.uppercase) style.textTransform = 'uppercase';
   return (
-    <div className="qvn-field" data-qvn-col={col.key} title={col.label} style={style} onClick={onClick}>
+    <div
+      className="qvn-field"
+      data-qvn-col={col.key}
+      title={col.label}
+      style={style}
+      onClick={onClick}
+      // A text cut short shows whole in its tooltip; one that fits keeps the column's name.
+      onMouseEnter={clamped && value !== '' ? (e) => (e.currentTarget.title = isCut(e.currentTarget) ? value : col.label) : undefined}
+    >
       {content}
     </div>
   );

@@ -5,6 +5,7 @@ import { uiPrefsStore } from '../../frame/prefs';
 import { shadowClass } from '../../styles/shadows';
 import { monoFontStack, styleTokens as t, tileColors } from '../../styles/tokens';
 import { LAYERS } from '../layers';
+import { TopLayer } from '../popup/TopLayer';
 import { tileTextStyle } from '../layout/tileLayout';
 import type { ColumnDef, GridRow, PickerProps, TileCell } from '../types';
 import { useDraft, type DraftStore } from './draftStore';
@@ -59,6 +60,8 @@ function PreviewCell<R extends GridRow>({
           minHeight: undefined,
           marginTop: i > 0 && !whole ? 3 : undefined,
           overflowWrap: 'anywhere',
+          // No wider than the strip: a view that cannot wrap shrinks and cuts its own text.
+          maxWidth: '100%',
         };
         if (f.variant !== 'sub') style.color = t.accTx;
         if (whole && f.variant === 'addr') Object.assign(style, { fontSize: 18, marginTop: 0 });
@@ -155,73 +158,76 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
   const moved = offset.x !== 0 || offset.y !== 0;
 
   return (
-    <div
-      className="qvn-picker-backdrop"
-      style={{ position: 'fixed', inset: 0, zIndex: LAYERS.pickerPopup, background: 'rgba(0,0,0,0.55)', display: 'flex', justifyContent: 'center', alignItems: 'flex-start', paddingTop: '4vh' }}
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) {
-          e.preventDefault();
-          latest.current.cancel();
-        }
-      }}
-    >
-      {/* The card's shadow, on the box around it: the card clips its corners. */}
-      <div className={shadowClass('popup', { radius: 10, border: 0, zoom })} style={{ transform: `translate(${offset.x}px, ${offset.y}px)` }}>
-        <div
-          ref={p.cardRef}
-          className="qvn-picker-card"
-          role="dialog"
-          aria-label={p.col.label}
-          style={{
-            width: p.col.pickerWidth ?? PICKER_WIDTH,
-            maxHeight: `${92 / zoom}vh`,
-            maxWidth: `${94 / zoom}vw`,
-            zoom,
-            display: 'flex',
-            flexDirection: 'column',
-            background: t.bg1,
-            border: `1px solid ${t.line2}`,
-            borderRadius: 10,
-            overflow: 'hidden',
-            boxSizing: 'border-box',
-          }}
-          onMouseDown={(e) => {
-            if (!isTextField(e.target)) e.preventDefault();
-          }}
-        >
+    <TopLayer>
+      <div
+        className="qvn-picker-backdrop"
+        style={{ position: 'fixed', inset: 0, zIndex: LAYERS.pickerPopup, background: 'rgba(0,0,0,0.55)', display: 'flex', justifyContent: 'center', alignItems: 'flex-start', paddingTop: '4vh' }}
+        onMouseDown={(e) => {
+          if (e.target === e.currentTarget) {
+            e.preventDefault();
+            latest.current.cancel();
+          }
+        }}
+      >
+        {/* The card's shadow, on the box around it: the card clips its corners. */}
+        <div className={shadowClass('popup', { radius: 10, border: 0, zoom })} style={{ transform: `translate(${offset.x}px, ${offset.y}px)` }}>
           <div
-            className="qvn-picker-head"
-            title="Drag to move"
-            style={{ display: 'flex', alignItems: 'center', background: t.bg2, borderBottom: `1px solid ${t.line}`, padding: '10px 14px', cursor: 'move', flex: '0 0 auto' }}
-            onPointerDown={startMove}
+            ref={p.cardRef}
+            className="qvn-picker-card"
+            role="dialog"
+            aria-label={p.col.label}
+            style={{
+              width: p.col.pickerWidth ?? PICKER_WIDTH,
+              maxHeight: `${92 / zoom}vh`,
+              maxWidth: `${94 / zoom}vw`,
+              zoom,
+              display: 'flex',
+              flexDirection: 'column',
+              background: t.bg1,
+              border: `1px solid ${t.line2}`,
+              borderRadius: 10,
+              overflow: 'hidden',
+              boxSizing: 'border-box',
+            }}
+            onMouseDown={(e) => {
+              if (!isTextField(e.target)) e.preventDefault();
+            }}
           >
-            <span style={{ fontSize: 11, letterSpacing: '0.22em', color: t.tm, textTransform: 'uppercase' }}>{p.col.label}</span>
-            <span style={{ flex: '1 1 auto' }} />
-            <button type="button" className="qvn-key" style={headKey} title="Zoom out popup (Cmd/Ctrl −)" onClick={() => uiPrefsStore.getState().popupZoomOut()}>
-              A−
-            </button>
-            <button type="button" className="qvn-key" style={headKey} title="Zoom in popup (Cmd/Ctrl +)" onClick={() => uiPrefsStore.getState().popupZoomIn()}>
-              A+
-            </button>
-            {moved && (
-              <button type="button" className="qvn-key" style={headKey} title="Recenter" onClick={() => setOffset({ x: 0, y: 0 })}>
-                ⊹
+            <div
+              className="qvn-picker-head"
+              title="Drag to move"
+              style={{ display: 'flex', alignItems: 'center', background: t.bg2, borderBottom: `1px solid ${t.line}`, padding: '10px 14px', cursor: 'move', flex: '0 0 auto' }}
+              onPointerDown={startMove}
+            >
+              <span style={{ fontSize: 11, letterSpacing: '0.22em', color: t.tm, textTransform: 'uppercase' }}>{p.col.label}</span>
+              <span style={{ flex: '1 1 auto' }} />
+              <button type="button" className="qvn-key" style={headKey} title="Zoom out popup (Cmd/Ctrl −)" onClick={() => uiPrefsStore.getState().popupZoomOut()}>
+                A−
               </button>
-            )}
-            <button type="button" className="qvn-key" style={{ ...headKey, marginRight: 0, fontSize: 13 }} title="Cancel (Esc)" onClick={() => latest.current.cancel()}>
-              ✕
-            </button>
-          </div>
-          <div className="qvn-picker-preview" style={{ minHeight: 150, padding: 10, borderBottom: `1px solid ${t.line}`, background: t.bg0, display: 'flex', flex: '0 0 auto', boxSizing: 'border-box' }}>
-            <div style={{ flex: '1 1 auto', background: tileColors.bg, borderRadius: 8, padding: 8, display: 'flex', alignItems: 'center', justifyContent: 'center', overflow: 'hidden' }}>
-              <PreviewCell layout={p.layout} columns={p.columns} col={p.col} row={preview ?? p.row} index={p.index} />
+              <button type="button" className="qvn-key" style={headKey} title="Zoom in popup (Cmd/Ctrl +)" onClick={() => uiPrefsStore.getState().popupZoomIn()}>
+                A+
+              </button>
+              {moved && (
+                <button type="button" className="qvn-key" style={headKey} title="Recenter" onClick={() => setOffset({ x: 0, y: 0 })}>
+                  ⊹
+                </button>
+              )}
+              <button type="button" className="qvn-key" style={{ ...headKey, marginRight: 0, fontSize: 13 }} title="Cancel (Esc)" onClick={() => latest.current.cancel()}>
+                ✕
+              </button>
             </div>
-          </div>
-          <div className="qvn-picker-body" style={{ flex: '1 1 auto', minHeight: 0, overflow: 'auto' }}>
-            {Picker && <Picker {...props} />}
+            <div className="qvn-picker-preview" style={{ minHeight: 150, padding: 10, borderBottom: `1px solid ${t.line}`, background: t.bg0, display: 'flex', flex: '0 0 auto', boxSizing: 'border-box' }}>
+              <div style={{ flex: '1 1 auto', background: tileColors.bg, borderRadius: 8, padding: 8, display: 'flex', alignItems: 'center', justifyContent: 'center', overflow: 'hidden' }}>
+                <PreviewCell layout={p.layout} columns={p.columns} col={p.col} row={preview ?? p.row} index={p.index} />
+              </div>
+            </div>
+            {/* A column, so that a picker's own body scrolls and its footer stays under it, not over it. */}
+            <div className="qvn-picker-body" style={{ flex: '1 1 auto', minHeight: 0, overflow: 'auto', display: 'flex', flexDirection: 'column' }}>
+              {Picker && <Picker {...props} />}
+            </div>
           </div>
         </div>
       </div>
-    </div>
+    </TopLayer>
   );
 }

@@ -9,6 +9,7 @@ import { commitOpenEdits, documentStore } from '../../frame/store';
 import type { ShowPackage } from '../../document';
 import type { ColumnDef, DuplicateRule, PickerProps, TileCell, TileGridHandle } from '../types';
 import { TileGrid } from './TileGrid';
+import { LayerHostContext } from '../popup/TopLayer';
 
 interface Row {
   id: string;
@@ -475,6 +476,25 @@ describe('duplicate question', () => {
     expect(list.map((r: Row) => r.id)).toEqual(['a', 'b']);
     expect(removed.id).toBe('c');
     expect(kept).toMatchObject({ id: 'a', num: '0003' });
+  });
+
+  it('draws the picker and the duplicate question in the layer host, outside the zoomed box the grid stands in', () => {
+    const host = document.createElement('div');
+    document.body.appendChild(host);
+    const { container } = render(
+      <LayerHostContext.Provider value={host}>
+        <div style={{ zoom: 1.5 }}>
+          <Harness initial={rows()} dup={dupRule} />
+        </div>
+      </LayerHostContext.Provider>,
+    );
+    openField(2, 'note');
+    expect(host.querySelector('.qvn-picker-card')).not.toBeNull();
+    expect(container.querySelector('.qvn-picker-card')).toBeNull();
+    fireEvent.click(screen.getByText('APPLY ONE'));
+    expect(host.querySelector('.qvn-popup-card')).not.toBeNull();
+    expect(container.querySelector('.qvn-popup-card')).toBeNull();
+    host.remove();
   });
 
   it('a duplicate found through a picker reopens the picker with the refused text', () => {

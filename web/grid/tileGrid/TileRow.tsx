@@ -1,6 +1,6 @@
 import { isValidElement, memo, type CSSProperties, type ReactNode, type FocusEvent, type KeyboardEvent, type MouseEvent, type PointerEvent, type Ref } from 'react';
 import { styleTokens as t, tileColors, TILE_PADDING } from '../../styles/tokens';
-import { cellClass, ROW_NUMBER_WIDTH, tileRowStyles } from '../layout/tileLayout';
+import { cellClass, fieldLines, ROW_NUMBER_WIDTH, tileRowStyles } from '../layout/tileLayout';
 import type { ColumnDef, GridRow, TileCell } from '../types';
 import { CellEditor } from './CellEditor';
 import { cellStyle, FieldValue } from './CellContent';
@@ -159,6 +159,7 @@ function TileCellViewOf<R extends GridRow>({ cell, row, index, columns, accent, 
                 row={row}
                 index={index}
                 accent={accent}
+                lines={fieldLines(cell.fields ?? [], i)}
                 onClick={
                   opens
                     ? (e) => {
