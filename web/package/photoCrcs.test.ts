@@ -117,8 +117,8 @@ describe('checksums kept from a read', () => {
     const { sent, client } = recordingClient();
     const first = (await build(showOf((i) => photoBytes(3000 + i, i + 1), 2))).data;
     const pkg = await client.requestParse(first.slice().buffer);
-    const blob = pkg.fixtures[1].photos[0]!.blob!;
-    expect(knownBlobCrc(blob)).toBe(crc32(photoBytes(3001, 2)));
+    const bytes = pkg.fixtures[1].photos[0]!.bytes!;
+    expect(knownBlobCrc(bytes)).toBe(crc32(photoBytes(3001, 2)));
     const { buffer } = await client.requestBuild({ ...pkg, show: { ...pkg.show, title: 'Hamlet' } });
     const request = sent[sent.length - 1];
     // Show, then per fixture slots 1 and 5: fixture 2's first photo is the fourth.

@@ -81,7 +81,9 @@ export function claimSize(archive: Uint8Array, name: string, size: number): Uint
   throw new Error(`no entry ${name}`);
 }
 
+/** The photo's bytes, from whichever byte object holds them (a view of them, or a Blob). */
 export async function blobBytes(photo: PhotoRef | null | undefined): Promise<Uint8Array | null> {
+  if (photo?.bytes instanceof Uint8Array) return new Uint8Array(photo.bytes);
   if (!photo?.blob) return null;
   return new Uint8Array(await photo.blob.arrayBuffer());
 }

@@ -1,0 +1,66 @@
+// Resident memory of a program's process tree (the program, its web and
+// network processes), sampled from /proc while an operation runs.
+import { readdirSync, readFileSync } from 'node:fs';
+
+const MIB = 1024 * 1024;
+
+/** The process and all its descendants. */
+export function processTree(root: number): number[] {
+  const parents = new Map<number, number>();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      parents.set(Number(name), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const tree = [root];
+  for (let i = 0; i < tree.length; i++) for (const [pid, parent] of parents) if (parent === tree[i]) tree.push(pid);
+  return tree;
+}
+
+function rssOf(pid: number): number {
+  try {
+    const m = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+    return m ? Number(m[1]) * 1024 : 0;
+  } catch {
+    return 0;
+  }
+}
+
+/** The tree's resident memory now, in bytes (the sum over its processes). */
+export function treeRss(root: number): number {
+  return processTree(root).reduce((n, pid) => n + rssOf(pid), 0);
+}
+
+/**
+ * Samples the tree's resident memory every `everyMs` until `stop()`, which
+ * gives the highest sum seen, in bytes. The tree is listed again now and then,
+ * so processes started meanwhile count.
+ */
+export function sampleTreeRss(root: number, everyMs = 10): { stop(): number; now(): number } {
+  let peak = 0;
+  let tree = processTree(root);
+  let ticks = 0;
+  const sample = () => {
+    if (++ticks % 20 === 0) tree = processTree(root);
+    const sum = tree.reduce((n, pid) => n + rssOf(pid), 0);
+    if (sum > peak) peak = sum;
+    return sum;
+  };
+  sample();
+  const timer = setInterval(sample, everyMs);
+  return {
+    stop() {
+      clearInterval(timer);
+      sample();
+      return peak;
+    },
+    now: sample,
+  };
+}
+
+/** Bytes as MiB, one decimal. */
+export const mib = (bytes: number) => `${(bytes / MIB).toFixed(1)} MiB`;
