@@ -40,7 +40,7 @@ export function treeRss(root: number): number {
  * gives the highest sum seen, in bytes. The tree is listed again now and then,
  * so processes started meanwhile count.
  */
-export function sampleTreeRss(root: number, everyMs = 10): { stop(): number; now(): number } {
+export function sampleTreeRss(root: number, everyMs = 10): { stop(): number; now(): number; peak(): number } {
   let peak = 0;
   let tree = processTree(root);
   let ticks = 0;
@@ -59,8 +59,30 @@ export function sampleTreeRss(root: number, everyMs = 10): { stop(): number; now
       return peak;
     },
     now: sample,
+    peak: () => Math.max(peak, sample()),
   };
 }
 
 /** Bytes as MiB, one decimal. */
 export const mib = (bytes: number) => `${(bytes / MIB).toFixed(1)} MiB`;
+
+/**
+ * The resident memory of the program's process tree at rest after an empty
+ * start (its start screen shown, two seconds later): what the figures of
+ * the benches count from.
+ */
+export async function idleStartRss(): Promise<number> {
+  const { startApp, sleep } = await import('../../tests/e2e/harness');
+  const app = await startApp({ readySelector: '.qvn-start' });
+  try {
+    await sleep(2000);
+    const pid = app.programPid();
+    if (!pid) throw new Error('the program is not running');
+    const samples: number[] = [];
+    for (let i = 0; i < 5; i++, await sleep(100)) samples.push(treeRss(pid));
+    samples.sort((a, b) => a - b);
+    return samples[2];
+  } finally {
+    await app.close();
+  }
+}

@@ -77,6 +77,8 @@ interface Show {
 
 interface OpenRun {
   shown: number;
+  /** Peak resident memory through OPEN (to the editor painted, and a moment after), then with the fixture list shown too. */
+  openPeak: number;
   peak: number;
   fixtures: number;
   already: boolean;
@@ -127,10 +129,12 @@ async function once(display: string, show: Show | undefined, idle: { rss: number
       for (let i = 0; i < 5; i++, await sleep(100)) rests.push(treeRss(driver.pid!));
       idle.rss = median(rests);
       memory.stop();
-      return { shown, peak: 0, fixtures: 0, already: watched.already, pictures: 0 };
+      return { shown, openPeak: 0, peak: 0, fixtures: 0, already: watched.already, pictures: 0 };
     }
     const error = await wd(base, 'POST', `${session}/execute/sync`, { script: "return document.querySelector('.qvn-error-box')?.textContent ?? null;", args: [] });
     if (error) throw new Error(`the show did not open: ${error}`);
+    await sleep(500);
+    const openPeak = memory.peak();
     // Then the fixture list, as a user goes on: its first rows with their photos.
     const c0 = now();
     const t = (await wd(base, 'POST', `${session}/execute/async`, {
@@ -141,7 +145,7 @@ async function once(display: string, show: Show | undefined, idle: { rss: number
     await sleep(300);
     const peak = memory.stop();
     await wd(base, 'DELETE', session).catch(() => undefined);
-    return { shown, peak, fixtures: t.at - c0, already: watched.already, pictures: watched.pictures + t.pictures };
+    return { shown, openPeak, peak, fixtures: t.at - c0, already: watched.already, pictures: watched.pictures + t.pictures };
   } finally {
     memory.stop();
     await stopDriver(driver);
@@ -200,12 +204,15 @@ export async function run({ runs }: { runs: number }): Promise<void> {
     const part = o - e;
     const peak = median(opens[i].map((r) => r.peak));
     const above = peak - idleRss;
+    const openPeak = median(opens[i].map((r) => r.openPeak));
+    const openAbove = openPeak - idleRss;
     console.log(`${s.name}: file ${mib(s.bytes)}`);
     console.log(`  open (exec to the editor painted, its ${opens[i][0].pictures ? 'photos decoded' : 'view drawn'}): ${ms(o)} ${list(opens[i].map((r) => r.shown))}`);
     console.log(`  open part (open less the empty start): ${ms(part)}   unzip -p > /dev/null: ${ms(u)} ${list(unzips[i])}`);
     console.log(`  ratio open part / unzip -p: ${(part / u).toFixed(2)} (goal ≤ 1.5)`);
-    console.log(`  peak memory of the program's process tree: ${mib(peak)}, ${mib(above)} above an idle start = ${(above / s.bytes).toFixed(2)}× the file (goal < 2)`);
+    console.log(`  peak memory of the program's process tree through OPEN: ${mib(openPeak)}, ${mib(openAbove)} above an idle start = ${(openAbove / s.bytes).toFixed(2)}× the file (goal < 2)`);
     console.log(`  then FIXTURES: its first rows' photos painted ${ms(median(opens[i].map((r) => r.fixtures)))} after the click ${list(opens[i].map((r) => r.fixtures))}`);
+    console.log(`    peak memory with the fixture list shown too: ${mib(peak)}, ${mib(above)} above an idle start = ${(above / s.bytes).toFixed(2)}× the file`);
     if (opens[i].some((r) => r.already)) console.log('  (some runs were already painted when the watch began: their open figure is an upper bound)');
   }
   console.log(`load average at the end ${load()} (figures for the goals want a quiet machine)`);

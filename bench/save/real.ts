@@ -8,12 +8,15 @@
 // and, inside the page, the write path's two halves on their own: the packing
 // worker's build of a show of the same photos, and the host's file_write and
 // file_rename of the built bytes through the command channel.
-import { statSync, watch, writeFileSync } from 'node:fs';
+import { copyFileSync, linkSync, statSync, watch, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { basename, join } from 'node:path';
 import { cpTimes, durableCopyTimes, list, median, MIB } from './measure';
 import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { chord, clickOn, KEY, typeKeys } from '../../tests/e2e/input';
 import { showFile, userWithDocuments } from '../../tests/e2e/shows';
+import { TOURING_PHOTOS, touringShowFile } from '../lib/touringShow';
+import { idleStartRss, mib, sampleTreeRss } from '../lib/treeMemory';
 
 /** Now, in ms since the epoch: comparable with the page's `performance.timeOrigin + performance.now()`. */
 const epochNow = () => performance.timeOrigin + performance.now();
@@ -171,8 +174,55 @@ function pageFloors(app: RunningApp, mb: number) {
   }, mb);
 }
 
+/**
+ * The touring show opened, then saved `runs` times as a user does; the peak
+ * resident memory of the program's process tree through each SAVE, above an
+ * idle start of the program.
+ */
+async function touringSave(runs: number): Promise<void> {
+  const idle = await idleStartRss();
+  const folders = userWithDocuments();
+  const path = join(folders.documents, 'Touring show.tessary');
+  const source = await touringShowFile();
+  try {
+    linkSync(source, path);
+  } catch {
+    copyFileSync(source, path);
+  }
+  const bytes = statSync(path).size;
+  let app: RunningApp | null = null;
+  try {
+    app = await startApp({ folders, args: [path] });
+    await app.session.setScriptTimeout(600000);
+    await app.waitFor(() => !document.querySelector('.qvn-busy') && document.querySelector<HTMLInputElement>('input.qvn-show-title')?.value === 'Touring show', {
+      timeoutMs: 120000,
+    });
+    const pid = app.programPid()!;
+    // The first save makes the ".bak" (and leaves the hard link to the cache alone: the file is replaced by a rename).
+    await timedSave(app, folders.documents, path, 'Touring show 0');
+    const saves: number[] = [];
+    const peaks: number[] = [];
+    for (let i = 1; i <= runs; i++) {
+      await sleep(500);
+      const memory = sampleTreeRss(pid);
+      saves.push((await timedSave(app, folders.documents, path, `Touring show ${i}`)).total);
+      peaks.push(memory.stop());
+    }
+    const above = median(peaks) - idle;
+    console.log(`touring show (${TOURING_PHOTOS} photos), ${(bytes / MIB).toFixed(1)} MiB: SAVE ${median(saves).toFixed(0)} ms ${list(saves)}`);
+    console.log(
+      `  peak memory of the program's process tree through SAVE: ${mib(median(peaks))}, ${mib(above)} above an idle start (${mib(idle)}) = ${(above / bytes).toFixed(2)}× the file (goal < 2)`,
+    );
+  } finally {
+    await app?.close();
+    removeFolders(folders);
+  }
+}
+
 export async function run(options: { sizeMb: number; runs: number }): Promise<void> {
   const { sizeMb, runs } = options;
+  console.log(`load average at the start ${loadavg().map((l) => l.toFixed(2)).join(', ')}`);
+  await touringSave(runs);
   const folders = userWithDocuments();
   const { documents } = folders;
   const path = join(documents, 'Bench show.tessary');
@@ -228,6 +278,7 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     console.log(`    first touch of a fresh buffer  ${(floors.fill * mib).toFixed(0)} ms (cp touches no new memory)`);
     console.log(`    a Blob of parts read as bytes  ${(floors.blobRead * mib).toFixed(0)} ms`);
     console.log(`    durable copy + one fresh buffer, over the durable copy: ${((median(durable) + floors.fill * mib) / median(durable)).toFixed(2)}`);
+    console.log(`load average at the end ${loadavg().map((l) => l.toFixed(2)).join(', ')}`);
   } finally {
     await app?.close();
     removeFolders(folders);

@@ -312,16 +312,21 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
     const blob = fromBlob(item);
     return blob && knownCrc(item) !== undefined ? options.sourceAt?.(blob) : undefined;
   };
-  // ...as was one the page holds as the bytes it read stored from a package.
+  // The caller writes the bytes it holds itself: those of a stand-in it marked
+  // (whose checksum it sent), or of bytes it gave, which are checksummed here.
   const heldIndex = (item: PlannedPhoto): number | undefined => {
     const blob = fromBlob(item);
-    return blob && knownCrc(item) !== undefined ? options.heldIndex?.(blob) : undefined;
+    if (!blob) return undefined;
+    const index = options.heldIndex?.(blob);
+    return index !== undefined && (blob instanceof Uint8Array || knownCrc(item) !== undefined) ? index : undefined;
   };
+  const placeable = plan.some((item) => sourceAt(item) !== undefined || heldIndex(item) !== undefined);
   let method: ZipMethod | undefined;
-  if (plan.some((item) => knownCrc(item) !== undefined)) {
+  if (placeable || plan.some((item) => knownCrc(item) !== undefined)) {
     // The probe's sample is the first photo's bytes; the rest stay unread.
     const first = plan[0];
-    if (sourceAt(first) !== undefined || heldIndex(first) !== undefined) {
+    // A stand-in the caller marked was stored in the package its bytes were read from.
+    if (sourceAt(first) !== undefined || (heldIndex(first) !== undefined && knownCrc(first) !== undefined)) {
       method = METHOD_STORE;
     } else {
       const sample = hasBase64(first.photo)
@@ -329,8 +334,7 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
         : bytesOf(first, (await Promise.allSettled([source(first.photo)]))[0]);
       method = (await probeCompressible(sample)) ? METHOD_DEFLATE : METHOD_STORE;
     }
-    if (method === METHOD_STORE && mostlyKnown(plan, knownCrc)) {
-      const asPieces = plan.some((item) => sourceAt(item) !== undefined || heldIndex(item) !== undefined);
+    if (method === METHOD_STORE && (placeable || mostlyKnown(plan, knownCrc))) {
       const placeOf = (item: PlannedPhoto): SourceRange | HeldBytes | undefined => {
         const size = photoBytesSize(blobOf(item.photo)!);
         const at = sourceAt(item);
@@ -338,7 +342,7 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
         const held = heldIndex(item);
         return held === undefined ? undefined : new HeldBytes(held, size);
       };
-      const built = await buildInBlob(pkg, plan, knownCrc, keepCrc, asPieces ? placeOf : undefined, source, report, pause, options.date, finishing);
+      const built = await buildInBlob(pkg, plan, knownCrc, keepCrc, placeable ? placeOf : undefined, source, report, pause, options.date, finishing);
       return { ...built, fileName, dataAt: storedAt(plan, fromBlob, built.writer) };
     }
   }
@@ -404,10 +408,11 @@ function mostlyKnown(plan: readonly PlannedPhoto[], knownCrc: (item: PlannedPhot
 
 /**
  * The build of stored photos most of which are byte objects of known
- * checksum: those go into the archive unread, as parts of one byte object
- * that is read once at the end; the others are read and checksummed as ever.
- * With `placeOf`, photos it places are ranges of the source file or bytes
- * the page holds instead, and the archive comes out as pieces.
+ * checksum, or which the caller holds: those of known checksum go into the
+ * archive unread, as parts of one byte object that is read once at the end;
+ * the others are read and checksummed as ever. With `placeOf`, photos it
+ * places are ranges of the source file or bytes the caller holds instead,
+ * and the archive comes out as pieces.
  */
 async function buildInBlob(
   pkg: ShowPackage,
@@ -439,7 +444,9 @@ async function buildInBlob(
     const data = hasBase64(item.photo) ? decodedBase64(item) : await fetcher.take(item);
     const entry = prepareEntry(item.name, data, METHOD_STORE);
     keepCrc(item, entry.crc);
-    writer.addPrepared(entry);
+    // Checksummed, but written by the caller, who holds the bytes.
+    const held = placeOf?.(item);
+    writer.addPrepared(held instanceof HeldBytes && held.length === data.length ? { ...entry, stored: held } : entry);
   });
   for (const entry of json) writer.addPrepared(entry);
   report(35);

@@ -6,7 +6,7 @@ import { parsePackage } from './parse';
 import { crcListOf, knownBlobCrc, rememberBlobCrc, rememberCrcList } from './photoCrcs';
 import type { PackingRequest } from './protocol';
 import { InProcessWorker } from './testing/fakeWorkers';
-import { base64Photo, blobPhoto, documentWith, flatBytes, photoBytes, slots } from './testing/samples';
+import { base64Photo, blobPhoto, builtFile, documentWith, flatBytes, photoBytes, slots } from './testing/samples';
 import { crc32 } from './zip/crc32';
 import { openArchive } from './zip/reader';
 
@@ -119,11 +119,13 @@ describe('checksums kept from a read', () => {
     const pkg = await client.requestParse(first.slice().buffer);
     const bytes = pkg.fixtures[1].photos[0]!.bytes!;
     expect(knownBlobCrc(bytes)).toBe(crc32(photoBytes(3001, 2)));
-    const { buffer } = await client.requestBuild({ ...pkg, show: { ...pkg.show, title: 'Hamlet' } });
+    const built = await client.requestBuild({ ...pkg, show: { ...pkg.show, title: 'Hamlet' } });
     const request = sent[sent.length - 1];
     // Show, then per fixture slots 1 and 5: fixture 2's first photo is the fourth.
     expect(request.kind === 'build' && request.photoCrcs?.[3]).toEqual([crc32(photoBytes(3001, 2)), 3001]);
-    const reread = await parsePackage(buffer);
+    // The photos read are the page's to write: the answer is the package's own bytes around them.
+    expect(built.pieces?.filter((p) => p.length === 2).map((p) => p[0])).toEqual([0, 1, 2, 3, 4, 5]);
+    const reread = await parsePackage(builtFile(built));
     expect(new Uint8Array(await reread.fixtures[1].photos[0]!.blob!.arrayBuffer())).toEqual(photoBytes(3001, 2));
   });
 

@@ -149,12 +149,16 @@ function isMark(v: unknown): v is StoredBytesMark {
 
 export const STORED_BYTES_NOT_POSTED = 'The bytes of a photo stored in the file were not posted to the packing worker.';
 
-/** Worker side: stand-ins whose bytes the page holds, by their number among the document's photo byte objects. */
-const heldStandIns = new WeakMap<Blob, number>();
+/**
+ * Worker side: stand-ins, and the bytes posted as copies of the page's own,
+ * whose bytes the page holds, by their number among the document's photo
+ * byte objects.
+ */
+const heldStandIns = new WeakMap<PhotoBytes, number>();
 
-/** Worker side: the number of the page's photo whose bytes the stand-in takes the place of, when the page holds them. */
+/** Worker side: the number of the page's photo whose bytes the byte object takes the place of, when the page holds them. */
 export function heldIndexOf(blob: unknown): number | undefined {
-  return blob instanceof Blob ? heldStandIns.get(blob) : undefined;
+  return blob instanceof Blob || blob instanceof Uint8Array ? heldStandIns.get(blob) : undefined;
 }
 
 /**
@@ -170,7 +174,10 @@ export function withStandIns<T>(pkg: T): { pkg: T; standIns: number } {
   };
   const out = mapPhotos(pkg as Record<string, unknown>, (p) => {
     const mark = (p as { blob?: unknown } | null)?.blob;
-    const i = photoBytesOf(p) || isMark(mark) ? index++ : -1;
+    const own = photoBytesOf(p);
+    const i = own || isMark(mark) ? index++ : -1;
+    // A copy of the page's bytes: the page writes its own.
+    if (own instanceof Uint8Array) heldStandIns.set(own, i);
     if (!isMark(mark)) return p;
     standIns += 1;
     const blob = new Blob([], { type: mark.type });
