@@ -336,7 +336,9 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
     }
     if (method === METHOD_STORE && (placeable || mostlyKnown(plan, knownCrc))) {
       const placeOf = (item: PlannedPhoto): SourceRange | HeldBytes | undefined => {
-        const size = photoBytesSize(blobOf(item.photo)!);
+        const bytes = fromBlob(item);
+        if (!bytes) return undefined;
+        const size = photoBytesSize(bytes);
         const at = sourceAt(item);
         if (at !== undefined) return new SourceRange(at, size);
         const held = heldIndex(item);

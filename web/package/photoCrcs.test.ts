@@ -3,7 +3,7 @@ import type { PhotoRef, ShowPackage } from '../document';
 import { blobPhotoSource, buildPackage, type BuildOptions } from './build';
 import { PackingWorkerClient } from './client';
 import { parsePackage } from './parse';
-import { crcListOf, knownBlobCrc, rememberBlobCrc, rememberCrcList } from './photoCrcs';
+import { crcListOf, knownBlobCrc, photoBlobList, rememberBlobCrc, rememberCrcList } from './photoCrcs';
 import type { PackingRequest } from './protocol';
 import { InProcessWorker } from './testing/fakeWorkers';
 import { base64Photo, blobPhoto, builtFile, documentWith, flatBytes, photoBytes, slots } from './testing/samples';
@@ -92,6 +92,28 @@ describe('checksums kept from a read', () => {
     const entry = archive.findFile('fuxturephoto/fixture_1_photo6.jpg')!;
     expect(entry.crc).toBe(crc32(added));
     expect(archive.readBytes(entry)).toEqual(added);
+  });
+
+  it('photos the caller holds as bytes go out as pieces that name them, checksummed here; put together they make the package built whole', async () => {
+    const held = (bytes: Uint8Array): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', bytes });
+    const doc = () =>
+      documentWith({
+        show: { id: 's', title: 'Hamlet', photos: slots({ 0: held(photoBytes(4000, 1)) }) },
+        fixtures: [{ id: 'f', channel: '1', photos: slots({ 1: held(photoBytes(5000, 2)), 2: base64Photo(photoBytes(3500, 3)) }) }],
+      });
+    const pkg = doc();
+    const photos = photoBlobList(pkg);
+    const built = await build(pkg, { heldIndex: (b) => photos.indexOf(b) });
+    // The held photos are the caller's to write; the one taken in as Base64 is in the package's own bytes.
+    expect(built.pieces?.filter((p) => p.length === 2)).toEqual([
+      [0, 4000],
+      [1, 5000],
+    ]);
+    expect(built.data.length).toBeLessThan(8000);
+    const whole = (await build(doc())).data;
+    expect(Buffer.compare(builtFile({ buffer: built.data.slice().buffer, pieces: built.pieces, photos }), whole)).toBe(0);
+    // The checksums computed are kept for the next save.
+    expect(photos.map((b) => knownBlobCrc(b))).toEqual([crc32(photoBytes(4000, 1)), crc32(photoBytes(5000, 2))]);
   });
 
   it('takes a kept checksum as it stands instead of reading the photo for it', async () => {
