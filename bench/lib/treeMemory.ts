@@ -1,6 +1,7 @@
 // Resident memory of a program's process tree (the program, its web and
 // network processes), sampled from /proc while an operation runs.
 import { readdirSync, readFileSync } from 'node:fs';
+import { sleep, startApp } from '../../tests/e2e/harness';
 
 const MIB = 1024 * 1024;
 
@@ -72,7 +73,6 @@ export const mib = (bytes: number) => `${(bytes / MIB).toFixed(1)} MiB`;
  * the benches count from.
  */
 export async function idleStartRss(): Promise<number> {
-  const { startApp, sleep } = await import('../../tests/e2e/harness');
   const app = await startApp({ readySelector: '.qvn-start' });
   try {
     await sleep(2000);
