@@ -70,8 +70,15 @@ export async function readDocumentFile(
   onNewerFormat?: (version: number) => void,
   onMissingPhotos?: (missing: MissingPhoto[]) => void,
 ): Promise<ShowPackage> {
+  const packing = framePacking();
+  // The worker starts (loads and runs its code) while the file is read.
+  try {
+    packing.getPackingWorker();
+  } catch {
+    // the parse reports it
+  }
   const bytes = await host.fileRead(path);
-  const pkg = await framePacking().requestParse(ownBuffer(bytes), onProgress, onNewerFormat, onMissingPhotos, path);
+  const pkg = await packing.requestParse(ownBuffer(bytes), onProgress, onNewerFormat, onMissingPhotos, path);
   await addRecentAfterFileWork(path);
   return pkg;
 }
