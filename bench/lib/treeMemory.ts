@@ -31,6 +31,19 @@ function rssOf(pid: number): number {
   }
 }
 
+function nameOf(pid: number): string {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return String(pid);
+  }
+}
+
+/** Each process of the tree with its resident memory now. */
+export function treeByProcess(root: number): string {
+  return processTree(root).map((pid) => `${nameOf(pid)} ${mib(rssOf(pid))}`).join(', ');
+}
+
 /** The tree's resident memory now, in bytes (the sum over its processes). */
 export function treeRss(root: number): number {
   return processTree(root).reduce((n, pid) => n + rssOf(pid), 0);
@@ -41,14 +54,20 @@ export function treeRss(root: number): number {
  * gives the highest sum seen, in bytes. The tree is listed again now and then,
  * so processes started meanwhile count.
  */
-export function sampleTreeRss(root: number, everyMs = 10): { stop(): number; now(): number; peak(): number } {
+export function sampleTreeRss(root: number, everyMs = 10): { stop(): number; now(): number; peak(): number; byProcess(): string } {
   let peak = 0;
   let tree = processTree(root);
   let ticks = 0;
+  // Each process's share at the moment of the peak, for a look at where it went.
+  let atPeak: [number, number][] = [];
   const sample = () => {
     if (++ticks % 20 === 0) tree = processTree(root);
-    const sum = tree.reduce((n, pid) => n + rssOf(pid), 0);
-    if (sum > peak) peak = sum;
+    const each = tree.map((pid) => [pid, rssOf(pid)] as [number, number]);
+    const sum = each.reduce((n, [, r]) => n + r, 0);
+    if (sum > peak) {
+      peak = sum;
+      atPeak = each;
+    }
     return sum;
   };
   sample();
@@ -61,6 +80,7 @@ export function sampleTreeRss(root: number, everyMs = 10): { stop(): number; now
     },
     now: sample,
     peak: () => Math.max(peak, sample()),
+    byProcess: () => atPeak.map(([pid, r]) => `${nameOf(pid)} ${mib(r)}`).join(', '),
   };
 }
 

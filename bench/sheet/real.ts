@@ -12,7 +12,7 @@ import { clickOn } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
 import { median } from '../lib/stats.mjs';
 import { TOURING_FIXTURES, TOURING_PHOTOS, touringShowFile } from '../lib/touringShow';
-import { idleStartRss, mib, sampleTreeRss } from '../lib/treeMemory';
+import { idleStartRss, mib, sampleTreeRss, treeByProcess } from '../lib/treeMemory';
 
 const MIB = 1024 * 1024;
 
@@ -32,6 +32,9 @@ const xdo = (app: RunningApp, ...args: string[]) =>
   execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 
 const load = () => loadavg().map((l) => l.toFixed(2)).join(', ');
+
+/** The process tree's memory as the save dialog of the last EXPORT HTML came up. */
+let withDialogUp = '';
 
 /** Waits until the file exists and its size has not changed for `quietMs`; the time of its last change. */
 async function writtenAt(path: string, quietMs = 600, timeoutMs = 300000): Promise<number> {
@@ -95,6 +98,7 @@ async function timedExport(app: RunningApp, path: string): Promise<{ answered: n
   const close = watchClose(app, dialog);
   try {
     await sleep(300);
+    withDialogUp = treeByProcess(app.programPid()!);
     xdo(app, 'key', 'ctrl+a');
     xdo(app, 'type', '--delay', '5', path);
     const t0 = performance.now();
@@ -151,27 +155,33 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       const keyed: number[] = [];
       const writes: number[] = [];
       const peaks: number[] = [];
+      let lastExport = '';
       let size = 0;
       for (let i = 0; i < runs; i++) {
         await sleep(500);
         const memory = sampleTreeRss(app.programPid()!);
         const t = await timedExport(app, target);
         peaks.push(memory.stop());
+        lastExport = memory.byProcess();
         exports.push(t.answered);
         keyed.push(t.keyed);
         size = statSync(target).size;
-        writes.push(await timedWrite(app, floorPath, size));
       }
+      // The floor's buffers (the sheet's size, each) after the exports: their garbage is no export's.
+      for (let i = 0; i < runs; i++) writes.push(await timedWrite(app, floorPath, size));
       const ratio = median(exports) / median(writes);
       console.log(`EXPORT HTML of ${TOURING_FIXTURES} fixtures and ${TOURING_PHOTOS} photos (file ${(showBytes / MIB).toFixed(1)} MiB): sheet ${(size / MIB).toFixed(1)} MiB`);
       console.log(`  export ms ${fmt(exports)}  file_write ms ${fmt(writes)}  ratio ${ratio.toFixed(2)} (goal ≤ 2.5)`);
       console.log(`  from the Return key: export ms ${fmt(keyed)}  ratio ${(median(keyed) / median(writes)).toFixed(2)}`);
       console.log(`  peak memory of the program's process tree through EXPORT HTML: ${above(median(peaks), showBytes)} (goal < 2)`);
+      console.log(`    by process at the last peak: ${lastExport}; as the save dialog came up: ${withDialogUp}`);
     } finally {
       await app.close();
       removeFolders(user);
     }
   }
+  // The prints take minutes: --export-only leaves them out.
+  if (process.argv.includes('--export-only')) return;
   // PRINT of the large show into a PDF: its time and its peak memory.
   {
     const user = userWithDocuments();
@@ -183,6 +193,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'), { timeoutMs: 120000 });
       const prints: number[] = [];
       const peaks: number[] = [];
+      let lastPrint = '';
       // One print is enough for the figure: each lays out and prints some 50 pages.
       for (let i = 0; i < Math.min(runs, 2); i++) {
         await sleep(500);
@@ -192,9 +203,11 @@ export async function run({ runs }: { runs: number }): Promise<void> {
         await clickOn(app, '[role="dialog"] button', 'PRINT');
         prints.push((await waitForOutput(app, `print finished: ${pdf}`, i + 1)) - t0);
         peaks.push(memory.stop());
+        lastPrint = memory.byProcess();
       }
       console.log(`PRINT of ${TOURING_FIXTURES} fixtures and ${TOURING_PHOTOS} photos to PDF: print ms ${fmt(prints)}`);
       console.log(`  peak memory of the program's process tree through PRINT: ${above(median(peaks), showBytes)} (goal < 3)`);
+      console.log(`    by process at the last peak: ${lastPrint}`);
     } finally {
       await app.close();
       removeFolders(user);

@@ -136,9 +136,9 @@ describe('EXPORT HTML', () => {
     await expect(exportSheetHtml(pkg(), {})).rejects.toBe('disk full');
   });
 
-  // Photos the page holds as bytes, each about 2 MiB of Base64: the sheet goes to the file in several calls.
+  // Photos the page holds as bytes, each about 1 MiB of Base64: the sheet goes to the file in several calls.
   const heldPhoto = (seed: number): PhotoRef => {
-    const bytes = new Uint8Array(1_500_000);
+    const bytes = new Uint8Array(800_000);
     for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 131 + seed * 17 + (i >> 9)) & 255;
     return { base64: '', mime: 'image/jpeg', ext: 'jpg', bytes };
   };
@@ -155,7 +155,7 @@ describe('EXPORT HTML', () => {
     await exportSheetHtml(show, {});
     const writes = host.writes.filter((w) => w.path.startsWith(`${target}.tmp-`));
     expect(writes.length).toBeGreaterThan(2);
-    expect(Math.max(...writes.map((w) => w.bytes))).toBeLessThan(24 * 1024 * 1024);
+    expect(Math.max(...writes.map((w) => w.bytes))).toBeLessThan(8 * 1024 * 1024);
     // Each call goes on where the last one ended; only the last one is flushed.
     let at = 0;
     for (const [i, w] of writes.entries()) {

@@ -7,7 +7,7 @@ import { sheetPaperFor, type ExportOptions, type SheetPaper } from './options';
 import { photoBase64 } from '../photos';
 import { printedSlots, readSheetPhotos, type PhotoReads } from './photoReads';
 import { renderSheetHtml, renderSheetPieces, type Base64Data, type SheetInput } from './renderSheet';
-import { sheetBytes, sheetChunks } from './sheetBytes';
+import { ChunkBuffers, sheetBytes, sheetChunks } from './sheetBytes';
 
 export { printSheet } from './printCommand';
 
@@ -86,7 +86,8 @@ const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
  * memory. A failure leaves what the calls before it wrote.
  */
 async function writeSheetChunks(path: string, pieces: SheetPieces): Promise<void> {
-  const chunks = sheetChunks(pieces);
+  // Two buffers in turn: the one being written is never the one being filled.
+  const chunks = sheetChunks(pieces, undefined, new ChunkBuffers());
   let written = 0;
   let next = chunks.next();
   while (!next.done) {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { normalizePackage } from '../document';
 import { Base64Data, renderSheetHtml, renderSheetPieces } from './renderSheet';
-import { encodeBase64Into, sheetBytes, sheetChunks } from './sheetBytes';
+import { ChunkBuffers, encodeBase64Into, sheetBytes, sheetChunks } from './sheetBytes';
 
 const joined = (pieces: (string | Base64Data)[]) => new TextEncoder().encode(pieces.map((p) => (typeof p === 'string' ? p : p.text)).join(''));
 const long = (s: string, n: number) => s.repeat(Math.ceil(n / s.length)).slice(0, n);
@@ -78,5 +78,31 @@ describe('Base64 into bytes', () => {
     expect(Buffer.from(out.subarray(3, 3 + Math.ceil(n / 3) * 4)).toString('latin1')).toBe(Buffer.from(bytes).toString('base64'));
     // Nothing around the letters is touched.
     expect([...out.subarray(0, 3), ...out.subarray(3 + Math.ceil(n / 3) * 4)]).toEqual([33, 33, 33, 33, 33, 33]);
+  });
+});
+
+describe('chunk buffers', () => {
+  it('gives the memory of a chunk to the one two after it, never to the next, and the bytes still come out whole', () => {
+    const buffers = new ChunkBuffers();
+    const a = buffers.take(100);
+    const b = buffers.take(100);
+    const c = buffers.take(80);
+    expect(a.buffer).not.toBe(b.buffer);
+    expect(c.buffer).toBe(a.buffer);
+    // A chunk larger than the memory at hand gets more.
+    expect(buffers.take(500).length).toBe(500);
+    const photo = (seed: number) => new Base64Data(Uint8Array.from({ length: 3000 }, (_, i) => (i * 7 + seed) & 255));
+    const pieces = ['<p>', photo(1), 'x'.repeat(50), photo(2), '<br>', photo(3), 'y'.repeat(50), photo(4), new Base64Data('QUJD'), '</p>'];
+    const whole = Buffer.from(sheetBytes(pieces));
+    // Each chunk copied out as it comes, as a write takes it: the ones after may reuse its memory.
+    const copied: Buffer[] = [];
+    const memory = new Set<ArrayBufferLike>();
+    for (const c of sheetChunks(pieces, 1000, new ChunkBuffers())) {
+      copied.push(Buffer.from(c));
+      memory.add(c.buffer);
+    }
+    expect(copied.length).toBeGreaterThan(3);
+    expect(memory.size).toBeLessThan(copied.length);
+    expect(Buffer.concat(copied).equals(whole)).toBe(true);
   });
 });

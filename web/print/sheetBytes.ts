@@ -9,6 +9,13 @@ import type { Base64Data } from './renderSheet';
 // Texts are joined into runs of about this many characters before encoding.
 const RUN_CHARS = 64 * 1024;
 
+/**
+ * The size of a chunk: a call to the host each, the calls' own cost small
+ * beside the bytes', and two chunks in the page and one in the shell at a
+ * time little beside a show's photos.
+ */
+export const SHEET_CHUNK_BYTES = 4 * 1024 * 1024;
+
 const endsInHighSurrogate = (s: string) => {
   const c = s.charCodeAt(s.length - 1);
   return c >= 0xd800 && c <= 0xdbff;
@@ -55,11 +62,32 @@ export function encodeBase64Into(bytes: Uint8Array, out: Uint8Array, at: number)
 }
 
 /**
+ * Buffers for chunks of about one size, taken in turn from two: a chunk is
+ * made while the one before it is written, and the one before that, written
+ * by then, gives its memory to the next. Fresh memory for every chunk would
+ * pile up garbage of the sheet's size before the engine collects it.
+ */
+export class ChunkBuffers {
+  private readonly held: (Uint8Array | null)[] = [null, null];
+  private turn = 0;
+
+  /** A view of `size` bytes; the memory of the one taken two turns before may be in it. */
+  take(size: number): Uint8Array {
+    const i = this.turn;
+    this.turn = 1 - this.turn;
+    let b = this.held[i];
+    if (!b || b.length < size) this.held[i] = b = new Uint8Array(Math.max(size, b ? b.length : 0));
+    return b.subarray(0, size);
+  }
+}
+
+/**
  * Exactly the bytes of `new TextEncoder().encode(pieces joined)`, in chunks
  * of about `chunkBytes` (a photo's data never split, so a chunk may be a
- * photo larger).
+ * photo larger). With `buffers`, a chunk is valid only until the second one
+ * after it is made.
  */
-export function* sheetChunks(pieces: readonly (string | Base64Data)[], chunkBytes = 16 * 1024 * 1024): Generator<Uint8Array> {
+export function* sheetChunks(pieces: readonly (string | Base64Data)[], chunkBytes = SHEET_CHUNK_BYTES, buffers?: ChunkBuffers): Generator<Uint8Array> {
   const encoder = new TextEncoder();
   let chunk: (Uint8Array | Base64Data)[] = [];
   let chunkSize = 0;
@@ -80,7 +108,7 @@ export function* sheetChunks(pieces: readonly (string | Base64Data)[], chunkByte
     chunkSize = 0;
     // (ArrayBuffer.isView, not instanceof: the encoder's arrays may come from another realm.)
     if (parts.length === 1 && ArrayBuffer.isView(parts[0])) return parts[0] as Uint8Array;
-    const out = new Uint8Array(size);
+    const out = buffers ? buffers.take(size) : new Uint8Array(size);
     let at = 0;
     for (const part of parts) {
       if (ArrayBuffer.isView(part)) {

@@ -9,7 +9,7 @@ import type { FilePiece } from '../../host';
 import type { ArchivePiece, PhotoBytes } from '../deps/packing';
 
 /** Bytes handed to the host per call, at most (ranges the host copies itself do not count). */
-export const WRITE_CALL_BYTES = 16 * 1024 * 1024;
+export const WRITE_CALL_BYTES = 4 * 1024 * 1024;
 
 export interface PackagePieces {
   /** The package's own bytes, which the body pieces use up in order. */
@@ -21,9 +21,13 @@ export interface PackagePieces {
   photos: readonly PhotoBytes[];
 }
 
-function joined(parts: Uint8Array[], length: number): Uint8Array {
+// Parts joined into `memory` when it is large enough: each call has ended
+// before the next is joined, so one buffer serves every call, and no fresh
+// memory piles up for the engine to collect.
+function joined(parts: Uint8Array[], length: number, memory: { buffer: Uint8Array | null }): Uint8Array {
   if (parts.length === 1) return parts[0];
-  const out = new Uint8Array(length);
+  if (!memory.buffer || memory.buffer.length < length) memory.buffer = new Uint8Array(length);
+  const out = memory.buffer.subarray(0, length);
   let at = 0;
   for (const p of parts) {
     out.set(p, at);
@@ -47,9 +51,10 @@ export async function writeInPieces(path: string, p: PackagePieces, onHandedOver
   let copies = false;
   let span = 0;
   let bodyAt = 0;
+  const memory: { buffer: Uint8Array | null } = { buffer: null };
 
   const send = async (last: boolean) => {
-    const body = joined(parts, partBytes);
+    const body = joined(parts, partBytes, memory);
     const sequel: host.WriteSequel = {};
     if (!first) sequel.at = written;
     if (!last) sequel.more = true;
