@@ -1,15 +1,21 @@
 // Builds a show of 2,000 fixtures and 1,200 photos of 250 KB (about 300 MB),
-// then times buildPackage and parsePackage beside `zip -q -0` and
+// then times the package's write and read beside `zip -q -0` and
 // `unzip -p … > /dev/null` on the same contents, as medians of several runs,
-// and measures each operation's peak memory in a process of its own.
+// and measures each operation's peak memory in a process of its own. The
+// write is buildPackage of the photos held as bytes (as an opened show holds
+// them), checksummed, and its pieces written to the file in order, as the
+// page and the shell write them; the read is the file read from disk and
+// parsePackage of its bytes, photos held as views of them, as the packing
+// worker reads.
 import { execFileSync, spawnSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { closeSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync, rmSync, statSync, writeFileSync, writeSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { normalizePackage, type PhotoRef, type ShowPackage } from '../../web/document';
-import { blobPhotoSource, buildPackage } from '../../web/package/build';
-import { blobPhotoSink, parsePackage } from '../../web/package/parse';
+import { blobPhotoSource, buildPackage, type BuildResult } from '../../web/package/build';
+import { bytesPhotoSink, parsePackage } from '../../web/package/parse';
+import { photoBlobList, type PhotoBytes } from '../../web/package/photoCrcs';
 import { median } from '../lib/stats.mjs';
 
 const PHOTO_BYTES = 250 * 1024;
@@ -114,24 +120,24 @@ async function child(op: string, dir: string, runs: number): Promise<void> {
   let save = () => {};
   if (op === 'build') {
     const photos = Array.from({ length: opts.photos }, (_, i) => {
-      const bytes = readFileSync(join(dir, 'photos', `${i}.jpg`));
-      return { base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([bytes], { type: 'image/jpeg' }) } as PhotoRef;
+      const bytes = new Uint8Array(readFileSync(join(dir, 'photos', `${i}.jpg`)));
+      return { base64: '', mime: 'image/jpeg', ext: 'jpg', bytes } as PhotoRef;
     });
     const show = makeShow(opts, (i) => photos[i]);
     const target = join(dir, 'ours.tessary');
-    let keep: Uint8Array | null = null;
+    const written = join(dir, 'written.tessary');
     once = async () => {
-      const { data } = await buildPackage(show, { photoSource: blobPhotoSource });
-      if (!existsSync(target)) keep = data;
-    };
-    save = () => {
-      if (keep) writeFileSync(target, keep);
-      keep = null;
+      // Fresh views of the bytes each run: no checksum is known, each photo is read and checksummed.
+      const fresh = { ...show, fixtures: show.fixtures.map((f) => ({ ...f, photos: f.photos.map((p) => (p?.bytes ? { ...p, bytes: p.bytes.subarray(0) } : p)) })) };
+      const held = photoBlobList(fresh);
+      const index = new Map<PhotoBytes, number>(held.map((b, i) => [b, i]));
+      const built = await buildPackage(fresh, { photoSource: blobPhotoSource, heldIndex: (b) => index.get(b) });
+      writePieces(existsSync(target) ? written : target, built, held);
     };
   } else {
-    const file = readFileSync(join(dir, 'ours.tessary'));
+    const path = join(dir, 'ours.tessary');
     once = async () => {
-      const pkg = await parsePackage(file, { photoSink: blobPhotoSink });
+      const pkg = await parsePackage(readFileSync(path), { photoSink: bytesPhotoSink });
       if (pkg.fixtures.length !== opts.fixtures) throw new Error('the package read back is not the one written');
     };
   }
@@ -147,6 +153,25 @@ async function child(op: string, dir: string, runs: number): Promise<void> {
   }
   const result: ChildResult = { cold, warm, rssStart, rssBefore, peak };
   process.stdout.write(JSON.stringify(result));
+}
+
+/** Writes the built package to `path` from its pieces, in order, as the page and the shell write them: no buffer of the whole file. */
+function writePieces(path: string, built: BuildResult, held: readonly PhotoBytes[]): void {
+  const fd = openSync(path, 'w');
+  try {
+    if (!built.pieces) {
+      writeSync(fd, built.data);
+      return;
+    }
+    let at = 0;
+    for (const p of built.pieces) {
+      if (p.length === 1) writeSync(fd, built.data.subarray(at, (at += p[0])));
+      else if (p.length === 2) writeSync(fd, held[p[0]] as Uint8Array);
+      else throw new Error('a range of another file in a build without one');
+    }
+  } finally {
+    closeSync(fd);
+  }
 }
 
 function runChildren(op: string, dir: string, processes: number, runs: number): ChildResult[] {
@@ -189,7 +214,7 @@ export async function main(args: string[]): Promise<void> {
     mkdirSync(join(dir, 'photos'));
     for (let i = 0; i < opts.photos; i++) writeFileSync(join(dir, 'photos', `${i}.jpg`), jpegLike(PHOTO_BYTES));
     writeFileSync(join(dir, 'options.json'), JSON.stringify(opts));
-    console.log(`show: ${opts.fixtures} fixtures, ${opts.photos} photos of ${PHOTO_BYTES / 1024} KB; ${opts.runs} runs each, medians`);
+    console.log(`show: ${opts.fixtures} fixtures, ${opts.photos} photos of ${PHOTO_BYTES / 1024} KB; ${opts.runs} runs each, medians; load average ${loadavg().map((l) => l.toFixed(2)).join(', ')}`);
 
     // Each measured operation runs in a fresh process: its first run is cold
     // (every page of its output newly mapped), the further ones reuse memory.
@@ -232,6 +257,10 @@ export async function main(args: string[]): Promise<void> {
         `${what}  peak RSS ${mb(peak)}: runtime ${mb(start)} + input held ${mb(before - start)} + added by the operation ` +
           `${mb(peak - before)} = ${((peak - before) / size).toFixed(2)}× package; peak less runtime ${((peak - start) / size).toFixed(2)}× package`,
       );
+    }
+    for (const [what, results, tool] of rows) {
+      const cold = median(results.map((r) => r.cold));
+      console.log(`${what}  cold ratio ${(cold / tool).toFixed(2)} (goal ≤ 1.5)`);
     }
     const list = (xs: number[]) => xs.map(ms).join(', ');
     console.log(`write runs: cold ${list(build.map((r) => r.cold))}; warm ${list(build.flatMap((r) => r.warm))}`);

@@ -8,12 +8,15 @@
 // and, inside the page, the write path's two halves on their own: the packing
 // worker's build of a show of the same photos, and the host's file_write and
 // file_rename of the built bytes through the command channel.
-import { statSync, watch, writeFileSync } from 'node:fs';
+import { copyFileSync, linkSync, statSync, watch, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { basename, join } from 'node:path';
 import { cpTimes, durableCopyTimes, list, median, MIB } from './measure';
 import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { chord, clickOn, KEY, typeKeys } from '../../tests/e2e/input';
 import { showFile, userWithDocuments } from '../../tests/e2e/shows';
+import { TOURING_PHOTOS, touringShowFile } from '../lib/touringShow';
+import { idleStartRss, mib, sampleTreeRss, treeByProcess } from '../lib/treeMemory';
 
 /** Now, in ms since the epoch: comparable with the page's `performance.timeOrigin + performance.now()`. */
 const epochNow = () => performance.timeOrigin + performance.now();
@@ -105,11 +108,15 @@ function preparePagePhases(app: RunningApp, sizeMb: number) {
         };
         worker.postMessage(request, transfer);
       });
-    // The same photos as a save of an opened show has them: read from a package, checksums known.
+    // The same photos as a save of an opened show has them: read from a package, checksums known;
+    // each photo's own bytes, as the page posts bytes it holds when their file no longer has them.
     const built = await ask({ id: -1, kind: 'build', pkg });
     const buffer = built.buffer as ArrayBuffer;
     const parsed = await ask({ id: -2, kind: 'parse', buffer }, [buffer]);
-    const opened = { pkg: parsed.pkg, photoCrcs: parsed.photoCrcs };
+    type Held = { photos: ({ bytes?: Uint8Array } | null)[] };
+    const own = (r: Held) => ({ ...r, photos: r.photos.map((p) => (p?.bytes ? { ...p, bytes: p.bytes.slice() } : p)) });
+    const read = parsed.pkg as { fixtures: Held[] };
+    const opened = { pkg: { ...read, fixtures: read.fixtures.map(own) }, photoCrcs: parsed.photoCrcs };
     (window as unknown as { __qvnBench: unknown }).__qvnBench = { worker, fresh: { pkg }, opened, id: 0 };
     return null;
   }, sizeMb);
@@ -171,8 +178,60 @@ function pageFloors(app: RunningApp, mb: number) {
   }, mb);
 }
 
+/**
+ * The touring show opened, then saved `runs` times as a user does; the peak
+ * resident memory of the program's process tree through each SAVE, above an
+ * idle start of the program.
+ */
+async function touringSave(runs: number): Promise<void> {
+  const idle = await idleStartRss();
+  const folders = userWithDocuments();
+  const path = join(folders.documents, 'Touring show.tessary');
+  const source = await touringShowFile();
+  try {
+    linkSync(source, path);
+  } catch {
+    copyFileSync(source, path);
+  }
+  const bytes = statSync(path).size;
+  let app: RunningApp | null = null;
+  try {
+    app = await startApp({ folders, args: [path] });
+    await app.session.setScriptTimeout(600000);
+    await app.waitFor(() => !document.querySelector('.qvn-busy') && document.querySelector<HTMLInputElement>('input.qvn-show-title')?.value === 'Touring show', {
+      timeoutMs: 120000,
+    });
+    const pid = app.programPid()!;
+    // The first save makes the ".bak" (and leaves the hard link to the cache alone: the file is replaced by a rename).
+    await timedSave(app, folders.documents, path, 'Touring show 0');
+    const saves: number[] = [];
+    const peaks: number[] = [];
+    let lastPeak = '';
+    let before = '';
+    for (let i = 1; i <= runs; i++) {
+      await sleep(500);
+      before = treeByProcess(pid);
+      const memory = sampleTreeRss(pid);
+      saves.push((await timedSave(app, folders.documents, path, `Touring show ${i}`)).total);
+      peaks.push(memory.stop());
+      lastPeak = memory.byProcess();
+    }
+    const above = median(peaks) - idle;
+    console.log(`touring show (${TOURING_PHOTOS} photos), ${(bytes / MIB).toFixed(1)} MiB: SAVE ${median(saves).toFixed(0)} ms ${list(saves)}`);
+    console.log(
+      `  peak memory of the program's process tree through SAVE: ${mib(median(peaks))}, ${mib(above)} above an idle start (${mib(idle)}) = ${(above / bytes).toFixed(2)}× the file (goal < 2)`,
+    );
+    console.log(`    by process at the last peak: ${lastPeak}; before the last SAVE: ${before}`);
+  } finally {
+    await app?.close();
+    removeFolders(folders);
+  }
+}
+
 export async function run(options: { sizeMb: number; runs: number }): Promise<void> {
   const { sizeMb, runs } = options;
+  console.log(`load average at the start ${loadavg().map((l) => l.toFixed(2)).join(', ')}`);
+  await touringSave(runs);
   const folders = userWithDocuments();
   const { documents } = folders;
   const path = join(documents, 'Bench show.tessary');
@@ -219,7 +278,7 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     console.log(`  temporary file to rename:  ${median(saves.map((x) => x.total - x.tmp)).toFixed(0)} ms (host write and rename)`);
     console.log(`  the save that made the ".bak": ${first.total.toFixed(0)} ms`);
     console.log(`  in the page, ${(phases.bytes / MIB).toFixed(1)} MiB built and written without the store:`);
-    console.log(`    packing worker build       ${median(phases.build).toFixed(0)} ms   ${list(phases.build)} (photos read from a package)`);
+    console.log(`    packing worker build       ${median(phases.build).toFixed(0)} ms   ${list(phases.build)} (photos read from a package, posted as their own bytes: the whole package built)`);
     console.log(`    the same, new photos       ${median(phases.buildFresh).toFixed(0)} ms   ${list(phases.buildFresh)} (never read: each one read and checksummed)`);
     console.log(`    file_write of the bytes    ${median(phases.write).toFixed(0)} ms   ${list(phases.write)}`);
     console.log(`    file_rename over the file  ${median(phases.rename).toFixed(0)} ms   ${list(phases.rename)}`);
@@ -228,6 +287,7 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     console.log(`    first touch of a fresh buffer  ${(floors.fill * mib).toFixed(0)} ms (cp touches no new memory)`);
     console.log(`    a Blob of parts read as bytes  ${(floors.blobRead * mib).toFixed(0)} ms`);
     console.log(`    durable copy + one fresh buffer, over the durable copy: ${((median(durable) + floors.fill * mib) / median(durable)).toFixed(2)}`);
+    console.log(`load average at the end ${loadavg().map((l) => l.toFixed(2)).join(', ')}`);
   } finally {
     await app?.close();
     removeFolders(folders);

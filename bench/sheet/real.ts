@@ -1,77 +1,40 @@
 // EXPORT HTML and PRINT through the real program: the editor's keys, the
-// export dialog and the system save dialog (answered with xdotool).
+// export dialog and the system save dialog (answered with xdotool). The large
+// show is the touring show of bench/lib (2,000 fixtures, 1,200 real JPEGs);
+// beside each figure the peak resident memory of the program's process tree
+// (the print window's web process included) above an idle start.
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, linkSync, rmSync, statSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
-import { normalizePackage, type PhotoRef } from '../../web/document';
-import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, sleep, startApp, type PageWindow, type RunningApp } from '../../tests/e2e/harness';
 import { clickOn } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
 import { median } from '../lib/stats.mjs';
+import { TOURING_FIXTURES, TOURING_PHOTOS, touringShowFile } from '../lib/touringShow';
+import { idleStartRss, mib, sampleTreeRss, treeByProcess } from '../lib/treeMemory';
 
-const FIXTURES = 2000;
-const PHOTOS = 1200;
-const PHOTO_BYTES = 40 * 1024;
 const MIB = 1024 * 1024;
 
-/** 2,000 fixtures, the first 200 with six photos each (JPEG-like bytes that do not deflate). */
-async function bigShowFile(): Promise<Uint8Array> {
-  const photo = (seed: number): PhotoRef => {
-    const bytes = new Uint8Array(PHOTO_BYTES);
-    // In 32-bit arithmetic: a plain product passes 2^53, loses its low bits and the bytes repeat.
-    let x = Math.imul(seed, 2654435761) >>> 0;
-    for (let i = 0; i < bytes.length; i++) bytes[i] = (x = (Math.imul(x, 1103515245) + 12345) >>> 0) >>> 24;
-    bytes.set([0xff, 0xd8, 0xff]);
-    return { base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([bytes], { type: 'image/jpeg' }) };
-  };
-  const fixtures = Array.from({ length: FIXTURES }, (_, i) => ({
-    channel: String(i + 1),
-    dmx: `${Math.floor(i / 512) + 1}.${(i % 512) + 1}`,
-    type: 'Profile 750',
-    position: `FOH ${i % 4}`,
-    focus: 'centre stage, soft edge',
-    photos: Array.from({ length: 6 }, (_, k) => (i * 6 + k < PHOTOS ? photo(i * 6 + k + 1) : null)),
-  }));
-  const pkg = normalizePackage({ show: { title: 'Bench sheet' }, fixtures, presets: [], cues: [] } as never);
-  return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
+/** The touring show in the user's Documents (a hard link to the cached file where it can be). */
+async function touringShowIn(documents: string): Promise<string> {
+  const path = join(documents, 'bench.tessary');
+  const source = await touringShowFile();
+  try {
+    linkSync(source, path);
+  } catch {
+    copyFileSync(source, path);
+  }
+  return path;
 }
 
 const xdo = (app: RunningApp, ...args: string[]) =>
   execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 
-/** Peak resident memory of the program and its web processes, MiB. */
-function peakMemory(app: RunningApp): number {
-  const pid = app.programPid();
-  if (!pid) return 0;
-  const family = new Set([pid]);
-  for (let grew = true; grew; ) {
-    grew = false;
-    for (const name of readdirSync('/proc')) {
-      if (!/^\d+$/.test(name) || family.has(Number(name))) continue;
-      try {
-        const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-        const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-        if (family.has(ppid)) {
-          family.add(Number(name));
-          grew = true;
-        }
-      } catch {
-        // gone
-      }
-    }
-  }
-  let peak = 0;
-  for (const p of family) {
-    try {
-      const m = /VmHWM:\s+(\d+) kB/.exec(readFileSync(`/proc/${p}/status`, 'utf8'));
-      if (m) peak = Math.max(peak, Number(m[1]) / 1024);
-    } catch {
-      // gone
-    }
-  }
-  return peak;
-}
+const load = () => loadavg().map((l) => l.toFixed(2)).join(', ');
+
+/** The process tree's memory as the save dialog of the last EXPORT HTML came up. */
+let withDialogUp = '';
 
 /** Waits until the file exists and its size has not changed for `quietMs`; the time of its last change. */
 async function writtenAt(path: string, quietMs = 600, timeoutMs = 300000): Promise<number> {
@@ -135,6 +98,7 @@ async function timedExport(app: RunningApp, path: string): Promise<{ answered: n
   const close = watchClose(app, dialog);
   try {
     await sleep(300);
+    withDialogUp = treeByProcess(app.programPid()!);
     xdo(app, 'key', 'ctrl+a');
     xdo(app, 'type', '--delay', '5', path);
     const t0 = performance.now();
@@ -172,11 +136,14 @@ async function waitForOutput(app: RunningApp, text: string, times: number): Prom
 const fmt = (xs: number[]) => `[${xs.map((x) => x.toFixed(0)).join(', ')}]`;
 
 export async function run({ runs }: { runs: number }): Promise<void> {
+  console.log(`load average at the start ${load()}`);
+  const idle = await idleStartRss();
+  const above = (peak: number, bytes: number) => `${mib(peak)}, ${mib(peak - idle)} above an idle start (${mib(idle)}) = ${((peak - idle) / bytes).toFixed(2)}× the show's file`;
   // EXPORT HTML of the large show beside file_write of as many bytes.
   {
     const user = userWithDocuments();
-    const show = join(user.documents, 'bench.tessary');
-    writeFileSync(show, await bigShowFile());
+    const show = await touringShowIn(user.documents);
+    const showBytes = statSync(show).size;
     const app = await startApp({ folders: user, windowManager: true, args: [show] });
     try {
       await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'EXPORT HTML'), { timeoutMs: 120000 }).catch(async (e) => {
@@ -187,18 +154,60 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       const exports: number[] = [];
       const keyed: number[] = [];
       const writes: number[] = [];
+      const peaks: number[] = [];
+      let lastExport = '';
       let size = 0;
       for (let i = 0; i < runs; i++) {
+        await sleep(500);
+        const memory = sampleTreeRss(app.programPid()!);
         const t = await timedExport(app, target);
+        peaks.push(memory.stop());
+        lastExport = memory.byProcess();
         exports.push(t.answered);
         keyed.push(t.keyed);
         size = statSync(target).size;
-        writes.push(await timedWrite(app, floorPath, size));
       }
+      // The floor's buffers (the sheet's size, each) after the exports: their garbage is no export's.
+      for (let i = 0; i < runs; i++) writes.push(await timedWrite(app, floorPath, size));
       const ratio = median(exports) / median(writes);
-      console.log(`EXPORT HTML of ${FIXTURES} fixtures and ${PHOTOS} photos: sheet ${(size / MIB).toFixed(1)} MiB, peak memory ${peakMemory(app).toFixed(0)} MiB`);
+      console.log(`EXPORT HTML of ${TOURING_FIXTURES} fixtures and ${TOURING_PHOTOS} photos (file ${(showBytes / MIB).toFixed(1)} MiB): sheet ${(size / MIB).toFixed(1)} MiB`);
       console.log(`  export ms ${fmt(exports)}  file_write ms ${fmt(writes)}  ratio ${ratio.toFixed(2)} (goal ≤ 2.5)`);
       console.log(`  from the Return key: export ms ${fmt(keyed)}  ratio ${(median(keyed) / median(writes)).toFixed(2)}`);
+      console.log(`  peak memory of the program's process tree through EXPORT HTML: ${above(median(peaks), showBytes)} (goal < 2)`);
+      console.log(`    by process at the last peak: ${lastExport}; as the save dialog came up: ${withDialogUp}`);
+    } finally {
+      await app.close();
+      removeFolders(user);
+    }
+  }
+  // The prints take minutes: --export-only leaves them out.
+  if (process.argv.includes('--export-only')) return;
+  // PRINT of the large show into a PDF: its time and its peak memory.
+  {
+    const user = userWithDocuments();
+    const show = await touringShowIn(user.documents);
+    const showBytes = statSync(show).size;
+    const pdf = join(user.home, 'print.pdf');
+    const app = await startApp({ folders: user, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf } });
+    try {
+      await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'), { timeoutMs: 120000 });
+      const prints: number[] = [];
+      const peaks: number[] = [];
+      let lastPrint = '';
+      // One print is enough for the figure: each lays out and prints some 50 pages.
+      for (let i = 0; i < Math.min(runs, 2); i++) {
+        await sleep(500);
+        const memory = sampleTreeRss(app.programPid()!);
+        await openExportDialog(app, 'PRINT');
+        const t0 = performance.now();
+        await clickOn(app, '[role="dialog"] button', 'PRINT');
+        prints.push((await waitForOutput(app, `print finished: ${pdf}`, i + 1)) - t0);
+        peaks.push(memory.stop());
+        lastPrint = memory.byProcess();
+      }
+      console.log(`PRINT of ${TOURING_FIXTURES} fixtures and ${TOURING_PHOTOS} photos to PDF: print ms ${fmt(prints)}`);
+      console.log(`  peak memory of the program's process tree through PRINT: ${above(median(peaks), showBytes)} (goal < 3)`);
+      console.log(`    by process at the last peak: ${lastPrint}`);
     } finally {
       await app.close();
       removeFolders(user);
@@ -237,4 +246,5 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       removeFolders(user);
     }
   }
+  console.log(`load average at the end ${load()}`);
 }

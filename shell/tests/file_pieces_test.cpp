@@ -187,3 +187,54 @@ TEST_F(FilePiecesTest, AFileIsNeverWrittenFromItself) {
     ::close(fd);
     EXPECT_EQ(scratch.read("home/Documents/show.tessary"), old);
 }
+
+TEST_F(FilePiecesTest, AFileWrittenInSeveralCallsGoesOnWhereTheLastOneEnded) {
+    for (const bool staged : {false, true}) {
+        // A first call that says more follows, then one with ranges of the source, then a plain last one.
+        auto a = write({{"path", tmp}, {"more", true}}, "head:", staged);
+        ASSERT_EQ(a->kind, Answer::bytes) << a->text;
+        auto b = write({{"path", tmp}, {"at", 5}, {"more", true}, {"from", source}, {"pieces", {{1}, range(40, 300), {1}}}}, "[]", staged);
+        ASSERT_EQ(b->kind, Answer::bytes) << b->text;
+        auto c = write({{"path", tmp}, {"at", 307}}, ":tail", staged);
+        ASSERT_EQ(c->kind, Answer::bytes) << c->text;
+        EXPECT_EQ(scratch.read("home/Documents/show.tessary.tmp-1712345678901"), "head:[" + old.substr(40, 300) + "]:tail");
+        EXPECT_EQ(names(), (std::vector<std::string>{"show.tessary", "show.tessary.tmp-1712345678901"}));
+        fs::remove(tmp);
+    }
+}
+
+TEST_F(FilePiecesTest, AGoingOnThatDoesNotMeetTheFilesEndIsRefusedAndTouchesNothing) {
+    scratch.write("home/Documents/show.tessary.tmp-1712345678901", "twelve bytes");
+    struct Case {
+        nlohmann::json args;
+        std::string text;
+    };
+    const Case cases[] = {
+        // Before the end would overwrite what is there, past it would leave a hole.
+        {{{"path", tmp}, {"at", 4}}, "cannot write " + tmp + ": the file is not 4 bytes long"},
+        {{{"path", tmp}, {"at", 13}}, "cannot write " + tmp + ": the file is not 13 bytes long"},
+        {{{"path", docs + "/gone.tessary.tmp-1"}, {"at", 0}}, "cannot write " + docs + "/gone.tessary.tmp-1: No such file or directory"},
+        {{{"path", docs}, {"at", 0}}, "cannot write " + docs + ": Is a directory"},
+        {{{"path", tmp}, {"at", -1}}, "invalid args `at` for command `plugin:fs|file_write`: expected a whole number of bytes from 0"},
+        {{{"path", tmp}, {"at", 12}, {"more", "yes"}}, "invalid args `more` for command `plugin:fs|file_write`: expected a boolean, got a string"},
+        {{{"path", "/etc/passwd"}, {"at", 0}}, "forbidden path: /etc/passwd"},
+    };
+    for (const bool staged : {false, true}) {
+        for (const Case& c : cases) {
+            auto a = write(c.args, "more", staged);
+            EXPECT_EQ(a->kind, Answer::error) << c.args.dump();
+            EXPECT_EQ(a->text, c.text) << c.args.dump();
+            EXPECT_EQ(scratch.read("home/Documents/show.tessary.tmp-1712345678901"), "twelve bytes");
+            EXPECT_EQ(names(), (std::vector<std::string>{"show.tessary", "show.tessary.tmp-1712345678901"}));
+        }
+    }
+}
+
+TEST_F(FilePiecesTest, AGoingOnNeverFollowsALinkOutOfTheScopes) {
+    scratch.write("outside/victim.txt", "kept");
+    const std::string link = docs + "/link.tessary.tmp-5";
+    ASSERT_EQ(::symlink(scratch.at("outside/victim.txt").c_str(), link.c_str()), 0);
+    auto a = write({{"path", link}, {"at", 4}}, "more", false);
+    EXPECT_EQ(a->kind, Answer::error);
+    EXPECT_EQ(scratch.read("outside/victim.txt"), "kept");
+}

@@ -3,11 +3,13 @@
 // temporary file left), and a program killed while it saves leaves the
 // document whole, old or new, for the next start to open.
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { readdirSync, readFileSync, statSync, watch, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { parsePackage } from '../../web/package';
 import { HANG_GUARD_MS, removeFolders, running, startApp, until, type AppFolders, type RunningApp } from './harness';
+import { chord, clickOn, KEY, typeKeys } from './input';
 import { showFile, userWithDocuments } from './shows';
 
 const MIB = 1024 * 1024;
@@ -95,6 +97,48 @@ describe('document files on the real program', () => {
       expect(temporaryFiles(documents)).toEqual([]);
       // The window's title no longer marks the document as changed.
       await expect.poll(() => windowTitle(app)).toBe('Focus.tessary \u2014 QUORVANE');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('a show whose file another program replaced is saved with its own photos, from what the page read, whole', async () => {
+    const folders = userWithDocuments();
+    const { documents } = folders;
+    const path = join(documents, 'Tour.tessary');
+    // More photo bytes than the page hands the host in one call.
+    const photos = 24;
+    const mine = await showFile('Tour', photos, 1024 * 1024);
+    writeFileSync(path, mine);
+    const photoHashes = async (bytes: Uint8Array) => {
+      const pkg = await parsePackage(bytes, { warn: () => undefined });
+      const hashes: string[] = [];
+      for (const f of pkg.fixtures) for (const p of f.photos) if (p?.blob) hashes.push(createHash('sha256').update(new Uint8Array(await p.blob.arrayBuffer())).digest('hex'));
+      return { title: String(pkg.show.title), hashes };
+    };
+    const app = await startWith(folders, path);
+    try {
+      expect(await shownTitle(app)).toBe('Tour');
+      // Another program puts a show with other photos of the same sizes in the file's place.
+      const theirs = await showFile('Theirs', photos, 1024 * 1024);
+      writeFileSync(`${path}.other`, theirs);
+      execFileSync('mv', [`${path}.other`, path]);
+      const before = inode(path);
+      // As a user: the title typed anew, then SAVE.
+      await clickOn(app, 'input.qvn-show-title');
+      await chord(app, [KEY.control], 'a');
+      await typeKeys(app, 'Tour, saved', KEY.tab);
+      await clickOn(app, 'button', 'SAVE');
+      await saved(app, path, before);
+      expect(await errorLine(app)).toBeNull();
+      const written = await photoHashes(readFileSync(path));
+      expect(written.title).toBe('Tour, saved');
+      expect(written.hashes).toEqual((await photoHashes(mine)).hashes);
+      // The backup keeps the file as it was on disk before this first save.
+      expect(Buffer.compare(readFileSync(`${path}.bak`), theirs)).toBe(0);
+      expect(temporaryFiles(documents)).toEqual([]);
+      await expect.poll(() => windowTitle(app)).toBe('Tour.tessary \u2014 QUORVANE');
     } finally {
       await app.close();
       removeFolders(folders);

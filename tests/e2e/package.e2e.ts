@@ -97,7 +97,7 @@ describe('the packing worker in the program', () => {
   // Runs in the page: a parse of the package bytes given as base64, summed up as JSON.
   const parseBytes = (bytes: Uint8Array) =>
     app.run(async (b64: string) => {
-      type Photo = { ext: string; mime: string; blob?: Blob } | null;
+      type Photo = { ext: string; mime: string; blob?: Blob; bytes?: Uint8Array } | null;
       const w = window as unknown as {
         __qvnPacking: (m: unknown, t?: Transferable[]) => Promise<{ reply: Record<string, unknown>; progress: number[] }>;
       };
@@ -106,14 +106,15 @@ describe('the packing worker in the program', () => {
       for (let i = 0; i < text.length; i++) view[i] = text.charCodeAt(i);
       const buffer = view.buffer;
       const { reply, progress } = await w.__qvnPacking({ kind: 'parse', buffer }, [buffer]);
-      const hex = async (blob: Blob) =>
-        Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', await blob.arrayBuffer())), (b) => b.toString(16).padStart(2, '0')).join('');
+      const hex = async (bytes: Uint8Array) =>
+        Array.from(new Uint8Array(await crypto.subtle.digest('SHA-256', new Uint8Array(bytes))), (b) => b.toString(16).padStart(2, '0')).join('');
       const answer: Record<string, unknown> = { kind: reply.kind, progress, movedAway: buffer.byteLength === 0, message: reply.message };
       if (reply.kind === 'parsed') {
         const pkg = reply.pkg as { show: { title: string; photos: Photo[] }; fixtures: { channel: string; photos: Photo[] }[] };
         const photos = [...pkg.show.photos, ...pkg.fixtures.flatMap((f) => f.photos)];
+        // The worker hands each photo back as the bytes it read, never as a byte object of the web view.
         answer.photos = await Promise.all(
-          photos.map(async (ph) => (ph && ph.blob ? { ext: ph.ext, mime: ph.mime, type: ph.blob.type, sha: await hex(ph.blob) } : null)),
+          photos.map(async (ph) => (ph && ph.bytes instanceof Uint8Array && !ph.blob ? { ext: ph.ext, mime: ph.mime, sha: await hex(ph.bytes) } : null)),
         );
         answer.title = pkg.show.title;
         answer.channel = pkg.fixtures[0]?.channel;
@@ -185,8 +186,8 @@ describe('the packing worker in the program', () => {
     expect(read).toMatchObject({ kind: 'parsed', movedAway: true, title: 'Гамлет – e2e', channel: '101', missing: [] });
     expect(read.progress).toEqual([2, 8, 12, 18, 61, 100, 100]);
     expect(read.photos!.filter(Boolean)).toEqual([
-      { ext: 'jpg', mime: 'image/jpeg', type: 'image/jpeg', sha: sha256(photoBytes(5000, 7)) },
-      { ext: 'jpg', mime: 'image/jpeg', type: 'image/jpeg', sha: sha256(photoBytes(300_000, 11)) },
+      { ext: 'jpg', mime: 'image/jpeg', sha: sha256(photoBytes(5000, 7)) },
+      { ext: 'jpg', mime: 'image/jpeg', sha: sha256(photoBytes(300_000, 11)) },
     ]);
   });
 
@@ -203,7 +204,7 @@ describe('the packing worker in the program', () => {
       }),
     );
     expect(read).toMatchObject({ kind: 'parsed', title: 'Elsewhere', channel: '7', newerFormat: 12, missing: ['pics/gone.jpg'] });
-    expect(read.photos![0]).toEqual({ ext: 'png', mime: 'image/png', type: 'image/png', sha: sha256(png) });
+    expect(read.photos![0]).toEqual({ ext: 'png', mime: 'image/png', sha: sha256(png) });
   });
 
   it('answers a damaged package with a text that says so, and keeps serving', async () => {

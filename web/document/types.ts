@@ -1,12 +1,17 @@
 // Record types of a show document. Everything here is JSON-shaped and treated
 // as immutable: an edit builds new records and shares the ones it did not touch.
 
-/** A photo in memory. Photos read from a package hold their bytes in `blob`. */
+/**
+ * A photo in memory. Photos read from a package hold their file bytes in
+ * `bytes` (a view that may share its memory with the rest of the package's
+ * file); `blob` is the other byte object a photo may hold.
+ */
 export interface PhotoRef {
   base64: string;
   mime: string;
   ext: string;
   blob?: Blob;
+  bytes?: Uint8Array;
   thumb?: string;
   preview?: string;
 }

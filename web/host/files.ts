@@ -36,12 +36,30 @@ export function fileReadText(path: string): Promise<string> {
   return call<string>(C.fileReadText, { path });
 }
 
-/** Creates or replaces the file with exactly these bytes (a view sends only its own bytes). */
-export async function fileWrite(path: string, bytes: ArrayBuffer | ArrayBufferView): Promise<void> {
+/**
+ * A file written in several calls: `at` (the number of bytes earlier calls
+ * wrote; the file must be exactly that long) goes on after them, and `more`
+ * says that another call follows, so the bytes need not be flushed to disk
+ * yet. The first call gives no `at` and creates the file.
+ */
+export interface WriteSequel {
+  at?: number;
+  more?: boolean;
+}
+
+function sequelArgs(sequel: WriteSequel | undefined): Record<string, unknown> {
+  const out: Record<string, unknown> = {};
+  if (sequel?.at !== undefined) out.at = sequel.at;
+  if (sequel?.more) out.more = true;
+  return out;
+}
+
+/** Creates or replaces the file with exactly these bytes (a view sends only its own bytes), or goes on with it (`sequel`). */
+export async function fileWrite(path: string, bytes: ArrayBuffer | ArrayBufferView, sequel?: WriteSequel): Promise<void> {
   if (!(bytes instanceof ArrayBuffer) && !ArrayBuffer.isView(bytes)) {
     throw 'file_write needs an ArrayBuffer or a typed array';
   }
-  await callBinary(C.fileWrite, { path }, bytes);
+  await callBinary(C.fileWrite, { path, ...sequelArgs(sequel) }, bytes);
 }
 
 /** A piece of a file put together by `fileWriteFrom`: the next `length` bytes of the body, or a range of the source with its CRC-32. */
@@ -57,8 +75,14 @@ const CHANGED_SOURCE = 'are not the ones expected';
  * travel through the page. A range that no longer holds them fails the
  * write (`isChangedSourceFailure`); the file is then left as it was.
  */
-export async function fileWriteFrom(path: string, from: string, pieces: FilePiece[], body: ArrayBuffer | ArrayBufferView): Promise<void> {
-  await callBinary(C.fileWrite, { path, from, pieces }, body);
+export async function fileWriteFrom(
+  path: string,
+  from: string,
+  pieces: FilePiece[],
+  body: ArrayBuffer | ArrayBufferView,
+  sequel?: WriteSequel,
+): Promise<void> {
+  await callBinary(C.fileWrite, { path, from, pieces, ...sequelArgs(sequel) }, body);
 }
 
 /** True for the failure of `fileWriteFrom` whose source no longer holds the bytes expected. */

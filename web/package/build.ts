@@ -22,9 +22,9 @@ import { writtenPhotoMarks } from './slots';
 import { yieldControl, type YieldFn } from './yieldControl';
 import { base64ByteLength, decodeBase64 } from './zip/base64';
 import { METHOD_DEFLATE, METHOD_STORE, type ZipMethod } from './zip/format';
-import { SourceRange, ZipBlobWriter, type ArchivePiece } from './zip/blobWriter';
+import { HeldBytes, SourceRange, ZipBlobWriter, type ArchivePiece } from './zip/blobWriter';
 import { ZipWriter, archiveSize, prepareEntry, type PreparedEntry } from './zip/writer';
-import { knownBlobCrc, rememberComputedCrc } from './photoCrcs';
+import { knownBlobCrc, photoBytesOf, photoBytesSize, rememberComputedCrc, type PhotoBytes } from './photoCrcs';
 
 /** Bytes of a photo, or nothing when the photo holds none that the source can give. */
 export type PhotoSource = (photo: PhotoRef) => Promise<Uint8Array | ArrayBuffer | null | undefined>;
@@ -40,7 +40,14 @@ export interface BuildOptions {
    * document was read from (or last saved to). With it a build may give
    * `pieces`: such photos are then ranges of that file, never read here.
    */
-  sourceAt?: (blob: Blob) => number | undefined;
+  sourceAt?: (blob: PhotoBytes) => number | undefined;
+  /**
+   * The number of the page's photo (among the document's photo byte
+   * objects) whose bytes a byte object stands in for, where the page holds
+   * them itself. With it a build may give `pieces` in which such photos are
+   * pieces of their own, for the page to write.
+   */
+  heldIndex?: (blob: PhotoBytes) => number | undefined;
 }
 
 export interface BuildResult {
@@ -50,7 +57,7 @@ export interface BuildResult {
   /** The package as the body's bytes between ranges of the source file, when `sourceAt` placed photos there. */
   pieces?: ArchivePiece[];
   /** Where each photo byte object's bytes lie, stored, in the package built (photos not stored are absent). */
-  dataAt: Map<Blob, number>;
+  dataAt: Map<PhotoBytes, number>;
 }
 
 /** Photos fetched at once; the next batch starts when the whole batch is in. */
@@ -58,10 +65,11 @@ const FETCH_BATCH = 32;
 /** Records of a list written per yield. */
 const WRITE_YIELD_PERIOD = 12;
 
-/** Bytes of the photo's `blob`, when it holds a byte object. */
+/** Bytes of the photo's byte object: its `bytes` as they are, or its `blob`'s, read. */
 export const blobPhotoSource: PhotoSource = async (photo) => {
-  const blob = (photo as { blob?: unknown }).blob;
-  return blob instanceof Blob ? new Uint8Array(await blob.arrayBuffer()) : undefined;
+  const bytes = photoBytesOf(photo);
+  if (bytes instanceof Uint8Array) return bytes;
+  return bytes ? new Uint8Array(await bytes.arrayBuffer()) : undefined;
 };
 
 interface PlannedPhoto {
@@ -139,9 +147,8 @@ function bytesOf(item: PlannedPhoto, answer: PromiseSettledResult<Uint8Array | A
   return data;
 }
 
-function blobOf(photo: PhotoRef): Blob | undefined {
-  const blob = (photo as { blob?: unknown }).blob;
-  return blob instanceof Blob ? blob : undefined;
+function blobOf(photo: PhotoRef): PhotoBytes | undefined {
+  return photoBytesOf(photo);
 }
 
 function decodedBase64(item: PlannedPhoto): Uint8Array {
@@ -209,7 +216,8 @@ class PhotoFetcher {
     if (hasBase64(item.photo)) return base64ByteLength(item.photo.base64);
     const have = this.bytes.get(item);
     if (have) return have.length;
-    return blobOf(item.photo)?.size ?? 0;
+    const bytes = blobOf(item.photo);
+    return bytes ? photoBytesSize(bytes) : 0;
   }
 }
 
@@ -304,11 +312,21 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
     const blob = fromBlob(item);
     return blob && knownCrc(item) !== undefined ? options.sourceAt?.(blob) : undefined;
   };
+  // The caller writes the bytes it holds itself: those of a stand-in it marked
+  // (whose checksum it sent), or of bytes it gave, which are checksummed here.
+  const heldIndex = (item: PlannedPhoto): number | undefined => {
+    const blob = fromBlob(item);
+    if (!blob) return undefined;
+    const index = options.heldIndex?.(blob);
+    return index !== undefined && (blob instanceof Uint8Array || knownCrc(item) !== undefined) ? index : undefined;
+  };
+  const placeable = plan.some((item) => sourceAt(item) !== undefined || heldIndex(item) !== undefined);
   let method: ZipMethod | undefined;
-  if (plan.some((item) => knownCrc(item) !== undefined)) {
+  if (placeable || plan.some((item) => knownCrc(item) !== undefined)) {
     // The probe's sample is the first photo's bytes; the rest stay unread.
     const first = plan[0];
-    if (sourceAt(first) !== undefined) {
+    // A stand-in the caller marked was stored in the package its bytes were read from.
+    if (sourceAt(first) !== undefined || (heldIndex(first) !== undefined && knownCrc(first) !== undefined)) {
       method = METHOD_STORE;
     } else {
       const sample = hasBase64(first.photo)
@@ -316,9 +334,17 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
         : bytesOf(first, (await Promise.allSettled([source(first.photo)]))[0]);
       method = (await probeCompressible(sample)) ? METHOD_DEFLATE : METHOD_STORE;
     }
-    if (method === METHOD_STORE && mostlyKnown(plan, knownCrc)) {
-      const asPieces = options.sourceAt !== undefined && plan.some((item) => sourceAt(item) !== undefined);
-      const built = await buildInBlob(pkg, plan, knownCrc, keepCrc, asPieces ? sourceAt : undefined, source, report, pause, options.date, finishing);
+    if (method === METHOD_STORE && (placeable || mostlyKnown(plan, knownCrc))) {
+      const placeOf = (item: PlannedPhoto): SourceRange | HeldBytes | undefined => {
+        const bytes = fromBlob(item);
+        if (!bytes) return undefined;
+        const size = photoBytesSize(bytes);
+        const at = sourceAt(item);
+        if (at !== undefined) return new SourceRange(at, size);
+        const held = heldIndex(item);
+        return held === undefined ? undefined : new HeldBytes(held, size);
+      };
+      const built = await buildInBlob(pkg, plan, knownCrc, keepCrc, placeable ? placeOf : undefined, source, report, pause, options.date, finishing);
       return { ...built, fileName, dataAt: storedAt(plan, fromBlob, built.writer) };
     }
   }
@@ -357,10 +383,10 @@ export async function buildPackage(input: ShowPackage, options: BuildOptions = {
 /** Where the writer put each stored photo byte object's bytes. */
 function storedAt(
   plan: readonly PlannedPhoto[],
-  fromBlob: (item: PlannedPhoto) => Blob | undefined,
+  fromBlob: (item: PlannedPhoto) => PhotoBytes | undefined,
   writer: { dataOffset(name: string): number | undefined },
-): Map<Blob, number> {
-  const out = new Map<Blob, number>();
+): Map<PhotoBytes, number> {
+  const out = new Map<PhotoBytes, number>();
   for (const item of plan) {
     const blob = fromBlob(item);
     const at = writer.dataOffset(item.name);
@@ -374,18 +400,20 @@ function mostlyKnown(plan: readonly PlannedPhoto[], knownCrc: (item: PlannedPhot
   let known = 0;
   let other = 0;
   for (const item of plan) {
+    const bytes = blobOf(item.photo);
     if (hasBase64(item.photo)) other += base64ByteLength(item.photo.base64);
-    else if (knownCrc(item) !== undefined) known += blobOf(item.photo)!.size;
-    else other += blobOf(item.photo)?.size ?? 0;
+    else if (knownCrc(item) !== undefined) known += photoBytesSize(bytes!);
+    else other += bytes ? photoBytesSize(bytes) : 0;
   }
   return known >= other;
 }
 
 /**
  * The build of stored photos most of which are byte objects of known
- * checksum: those go into the archive unread, as parts of one byte object
- * that is read once at the end; the others are read and checksummed as ever.
- * With `sourceAt`, photos it places are ranges of the source file instead,
+ * checksum, or which the caller holds: those of known checksum go into the
+ * archive unread, as parts of one byte object that is read once at the end;
+ * the others are read and checksummed as ever. With `placeOf`, photos it
+ * places are ranges of the source file or bytes the caller holds instead,
  * and the archive comes out as pieces.
  */
 async function buildInBlob(
@@ -393,7 +421,7 @@ async function buildInBlob(
   plan: readonly PlannedPhoto[],
   knownCrc: (item: PlannedPhoto) => number | undefined,
   keepCrc: (item: PlannedPhoto, crc: number) => void,
-  sourceAt: ((item: PlannedPhoto) => number | undefined) | undefined,
+  placeOf: ((item: PlannedPhoto) => SourceRange | HeldBytes | undefined) | undefined,
   source: PhotoSource,
   report: (value: number) => void,
   pause: YieldFn,
@@ -411,20 +439,21 @@ async function buildInBlob(
     const crc = knownCrc(item);
     if (crc !== undefined) {
       const blob = blobOf(item.photo)!;
-      const at = sourceAt?.(item);
-      const stored = at === undefined ? blob : new SourceRange(at, blob.size);
-      writer.addPrepared({ name: item.name, method: METHOD_STORE, crc, size: blob.size, stored });
+      const stored = placeOf?.(item) ?? blob;
+      writer.addPrepared({ name: item.name, method: METHOD_STORE, crc, size: photoBytesSize(blob), stored });
       return;
     }
     const data = hasBase64(item.photo) ? decodedBase64(item) : await fetcher.take(item);
     const entry = prepareEntry(item.name, data, METHOD_STORE);
     keepCrc(item, entry.crc);
-    writer.addPrepared(entry);
+    // Checksummed, but written by the caller, who holds the bytes.
+    const held = placeOf?.(item);
+    writer.addPrepared(held instanceof HeldBytes && held.length === data.length ? { ...entry, stored: held } : entry);
   });
   for (const entry of json) writer.addPrepared(entry);
   report(35);
   await pause();
-  if (!sourceAt) return { data: await writer.finish(finishing), writer };
+  if (!placeOf) return { data: await writer.finish(finishing), writer };
   const { body, pieces } = await writer.finishPieces(finishing);
   return { data: body, pieces, writer };
 }

@@ -38,7 +38,7 @@ describe('PackingWorkerClient with a scripted worker', () => {
     for (const id of [1, 2, 4]) current().reply({ id, kind: 'parsed', pkg: PKG });
     current().reply({ id: 3, kind: 'built', buffer: new ArrayBuffer(2), fileName: 'x.tessary' });
     await expect(Promise.all([first, parse, again])).resolves.toEqual([PKG, PKG, PKG]);
-    await expect(build).resolves.toEqual({ buffer: expect.any(ArrayBuffer), fileName: 'x.tessary', placed: expect.any(Function) });
+    await expect(build).resolves.toEqual({ buffer: expect.any(ArrayBuffer), fileName: 'x.tessary', photos: [], placed: expect.any(Function) });
   });
 
   it('passes on progress in order, none after the result, and the newer format before the package', async () => {

@@ -2,7 +2,7 @@
 // again after a crash; requests are told apart by their ids.
 import type { ShowPackage } from '../document';
 import type { MissingPhoto } from './parse';
-import { crcListOf, photoBlobList, rememberCrcList, rememberCrcsFor } from './photoCrcs';
+import { crcListOf, photoBlobList, rememberCrcList, rememberCrcsFor, type PhotoBytes } from './photoCrcs';
 import { rememberSpansFor, withStoredMarks, type SpanList } from './photoSpans';
 import type { ArchivePiece } from './zip/blobWriter';
 import type { BuildRequest, BuiltReply, FinalReply, PackingReply, PackingRequest, ParsedReply } from './protocol';
@@ -151,17 +151,19 @@ export class PackingWorkerClient {
 
   /**
    * Writes a document into a package's bytes; the document is not changed.
-   * With `photoSpans` (offsets of its photos' bytes in one file, as
-   * `spanSourceOf` gives them) the answer may hold `pieces`: `buffer` is
-   * then only the package's own bytes, to go between ranges of that file.
-   * `placed(file)` keeps where the photos lie in the package once it is
-   * that file on disk.
+   * The answer may hold `pieces`: `buffer` is then only the package's own
+   * bytes, to go between ranges of the file the photos lie in (given by
+   * `photoSpans`, offsets of its photos' bytes in one file, as
+   * `spanSourceOf` gives them) and the bytes of photos the page holds
+   * (`photos`, the document's photo byte objects, numbered as the pieces
+   * name them). `placed(file)` keeps where the photos lie in the package
+   * once it is that file on disk.
    */
   async requestBuild(
     pkg: ShowPackage,
     onProgress?: (percent: number) => void,
     photoSpans?: SpanList,
-  ): Promise<{ buffer: ArrayBuffer; fileName: string; pieces?: ArchivePiece[]; placed: (file: string) => void }> {
+  ): Promise<{ buffer: ArrayBuffer; fileName: string; pieces?: ArchivePiece[]; photos: PhotoBytes[]; placed: (file: string) => void }> {
     const photoCrcs = crcListOf(pkg);
     const request = (): BuildRequest => {
       const r: BuildRequest = { id: this.nextId++, kind: 'build', pkg };
@@ -172,21 +174,23 @@ export class PackingWorkerClient {
     // The photos as posted: the answer's checksums follow this order.
     const blobs = photoBlobList(pkg);
     const first = request();
-    const marked = photoSpans && withStoredMarks(pkg, photoSpans, photoCrcs);
+    const marked = withStoredMarks(pkg, photoSpans, photoCrcs);
     if (marked) Object.assign(first, { pkg: marked, bytesLeftOut: true });
     let reply: BuiltReply;
     try {
       reply = (await this.sendPackingRequest(first, onProgress)) as BuiltReply;
     } catch (e) {
-      // A build that needed the bytes left out is asked again with them.
+      // A build that needed the bytes left out is asked again with them (each photo's own, never the file it is a view of).
       if (!marked || !wantsBytes.has(e as object)) throw e;
-      reply = (await this.sendPackingRequest(request(), onProgress)) as BuiltReply;
+      const again = request();
+      again.pkg = withStoredMarks(pkg, undefined, undefined) ?? pkg;
+      reply = (await this.sendPackingRequest(again, onProgress)) as BuiltReply;
     }
     if (reply.kind !== 'built' || !(reply.buffer instanceof ArrayBuffer)) throw new Error(UNREADABLE_REPLY);
-    if (reply.pieces !== undefined && !validPieces(reply.pieces, reply.buffer.byteLength)) throw new Error(UNREADABLE_REPLY);
+    if (reply.pieces !== undefined && !validPieces(reply.pieces, reply.buffer.byteLength, blobs)) throw new Error(UNREADABLE_REPLY);
     rememberCrcsFor(blobs, reply.photoCrcs);
     const placed = (file: string) => rememberSpansFor(blobs, reply.photoAt ?? blobs.map(() => null), file);
-    return { buffer: reply.buffer, fileName: String(reply.fileName), ...(reply.pieces ? { pieces: reply.pieces } : {}), placed };
+    return { buffer: reply.buffer, fileName: String(reply.fileName), ...(reply.pieces ? { pieces: reply.pieces } : {}), photos: blobs, placed };
   }
 
   private onReply(data: unknown): void {
@@ -211,13 +215,17 @@ export class PackingWorkerClient {
   }
 }
 
-/** Pieces that use up exactly the body's bytes, each of whole numbers. */
-function validPieces(pieces: unknown, bodyLength: number): pieces is ArchivePiece[] {
+/** Pieces that use up exactly the body's bytes, each of whole numbers, and name only photos the page holds as bytes of that length. */
+function validPieces(pieces: unknown, bodyLength: number, photos: readonly PhotoBytes[]): pieces is ArchivePiece[] {
   if (!Array.isArray(pieces)) return false;
   let used = 0;
   for (const p of pieces) {
-    if (!Array.isArray(p) || (p.length !== 1 && p.length !== 3) || !p.every((n) => Number.isSafeInteger(n) && n >= 0)) return false;
+    if (!Array.isArray(p) || p.length < 1 || p.length > 3 || !p.every((n) => Number.isSafeInteger(n) && n >= 0)) return false;
     if (p.length === 1) used += p[0];
+    if (p.length === 2) {
+      const held = photos[p[0]];
+      if (!(held instanceof Uint8Array) || held.byteLength !== p[1]) return false;
+    }
   }
   return used === bodyLength;
 }

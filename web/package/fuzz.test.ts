@@ -171,7 +171,7 @@ describe('nonsensical contents', () => {
       // Whatever was readable is a document the writer accepts and the reader reads back unchanged.
       const again = await buildPackage(final.pkg as ShowPackage, { photoSource: blobPhotoSource });
       const back = await parsePackage(again.data, { warn: () => {} });
-      const plain = (p: ShowPackage) => JSON.stringify({ ...p, meta: { ...p.meta } }, (k, v) => (k === 'blob' ? undefined : v));
+      const plain = (p: ShowPackage) => JSON.stringify({ ...p, meta: { ...p.meta } }, (k, v) => (k === 'blob' || k === 'bytes' ? undefined : v));
       expect(plain(back), label).toBe(plain(final.pkg));
       rewritten++;
     }

@@ -7,6 +7,7 @@ export { probeCompressible, compressionSample, PROBE_MIN_BYTES, PROBE_RATIO, typ
 export {
   parsePackage,
   blobPhotoSink,
+  bytesPhotoSink,
   MISSING_PHOTO_WARNING,
   DAMAGED_PHOTO_WARNING,
   type ParseOptions,
@@ -29,6 +30,6 @@ export {
   type RequestKind,
 } from './client';
 export { spanSourceOf, photoSpanOf, type SpanList } from './photoSpans';
-export { knownBlobCrc } from './photoCrcs';
+export { knownBlobCrc, photoBytesOf, photoBytesSize, type PhotoBytes } from './photoCrcs';
 export { crc32 } from './zip/crc32';
 export type { ArchivePiece } from './zip/blobWriter';

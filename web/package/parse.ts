@@ -97,6 +97,19 @@ export const blobPhotoSink: PhotoSink = (_name, bytes, { mime, crc, at }) => {
   return { blob };
 };
 
+/**
+ * Holds the photo's bytes as they were read: a stored photo as a view of
+ * the package's own bytes (nothing is copied), a deflated one as the bytes
+ * it unpacked to; their checksum and place are kept for the next save. The
+ * packing worker's sink: byte objects of the web view would copy every
+ * photo into another process, which takes seconds for a show's photos.
+ */
+export const bytesPhotoSink: PhotoSink = (_name, bytes, { crc, at }) => {
+  rememberBlobCrc(bytes, crc);
+  if (at !== undefined) rememberReadAt(bytes, at);
+  return { bytes };
+};
+
 type Rec = Record<string, unknown>;
 
 function isRecord(v: unknown): v is Rec {

@@ -3,10 +3,10 @@ import type { PhotoRef, ShowPackage } from '../document';
 import { blobPhotoSource, buildPackage, type BuildOptions } from './build';
 import { PackingWorkerClient } from './client';
 import { parsePackage } from './parse';
-import { crcListOf, knownBlobCrc, rememberBlobCrc, rememberCrcList } from './photoCrcs';
+import { crcListOf, knownBlobCrc, photoBlobList, rememberBlobCrc, rememberCrcList } from './photoCrcs';
 import type { PackingRequest } from './protocol';
 import { InProcessWorker } from './testing/fakeWorkers';
-import { base64Photo, blobPhoto, documentWith, flatBytes, photoBytes, slots } from './testing/samples';
+import { base64Photo, blobPhoto, builtFile, documentWith, flatBytes, photoBytes, slots } from './testing/samples';
 import { crc32 } from './zip/crc32';
 import { openArchive } from './zip/reader';
 
@@ -94,6 +94,28 @@ describe('checksums kept from a read', () => {
     expect(archive.readBytes(entry)).toEqual(added);
   });
 
+  it('photos the caller holds as bytes go out as pieces that name them, checksummed here; put together they make the package built whole', async () => {
+    const held = (bytes: Uint8Array): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', bytes });
+    const doc = () =>
+      documentWith({
+        show: { id: 's', title: 'Hamlet', photos: slots({ 0: held(photoBytes(4000, 1)) }) },
+        fixtures: [{ id: 'f', channel: '1', photos: slots({ 1: held(photoBytes(5000, 2)), 2: base64Photo(photoBytes(3500, 3)) }) }],
+      });
+    const pkg = doc();
+    const photos = photoBlobList(pkg);
+    const built = await build(pkg, { heldIndex: (b) => photos.indexOf(b) });
+    // The held photos are the caller's to write; the one taken in as Base64 is in the package's own bytes.
+    expect(built.pieces?.filter((p) => p.length === 2)).toEqual([
+      [0, 4000],
+      [1, 5000],
+    ]);
+    expect(built.data.length).toBeLessThan(8000);
+    const whole = (await build(doc())).data;
+    expect(Buffer.compare(builtFile({ buffer: built.data.slice().buffer, pieces: built.pieces, photos }), whole)).toBe(0);
+    // The checksums computed are kept for the next save.
+    expect(photos.map((b) => knownBlobCrc(b))).toEqual([crc32(photoBytes(4000, 1)), crc32(photoBytes(5000, 2))]);
+  });
+
   it('takes a kept checksum as it stands instead of reading the photo for it', async () => {
     const bytes = photoBytes(4000, 3);
     const photo = blobPhoto(bytes);
@@ -117,13 +139,15 @@ describe('checksums kept from a read', () => {
     const { sent, client } = recordingClient();
     const first = (await build(showOf((i) => photoBytes(3000 + i, i + 1), 2))).data;
     const pkg = await client.requestParse(first.slice().buffer);
-    const blob = pkg.fixtures[1].photos[0]!.blob!;
-    expect(knownBlobCrc(blob)).toBe(crc32(photoBytes(3001, 2)));
-    const { buffer } = await client.requestBuild({ ...pkg, show: { ...pkg.show, title: 'Hamlet' } });
+    const bytes = pkg.fixtures[1].photos[0]!.bytes!;
+    expect(knownBlobCrc(bytes)).toBe(crc32(photoBytes(3001, 2)));
+    const built = await client.requestBuild({ ...pkg, show: { ...pkg.show, title: 'Hamlet' } });
     const request = sent[sent.length - 1];
     // Show, then per fixture slots 1 and 5: fixture 2's first photo is the fourth.
     expect(request.kind === 'build' && request.photoCrcs?.[3]).toEqual([crc32(photoBytes(3001, 2)), 3001]);
-    const reread = await parsePackage(buffer);
+    // The photos read are the page's to write: the answer is the package's own bytes around them.
+    expect(built.pieces?.filter((p) => p.length === 2).map((p) => p[0])).toEqual([0, 1, 2, 3, 4, 5]);
+    const reread = await parsePackage(builtFile(built));
     expect(new Uint8Array(await reread.fixtures[1].photos[0]!.blob!.arrayBuffer())).toEqual(photoBytes(3001, 2));
   });
 

@@ -19,15 +19,18 @@ describe('the packing worker\'s message loop', () => {
       ['fixtures.json', []],
       ['presets.json', []],
       ['manifest.json', { showId: 's', formatVersion: 14 }],
-      ['showphoto/a.jpg', photoBytes(100)],
+      ['showphoto/a.jpg', photoBytes(100), 0],
     ]);
     const replies = await run({ id: 7, kind: 'parse', buffer: bytes.buffer });
     expect(replies.slice(0, -1).map((r) => r.reply)).toEqual([2, 8, 12, 18, 61, 100, 100].map((percent) => ({ id: 7, kind: 'progress', percent })));
     const final = finalOf(replies);
     expect(final).toMatchObject({ id: 7, kind: 'parsed', newerFormat: 14, missingPhotos: [{ entry: 'showphoto/gone.jpg', slot: 2 }] });
     const photo = final.kind === 'parsed' ? final.pkg.show.photos[0] : null;
-    expect(photo?.blob).toBeInstanceOf(Blob);
-    expect(photo?.blob?.type).toBe('image/jpeg');
+    // The stored photo is a view of the package's own bytes, which go back to the page with it, moved.
+    expect(photo?.mime).toBe('image/jpeg');
+    expect(photo?.bytes).toEqual(photoBytes(100));
+    expect(photo?.bytes?.buffer).toBe(bytes.buffer);
+    expect(replies[replies.length - 1].transfer).toEqual([bytes.buffer]);
   });
 
   it('leaves newerFormat and missingPhotos out of an ordinary parse', async () => {

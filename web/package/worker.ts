@@ -1,9 +1,9 @@
 // The packing worker's message loop. It runs inside the worker (zipWorker.ts)
 // and, in tests, inside a stand-in that delivers messages the same way.
 import { buildPackage, blobPhotoSource } from './build';
-import { parsePackage, type MissingPhoto } from './parse';
-import { crcListOf, photoBlobList, rememberCrcList } from './photoCrcs';
-import { readSpanListOf, withStandIns } from './photoSpans';
+import { bytesPhotoSink, parsePackage, type MissingPhoto } from './parse';
+import { crcListOf, photoBlobList, rememberCrcList, type PhotoBytes } from './photoCrcs';
+import { heldIndexOf, readSpanListOf, withStandIns } from './photoSpans';
 import type { PackingReply } from './protocol';
 
 export interface PackingWorkerScope {
@@ -38,9 +38,9 @@ function asPackageBytes(value: unknown): Uint8Array | null {
 }
 
 /** The offsets posted beside a document for its photo byte objects; a list that does not fit is ignored. */
-function spansByBlob(blobs: Blob[], list: unknown): Map<Blob, number> | undefined {
+function spansByBlob(blobs: PhotoBytes[], list: unknown): Map<PhotoBytes, number> | undefined {
   if (!Array.isArray(list) || list.length !== blobs.length) return undefined;
-  const out = new Map<Blob, number>();
+  const out = new Map<PhotoBytes, number>();
   list.forEach((at, i) => {
     if (typeof at === 'number' && Number.isSafeInteger(at) && at >= 0) out.set(blobs[i], at);
   });
@@ -64,6 +64,7 @@ export async function handlePackingRequest(request: unknown, post: PostReply): P
         onProgress: progress,
         onNewerFormat: (v) => (newer = v),
         onMissingPhoto: (m) => missing.push(m),
+        photoSink: bytesPhotoSink,
       });
       const reply: PackingReply = { id, kind: 'parsed', pkg };
       if (newer !== undefined) reply.newerFormat = newer;
@@ -72,7 +73,10 @@ export async function handlePackingRequest(request: unknown, post: PostReply): P
       if (crcs) reply.photoCrcs = crcs;
       const spans = readSpanListOf(pkg);
       if (spans) reply.photoSpans = spans;
-      final = { reply };
+      // The photos' bytes go back with the document: the package's bytes (which stored photos are views of) and what deflated ones unpacked to.
+      const buffers = new Set<ArrayBuffer>();
+      for (const b of photoBlobList(pkg)) if (b instanceof Uint8Array && b.buffer instanceof ArrayBuffer) buffers.add(b.buffer);
+      final = { reply, transfer: [...buffers] };
     } else {
       const posted = request.bytesLeftOut === true ? withStandIns(request.pkg) : { pkg: request.pkg, standIns: 0 };
       standIns = posted.standIns;
@@ -83,7 +87,8 @@ export async function handlePackingRequest(request: unknown, post: PostReply): P
       const built = await buildPackage(pkg as never, {
         onProgress: progress,
         photoSource: blobPhotoSource,
-        ...(sourceAt ? { sourceAt: (blob: Blob) => sourceAt.get(blob) } : {}),
+        heldIndex: heldIndexOf,
+        ...(sourceAt ? { sourceAt: (blob: PhotoBytes) => sourceAt.get(blob) } : {}),
       });
       const buffer = exactBuffer(built.data);
       const reply: PackingReply = { id, kind: 'built', buffer, fileName: built.fileName };

@@ -7,6 +7,25 @@
 
 export type YieldFn = () => Promise<void>;
 
+/** Work goes on for this long between two real yields of a timer. */
+export const SLICE_MS = 16;
+
+/**
+ * A yield that lets other work run only once `sliceMs` have passed since the
+ * last one that did, and else goes on at once: a timer nested in a timer
+ * waits several milliseconds, and a yield every twelve photos would cost a
+ * show of a thousand photos half a second of waiting.
+ */
+export function timeSliced(real: YieldFn, now: () => number = () => performance.now(), sliceMs = SLICE_MS): YieldFn {
+  let last = now();
+  return () => {
+    if (now() - last < sliceMs) return Promise.resolve();
+    return real().then(() => {
+      last = now();
+    });
+  };
+}
+
 function makeYield(): YieldFn {
   const g = globalThis as { setImmediate?: (cb: () => void) => unknown; MessageChannel?: typeof MessageChannel };
   if (typeof g.setImmediate === 'function') {
@@ -25,7 +44,7 @@ function makeYield(): YieldFn {
         channel.port2.postMessage(0);
       });
   }
-  return () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+  return timeSliced(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
 }
 
 export const yieldControl: YieldFn = makeYield();

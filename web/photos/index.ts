@@ -21,7 +21,7 @@ export {
   type PathSegment,
   type RecognizedShape,
 } from './marksGeometry';
-export { photoBlob, blobObjectUrl, photoThumbUrl, photoFullUrl, photoBase64 } from './photoUrls';
+export { photoBlob, blobObjectUrl, photoThumbUrl, photoFullUrl, photoBase64, bytesToBase64, btoaBase64 } from './photoUrls';
 export { PHOTO_TONE_COLORS, entityTone, slotLabel, toneColor, type PhotoTone } from './photoTones';
 export { photoCaptionStyle, SparePhotosBadge, SlotCaption, EmptySlotLabel, SpareSlotOverlay } from './photoLabels';
 export { PhotoMarksOverlay } from './PhotoMarksOverlay';

@@ -6,8 +6,8 @@ import { readDocumentFile } from '../frame/files';
 import { packageBytes } from '../frame/testing/inProcessWorker';
 import { makeShow, noisePhoto } from '../frame/testing/fixtures';
 import { callsOf, DOCUMENTS, freshPage } from '../frame/testing/setup';
-import { rememberBlobCrc } from '../package/photoCrcs';
-import { rememberSpansFor } from '../package/photoSpans';
+import { knownBlobCrc, rememberBlobCrc } from '../package/photoCrcs';
+import { photoSpanOf, rememberSpansFor } from '../package/photoSpans';
 import { readSheetPhotos } from './photoReads';
 import { btoaBase64, bytesToBase64, planStretches, STRETCH_BYTES, STRETCH_GAP, type BlobPhoto } from './photoStretches';
 import { exportSheetHtml } from './roads';
@@ -54,9 +54,22 @@ const show = (seed = 1) =>
 const printed = (pkg: ShowPackage) => pkg.fixtures.flatMap((f) => f.photos.slice(0, 3)) as BlobPhoto[];
 const base64Of = async (p: PhotoRef) => Buffer.from(await p.blob!.arrayBuffer()).toString('base64');
 
+/** The photos as byte objects of the web view, each known to lie, checked, where the file holds its bytes. */
+function asBlobPhotos(pkg: ShowPackage): ShowPackage {
+  const photo = (p: PhotoRef | null): PhotoRef | null => {
+    if (!p?.bytes) return p;
+    const blob = new Blob([p.bytes as BlobPart], { type: p.mime });
+    rememberBlobCrc(blob, knownBlobCrc(p.bytes)!);
+    rememberSpansFor([blob], [photoSpanOf(p.bytes)!.at], doc);
+    return { base64: '', mime: p.mime, ext: p.ext, blob };
+  };
+  return { ...pkg, fixtures: pkg.fixtures.map((f) => ({ ...f, photos: f.photos.map(photo) })) };
+}
+
+/** The show opened, with its photos as byte objects placed in the file (the page holds an opened show's photos as bytes). */
 async function opened(seed = 1): Promise<ShowPackage> {
   host.putFile(doc, await packageBytes(show(seed)));
-  return readDocumentFile(doc);
+  return asBlobPhotos(await readDocumentFile(doc));
 }
 
 async function readAll(pkg: ShowPackage): Promise<string[]> {

@@ -7,7 +7,7 @@
 import { fileReadRange, type FileStretch } from '../host';
 import { crc32, knownBlobCrc, photoSpanOf } from '../package';
 import type { PhotoRef } from '../document';
-import { photoBase64 } from '../photos';
+import { bytesToBase64, btoaBase64, photoBase64 } from '../photos';
 
 /** A stretch is cut once it would grow past this. */
 export const STRETCH_BYTES = 4 * 1024 * 1024;
@@ -66,23 +66,7 @@ export function planStretches(photos: readonly BlobPhoto[]): { stretches: Stretc
   return { stretches, rest };
 }
 
-const BTOA_CHUNK = 3 * 8192;
-
-/** Base64 of the bytes: the web view's own encoder when it has one, else `btoa` over binary strings a few KiB long. */
-export const bytesToBase64: (bytes: Uint8Array) => string = (() => {
-  const own = (Uint8Array.prototype as { toBase64?: (this: Uint8Array) => string }).toBase64;
-  if (typeof own === 'function') return (bytes: Uint8Array) => own.call(bytes);
-  return btoaBase64;
-})();
-
-/** `bytesToBase64` without the web view's encoder (chunks of a multiple of three bytes join without padding between). */
-export function btoaBase64(bytes: Uint8Array): string {
-  const parts: string[] = [];
-  for (let i = 0; i < bytes.length; i += BTOA_CHUNK) {
-    parts.push(btoa(String.fromCharCode.apply(null, bytes.subarray(i, i + BTOA_CHUNK) as unknown as number[])));
-  }
-  return parts.join('');
-}
+export { bytesToBase64, btoaBase64 };
 
 /**
  * Reads one file's stretches in order, a few at a time. Only stretches that

@@ -101,9 +101,9 @@ export function adoptSheet(doc: Document, html: string): void {
   });
   // Stripped while still in the parsed document, which has no browsing context and so loads and runs nothing.
   stripActiveMarkup(sheet.body);
-  const body = doc.importNode(sheet.body, true);
   doc.head.replaceChildren(...styles);
-  doc.body.replaceChildren(...Array.from(body.childNodes));
+  // Moved over, not copied: a sheet of a thousand photos holds their data twice else.
+  doc.body.replaceChildren(...Array.from(sheet.body.childNodes));
   const title = sheet.querySelector('title')?.textContent?.trim();
   doc.title = title || 'PRINT';
 }
@@ -212,6 +212,8 @@ export async function runPrintWindow(sheetPath: string, doc: Document = document
   // Only a file named as PRINT names its sheets: never whatever else an address may name.
   if (isPrintSheetFile(sheetPath)) void fileRemove(sheetPath).catch(() => undefined);
   adoptSheet(doc, html);
+  // The text is in the page now; the print waits for its pictures without holding it.
+  html = '';
   const rules = doc.createElement('style');
   rules.textContent = SYSTEM_PRINT_RULES;
   doc.head.appendChild(rules);

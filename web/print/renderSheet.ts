@@ -26,7 +26,7 @@ import { sheetFontFaces } from './sheetFonts';
 import { sheetPageScript, sheetStylesheet } from './sheetStyles';
 import { escapeHtml, focusFontForText, fontForText, formatDmxBadge, photoDataParts, wordMarkSvg } from './sheetText';
 import { revisionLabel } from '../grid';
-import { marksToSvg } from '../photos';
+import { bytesToBase64, marksToSvg } from '../photos';
 
 export interface SheetInput {
   show: ShowInfo;
@@ -45,9 +45,24 @@ const DASH = '—';
 // strings nor scanned again on its way to bytes.
 type Markup = string | Base64Data | readonly Markup[];
 
-/** A photo's Base64 text: ASCII only (photoDataParts keeps nothing else). */
+/**
+ * A photo's Base64 text: ASCII only (photoDataParts keeps nothing else), or
+ * the bytes it is the Base64 of, encoded only when the sheet's bytes are
+ * made, so that a sheet of hundreds of photos never holds all their texts.
+ */
 export class Base64Data {
-  constructor(readonly text: string) {}
+  constructor(private readonly data: string | Uint8Array) {}
+  /** The text, or the bytes it is the Base64 of. */
+  get raw(): string | Uint8Array {
+    return this.data;
+  }
+  get text(): string {
+    return typeof this.data === 'string' ? this.data : bytesToBase64(this.data);
+  }
+  /** The text's length, without encoding bytes for it. */
+  get length(): number {
+    return typeof this.data === 'string' ? this.data.length : Math.ceil(this.data.length / 3) * 4;
+  }
 }
 const SECTION_NAMES: Record<SectionKey, string> = { cues: 'Cues', presets: 'Presets', groups: 'Groups', fixtures: 'Fixtures' };
 
@@ -88,9 +103,11 @@ function footer(ctx: Ctx, sectionName: string): string {
 
 // The address needs no escaping: its type is one of three fixed texts and its
 // data holds only Base64 letters.
-function photoImg(photo: Parameters<typeof photoDataParts>[0], cls?: string): Markup {
+function photoImg(photo: Parameters<typeof photoDataParts>[0] & { bytes?: unknown }, cls?: string): Markup {
   const [head, data] = photoDataParts(photo);
-  return [`<img${cls ? ` class="${cls}"` : ''} src="${head}`, new Base64Data(data), '" alt="" onclick="lbOpen(this)">'];
+  // A photo read from a package without Base64 of its own goes in as its bytes.
+  const bytes = data === '' && photo?.bytes instanceof Uint8Array ? photo.bytes : null;
+  return [`<img${cls ? ` class="${cls}"` : ''} src="${head}`, new Base64Data(bytes ?? data), '" alt="" onclick="lbOpen(this)">'];
 }
 
 function photoStrip(record: PhotoHolder): Markup {
@@ -316,7 +333,7 @@ export function renderSheetPieces(input: SheetInput): (string | Base64Data)[] {
     if (typeof m === 'string') {
       if (m !== '') out.push(m);
     } else if (m instanceof Base64Data) {
-      if (m.text !== '') out.push(m);
+      if (m.length !== 0) out.push(m);
     } else for (const part of m) walk(part);
   };
   walk(sheetMarkup(input));

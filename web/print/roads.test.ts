@@ -4,7 +4,7 @@ import { normalizePackage, type PhotoRef, type ShowPackage } from '../document';
 import type { FakeHost } from '../host/testing/fakeHost';
 import { DOCUMENTS, freshPage } from '../frame/testing/setup';
 import { readSheetPhotos } from './photoReads';
-import { exportSheetHtml, inlineAllPhotos, inlinePhotos, openPrintWindow, printPackage, printWindowAddress, safeShowFileName } from './roads';
+import { exportSheetHtml, inlineAllPhotos, inlinePhotos, openPrintWindow, packageToSheetBytes, printPackage, printWindowAddress, safeShowFileName } from './roads';
 import { sheetPaperFor } from './options';
 
 let host: FakeHost;
@@ -134,6 +134,51 @@ describe('EXPORT HTML', () => {
     host.saveDialogAnswers.push(`${DOCUMENTS}/out.html`);
     host.fail('file_write', 'disk full');
     await expect(exportSheetHtml(pkg(), {})).rejects.toBe('disk full');
+  });
+
+  // Photos the page holds as bytes, each about 1 MiB of Base64: the sheet goes to the file in several calls.
+  const heldPhoto = (seed: number): PhotoRef => {
+    const bytes = new Uint8Array(800_000);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = (i * 131 + seed * 17 + (i >> 9)) & 255;
+    return { base64: '', mime: 'image/jpeg', ext: 'jpg', bytes };
+  };
+  const bigShow = () => {
+    const p = pkg();
+    return { ...p, fixtures: Array.from({ length: 12 }, (_, i) => ({ ...p.fixtures[0], id: `f${i}`, photos: slots({ 0: heldPhoto(i) }) })) };
+  };
+
+  it('writes a large sheet a few MiB at a time, under a temporary name renamed over the target, with the photos held as bytes in it', async () => {
+    const show = bigShow();
+    const target = `${DOCUMENTS}/big.html`;
+    host.putFile(target, new TextEncoder().encode('the old sheet'));
+    host.saveDialogAnswers.push(target);
+    await exportSheetHtml(show, {});
+    const writes = host.writes.filter((w) => w.path.startsWith(`${target}.tmp-`));
+    expect(writes.length).toBeGreaterThan(2);
+    expect(Math.max(...writes.map((w) => w.bytes))).toBeLessThan(8 * 1024 * 1024);
+    // Each call goes on where the last one ended; only the last one is flushed.
+    let at = 0;
+    for (const [i, w] of writes.entries()) {
+      expect(w.at).toBe(i === 0 ? null : at);
+      expect(w.more).toBe(i < writes.length - 1);
+      at += w.bytes;
+    }
+    const file = Buffer.from(host.files.get(target)!);
+    for (const f of show.fixtures) expect(file.includes(`base64,${Buffer.from(f.photos[0]!.bytes!).toString('base64')}"`)).toBe(true);
+    expect(file.equals(packageToSheetBytes(show, {}))).toBe(true);
+    expect([...host.files.keys()].filter((k) => k.includes('.tmp-'))).toEqual([]);
+    // Nothing was read: the photos' bytes were at hand.
+    expect(FileReader.prototype.readAsDataURL).not.toHaveBeenCalled();
+  });
+
+  it('a write that fails half way leaves the old sheet as it was and no temporary file', async () => {
+    const target = `${DOCUMENTS}/big.html`;
+    host.putFile(target, new TextEncoder().encode('the old sheet'));
+    host.saveDialogAnswers.push(target);
+    host.fail('file_write', 'No space left on device', 1, (args) => args.at !== undefined);
+    await expect(exportSheetHtml(bigShow(), {})).rejects.toBe('No space left on device');
+    expect(decode(host.files.get(target))).toBe('the old sheet');
+    expect([...host.files.keys()].filter((k) => k.includes('.tmp-'))).toEqual([]);
   });
 });
 

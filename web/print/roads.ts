@@ -2,12 +2,12 @@
 // where the user chooses or handed to a print window.
 import type { PhotoHolder, PhotoSlot, ShowPackage } from '../document';
 import { defaultSavePath, rememberSaveFolder } from '../frame/files';
-import { dialogSaveFile, fileRemove, fileWrite, folderPath, pathJoin, webviewWindowOpen, windowDestroy, windowList } from '../host';
+import { dialogSaveFile, fileExists, fileRemove, fileRename, fileWrite, folderPath, pathJoin, webviewWindowOpen, windowDestroy, windowList } from '../host';
 import { sheetPaperFor, type ExportOptions, type SheetPaper } from './options';
 import { photoBase64 } from '../photos';
 import { printedSlots, readSheetPhotos, type PhotoReads } from './photoReads';
-import { renderSheetHtml, renderSheetPieces, type SheetInput } from './renderSheet';
-import { sheetBytes } from './sheetBytes';
+import { renderSheetHtml, renderSheetPieces, type Base64Data, type SheetInput } from './renderSheet';
+import { ChunkBuffers, sheetBytes, sheetChunks } from './sheetBytes';
 
 import { PRINT_WINDOW_LABEL, printSheetFileName } from './printPage';
 
@@ -28,13 +28,20 @@ export function packageToSheetBytes(pkg: ShowPackage, options?: Partial<ExportOp
   return sheetBytes(renderSheetPieces(sheetInput(pkg, options)));
 }
 
+/** The sheet's pieces, photos that the page holds as bytes among them, to be made into bytes chunk by chunk. */
+export function packageToSheetPieces(pkg: ShowPackage, options?: Partial<ExportOptions> | null): (string | Base64Data)[] {
+  return renderSheetPieces(sheetInput(pkg, options));
+}
+
 // Only the slots the sheet prints are read: a spare that cannot be read never
-// fails an export it would not appear in.
+// fails an export it would not appear in. A photo the page holds as bytes is
+// left as it is: the sheet takes its Base64 from them as it is written.
 async function withInlined<T extends PhotoHolder>(record: T, slots: number, reads: PhotoReads | null): Promise<T> {
   if (!Array.isArray(record.photos)) return record;
   const photos: PhotoSlot[] = await Promise.all(
     record.photos.map(async (p, i) => {
       if (!p || i >= slots || (typeof p.base64 === 'string' && p.base64 !== '')) return p;
+      if (p.bytes instanceof Uint8Array) return p;
       const read = p.blob instanceof Blob ? reads?.get(p.blob) : undefined;
       return { ...p, base64: await (read ?? photoBase64(p)) };
     }),
@@ -69,9 +76,62 @@ export function safeShowFileName(pkg: Pick<ShowPackage, 'show'>): string {
   return Array.from(safe).slice(0, STEM_LIMIT).join('');
 }
 
-const utf8 = (html: string | Uint8Array) => (typeof html === 'string' ? new TextEncoder().encode(html) : html);
+type SheetPieces = readonly (string | Base64Data)[];
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+/**
+ * Writes the sheet as the file at `path` a chunk of a few MiB per call, each
+ * going on where the last ended; the next chunk (and the Base64 of its
+ * photos) is made while one is written, so the sheet is never whole in
+ * memory. A failure leaves what the calls before it wrote.
+ */
+async function writeSheetChunks(path: string, pieces: SheetPieces): Promise<void> {
+  // Two buffers in turn: the one being written is never the one being filled.
+  const chunks = sheetChunks(pieces, undefined, new ChunkBuffers());
+  let written = 0;
+  let next = chunks.next();
+  while (!next.done) {
+    const write = fileWrite(path, next.value, written === 0 ? { more: true } : { at: written, more: true });
+    written += next.value.length;
+    next = chunks.next();
+    await write;
+  }
+  // The last call flushes the file to disk (and makes it, for a sheet of nothing).
+  await fileWrite(path, new Uint8Array(0), written === 0 ? undefined : { at: written });
+}
+
+async function removeIfPresent(path: string): Promise<void> {
+  try {
+    if (await fileExists(path)) await fileRemove(path);
+  } catch {
+    // best effort
+  }
+}
+
+/**
+ * The sheet in the file at `path`, whole or not at all: written beside it
+ * under a temporary name, then renamed over it. Where the host refuses a
+ * temporary file there (a file outside the user's folders, allowed by the
+ * user's choice), it is written in place in one call.
+ */
+async function writeSheetFile(path: string, pieces: SheetPieces): Promise<void> {
+  const tmp = `${path}.tmp-${Date.now()}`;
+  try {
+    await writeSheetChunks(tmp, pieces);
+  } catch (e) {
+    await removeIfPresent(tmp);
+    if (!String(e instanceof Error ? e.message : e).startsWith('forbidden path')) throw e;
+    await fileWrite(path, sheetBytes(pieces));
+    return;
+  }
+  try {
+    await fileRename(tmp, path);
+  } catch (e) {
+    await removeIfPresent(tmp);
+    throw e;
+  }
+}
 
 /**
  * EXPORT HTML. The sheet does not depend on where it goes, so it is made while
@@ -83,20 +143,30 @@ export async function exportSheetHtml(pkg: ShowPackage, options?: Partial<Export
   const suggested = await defaultSavePath(`${safeShowFileName(pkg)}.html`);
   const answer = dialogSaveFile([{ name: 'HTML document', extensions: ['html'] }], suggested);
   // Made in a later task, so the dialog is asked for before the page is busy.
-  const sheet = nextTask().then(async () => packageToSheetBytes(await inlinePhotos(pkg, options, early), options));
+  const sheet = nextTask().then(async () => packageToSheetPieces(await inlinePhotos(pkg, options, early), options));
   // A sheet that fails while the dialog is cancelled is no failure of the export.
   sheet.catch(() => undefined);
   const path = await answer;
   if (path === null) return null;
   void rememberSaveFolder(path);
-  await fileWrite(path, await sheet);
+  await writeSheetFile(path, await sheet);
   return path;
 }
 
-export async function writeTempSheet(html: string | Uint8Array, stem: string): Promise<string> {
+export async function writeTempSheet(html: string | Uint8Array | SheetPieces, stem: string): Promise<string> {
   const folder = await folderPath('temporary');
   const path = await pathJoin(folder, printSheetFileName(stem, Date.now()));
-  await fileWrite(path, utf8(html));
+  if (typeof html === 'string' || html instanceof Uint8Array) {
+    await fileWrite(path, typeof html === 'string' ? new TextEncoder().encode(html) : html);
+    return path;
+  }
+  try {
+    await writeSheetChunks(path, html);
+  } catch (e) {
+    // A sheet cut short must not stay behind for a print window to read.
+    await removeIfPresent(path);
+    throw e;
+  }
   return path;
 }
 
@@ -132,7 +202,7 @@ export function openPrintWindow(sheetPath: string, paper: SheetPaper): Promise<v
 }
 
 export async function printPackage(pkg: ShowPackage, options?: Partial<ExportOptions> | null, reads: PhotoReads | null = null): Promise<void> {
-  const path = await writeTempSheet(packageToSheetBytes(await inlinePhotos(pkg, options, reads), options), safeShowFileName(pkg));
+  const path = await writeTempSheet(packageToSheetPieces(await inlinePhotos(pkg, options, reads), options), safeShowFileName(pkg));
   try {
     await openPrintWindow(path, sheetPaperFor(options));
   } catch (error) {

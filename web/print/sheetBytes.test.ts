@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { normalizePackage } from '../document';
 import { Base64Data, renderSheetHtml, renderSheetPieces } from './renderSheet';
-import { sheetBytes } from './sheetBytes';
+import { ChunkBuffers, encodeBase64Into, sheetBytes, sheetChunks } from './sheetBytes';
 
 const joined = (pieces: (string | Base64Data)[]) => new TextEncoder().encode(pieces.map((p) => (typeof p === 'string' ? p : p.text)).join(''));
 const long = (s: string, n: number) => s.repeat(Math.ceil(n / s.length)).slice(0, n);
@@ -41,5 +41,68 @@ describe('sheet pieces', () => {
     const html = renderSheetHtml(input);
     expect(Buffer.compare(sheetBytes(pieces), new TextEncoder().encode(html))).toBe(0);
     expect(html).not.toContain('<script>alert');
+  });
+});
+
+describe('sheet chunks', () => {
+  const photoBytes = (n: number, seed: number) => Uint8Array.from({ length: n }, (_, i) => (i * 31 + seed * 7) & 255);
+
+  it('in chunks of any size, the bytes joined are those of the whole sheet, with photo bytes as their Base64', () => {
+    const a = photoBytes(3000, 1);
+    const b = photoBytes(5, 2);
+    const pieces = ['<p>Гамлет 😀', new Base64Data(a), `</p>${long('ж', 9000)}\ud83d`, '\ude00', new Base64Data('QUJD'), new Base64Data(b), 'end'];
+    const whole = new TextEncoder().encode(
+      pieces.map((p) => (typeof p === 'string' ? p : p.text)).join(''),
+    );
+    expect(pieces[1] instanceof Base64Data && pieces[1].text).toBe(Buffer.from(a).toString('base64'));
+    for (const size of [1, 100, 4096, 20000, Infinity]) {
+      const chunks = [...sheetChunks(pieces, size)];
+      expect(Buffer.compare(Buffer.concat(chunks), whole)).toBe(0);
+      // Bounded by the size asked for, give or take a photo or a run that was not cut.
+      if (size === 4096) expect(Math.max(...chunks.map((c) => c.length))).toBeLessThan(4096 + 70 * 1024);
+      if (size === Infinity) expect(chunks).toHaveLength(1);
+    }
+  });
+
+  it('never cuts a chunk between the halves of a surrogate pair', () => {
+    const pieces = ['x'.repeat(99) + '\ud83d', '\ude00'];
+    expect(new TextDecoder().decode(Buffer.concat([...sheetChunks(pieces, 100)]))).toBe(`${'x'.repeat(99)}😀`);
+  });
+});
+
+describe('Base64 into bytes', () => {
+  it.each([0, 1, 2, 3, 4, 5, 255, 256, 257, 65537])('%i bytes give the letters of the standard encoding', (n) => {
+    const bytes = Uint8Array.from({ length: n }, (_, i) => (i * 7919 + 13) & 255);
+    const out = new Uint8Array(Math.ceil(n / 3) * 4 + 6).fill(33);
+    expect(encodeBase64Into(bytes, out, 3)).toBe(Math.ceil(n / 3) * 4);
+    expect(Buffer.from(out.subarray(3, 3 + Math.ceil(n / 3) * 4)).toString('latin1')).toBe(Buffer.from(bytes).toString('base64'));
+    // Nothing around the letters is touched.
+    expect([...out.subarray(0, 3), ...out.subarray(3 + Math.ceil(n / 3) * 4)]).toEqual([33, 33, 33, 33, 33, 33]);
+  });
+});
+
+describe('chunk buffers', () => {
+  it('gives the memory of a chunk to the one two after it, never to the next, and the bytes still come out whole', () => {
+    const buffers = new ChunkBuffers();
+    const a = buffers.take(100);
+    const b = buffers.take(100);
+    const c = buffers.take(80);
+    expect(a.buffer).not.toBe(b.buffer);
+    expect(c.buffer).toBe(a.buffer);
+    // A chunk larger than the memory at hand gets more.
+    expect(buffers.take(500).length).toBe(500);
+    const photo = (seed: number) => new Base64Data(Uint8Array.from({ length: 3000 }, (_, i) => (i * 7 + seed) & 255));
+    const pieces = ['<p>', photo(1), 'x'.repeat(50), photo(2), '<br>', photo(3), 'y'.repeat(50), photo(4), new Base64Data('QUJD'), '</p>'];
+    const whole = Buffer.from(sheetBytes(pieces));
+    // Each chunk copied out as it comes, as a write takes it: the ones after may reuse its memory.
+    const copied: Buffer[] = [];
+    const memory = new Set<ArrayBufferLike>();
+    for (const c of sheetChunks(pieces, 1000, new ChunkBuffers())) {
+      copied.push(Buffer.from(c));
+      memory.add(c.buffer);
+    }
+    expect(copied.length).toBeGreaterThan(3);
+    expect(memory.size).toBeLessThan(copied.length);
+    expect(Buffer.concat(copied).equals(whole)).toBe(true);
   });
 });

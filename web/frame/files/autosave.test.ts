@@ -146,7 +146,7 @@ describe('restoring', () => {
     const restored = (await restoreAutosave())!;
     expect(restored.photosRecovered).toBe(true);
     const [f12, noChannel] = restored.pkg.fixtures;
-    expect(f12.photos.map((p) => (p?.blob as Blob | undefined)?.size ?? null)).toEqual(six([100, 100]));
+    expect(f12.photos.map((p) => photoByteSize(p))).toEqual(six([100, 100]));
     expect(f12.photoMarks).toEqual(six([marks(0.7), marks(0.2)]));
     // matched by id although its channel is empty
     expect(noChannel.photos[0]).not.toBeNull();
@@ -169,17 +169,17 @@ describe('restoring', () => {
       doc,
     );
     const { pkg } = (await restoreAutosave())!;
-    expect((pkg.fixtures[0].photos[0]?.blob as Blob).size).toBe(10);
+    expect(photoByteSize(pkg.fixtures[0].photos[0])).toBe(10);
     expect(pkg.fixtures[1].photos).toEqual(six([]));
     expect(pkg.fixtures[1].photoMarks).toEqual(six([marks(0.3)]));
-    expect((pkg.cues[0].photos[0]?.blob as Blob).size).toBe(40);
+    expect(photoByteSize(pkg.cues[0].photos[0])).toBe(40);
   });
 
   it('matches by id first: a row whose channel changed after the save gets its own photos', async () => {
     await saveFile(makeShow({ fixtures: [fixture('fx1', '1', [jpeg(11)]), fixture('fx2', '2', [jpeg(22)])] }));
     await writeAutosave(makeShow({ fixtures: [fixture('fx1', '2', []), fixture('new', '1', [])] }), doc);
     const { pkg } = (await restoreAutosave())!;
-    expect((pkg.fixtures[0].photos[0]?.blob as Blob).size).toBe(11);
+    expect(photoByteSize(pkg.fixtures[0].photos[0])).toBe(11);
     // fx1's photos are claimed by id; the key rule gives the new row nothing of them
     expect(pkg.fixtures[1].photos).toEqual(six([]));
   });

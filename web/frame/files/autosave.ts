@@ -68,6 +68,8 @@ export async function autosavePath(): Promise<string> {
 
 export function photoByteSize(slot: unknown): number | null {
   if (!isRecord(slot)) return null;
+  // The bytes read from a package, as they are held.
+  if (slot.bytes instanceof Uint8Array) return slot.bytes.byteLength;
   const blob = slot.blob as { size?: unknown; byteLength?: unknown } | undefined | null;
   if (blob && typeof blob === 'object') {
     if (typeof blob.size === 'number') return blob.size;

@@ -194,8 +194,8 @@ describe('open: photos the file lists but lacks', () => {
     });
     const [f1, f2] = st().pkg!.fixtures;
     expect(st().pkg!.show.photos[0]).toBeNull();
-    expect(f1.photos[0]?.blob?.size).toBe(10);
-    expect(f2.photos.slice(0, 3).map((p) => p?.blob?.size ?? null)).toEqual([null, 21, null]);
+    expect(f1.photos[0]?.bytes?.byteLength).toBe(10);
+    expect(f2.photos.slice(0, 3).map((p) => p?.bytes?.byteLength ?? null)).toEqual([null, 21, null]);
   });
 
   it('a newer-format file with missing photos says both in one notice', async () => {
@@ -214,7 +214,7 @@ describe('open: photos the file lists but lacks', () => {
     host.files.set(other, await packageBytes(photoShow()));
     await openDocument(other);
     expect(st().notice).toBeNull();
-    expect(st().pkg!.fixtures[1].photos[2]?.blob?.size).toBe(22);
+    expect(st().pkg!.fixtures[1].photos[2]?.bytes?.byteLength).toBe(22);
   });
 
   const m = (section: MissingPhoto['section'], index: number, damage?: string): MissingPhoto => ({

@@ -123,9 +123,15 @@ async function open(path: string): Promise<void> {
   let newer = false;
   let missing: MissingPhoto[] = [];
   try {
+    // A figure per photo read: the busy line is drawn again only when it changes.
+    let shown = 0;
     const pkg = await readDocumentFile(
       resolved,
-      (percent) => store().setBusy({ label, percent }),
+      (percent) => {
+        if (percent === shown) return;
+        shown = percent;
+        store().setBusy({ label, percent });
+      },
       () => {
         newer = true;
       },

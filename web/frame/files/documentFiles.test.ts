@@ -225,7 +225,9 @@ describe('photos the document file already holds', () => {
     const [marked, whole] = worker.built;
     expect(worker.built).toHaveLength(2);
     expect(marked.fixtures[0].photos[0]!.blob instanceof Blob).toBe(false);
-    expect(whole.fixtures[0].photos[0]!.blob instanceof Blob).toBe(true);
+    // Each photo's own bytes, not the whole file they are a view of.
+    const again = whole.fixtures[0].photos[0]!.bytes!;
+    expect([again.byteLength, again.buffer.byteLength]).toEqual([40000, 40000]);
     const refused = worker.replies.find((r) => r.kind === 'error');
     expect(refused).toMatchObject({ wantsBytes: true });
     expect(String(refused!.message)).toContain('were not posted');
@@ -245,6 +247,20 @@ describe('photos the document file already holds', () => {
     const saved = await readPackageBytes(host.files.get(copy));
     expect((await photoBytes(saved)).join() === (await photoBytes(withPhotos())).join()).toBe(true);
     expect(hex(await (saved.show.photos[0] as { blob: Blob }).blob.arrayBuffer()) === hex(await added.blob.arrayBuffer())).toBe(true);
+  });
+
+  it('when the file no longer holds them, are written by the page from the bytes it read, none posted to the worker', async () => {
+    host.files.set(doc, await packageBytes(withPhotos()));
+    const opened = await readDocumentFile(doc);
+    host.files.set(doc, await packageBytes(withPhotos(7)));
+    await writeDocumentFile(doc, setTitle('mine')(opened));
+    const whole = worker.built.at(-1)!.fixtures.flatMap((f) => f.photos.filter((p) => p !== null)) as { blob: unknown; bytes?: unknown }[];
+    expect(whole.map((p) => [p.blob, p.bytes])).toEqual([40000, 30000, 50000].map((size) => [{ storedBytes: size, type: 'image/jpeg', held: true }, undefined]));
+    // The last write carries the package's own bytes and the photos, no range of any file.
+    const last = writes().at(-1)!;
+    expect(last.args.from).toBeUndefined();
+    expect(last.body!.length).toBe(host.files.get(doc)!.length);
+    expect((await photoBytes(await readPackageBytes(host.files.get(doc)))).join() === (await photoBytes(withPhotos())).join()).toBe(true);
   });
 
   it('are built whole when the file no longer holds them, and nothing is lost', async () => {
@@ -317,7 +333,7 @@ describe('readDocumentFile', () => {
     const told: unknown[] = [];
     const read = await readDocumentFile(doc, undefined, undefined, (m) => told.push(...m));
     expect(told).toEqual([{ entry: 'presetphoto/preset_0_photo3.jpg', section: 'presets', index: 0, slot: 3 }]);
-    expect(read.presets[0].photos[1]?.blob?.size).toBe(8);
+    expect(read.presets[0].photos[1]?.bytes?.byteLength).toBe(8);
     expect(settingsOf(host).get('recentFiles')).toEqual([doc]);
     warn.mockRestore();
   });

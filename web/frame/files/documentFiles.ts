@@ -5,6 +5,7 @@ import type { ShowPackage } from '../deps/model';
 import { addRecentFile, resolveRecentPath } from '../settings/recentFiles';
 import { readSetting, writeSetting } from '../settings/settingsFile';
 import { DOCUMENT_FILTER_EXTENSIONS, folderOf, isWindowsPath } from './paths';
+import { writeInPieces } from './pieceWriter';
 
 export type { FileFilter };
 
@@ -57,8 +58,10 @@ async function addRecentAfterFileWork(path: string): Promise<void> {
   }
 }
 
+// The host's answer is a buffer of exactly the file's bytes, the page's own: it is moved to the worker as it is.
 function ownBuffer(bytes: ArrayBuffer | ArrayBufferView): ArrayBuffer {
-  const view = bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  if (bytes instanceof ArrayBuffer) return bytes;
+  const view = new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   return view.slice().buffer;
 }
 
@@ -72,8 +75,15 @@ export async function readDocumentFile(
   onNewerFormat?: (version: number) => void,
   onMissingPhotos?: (missing: MissingPhoto[]) => void,
 ): Promise<ShowPackage> {
+  const packing = framePacking();
+  // The worker starts (loads and runs its code) while the file is read.
+  try {
+    packing.getPackingWorker();
+  } catch {
+    // the parse reports it
+  }
   const bytes = await host.fileRead(path);
-  const pkg = await framePacking().requestParse(ownBuffer(bytes), onProgress, onNewerFormat, onMissingPhotos, path);
+  const pkg = await packing.requestParse(ownBuffer(bytes), onProgress, onNewerFormat, onMissingPhotos, path);
   await addRecentAfterFileWork(path);
   return pkg;
 }
@@ -166,18 +176,28 @@ export async function writeDocumentFile(
   const packing = framePacking();
   const source = spanSourceOf(pkg);
   let built = await packing.requestBuild(pkg, onProgress, source?.spans);
-  const whole = async () => (built = await packing.requestBuild(pkg, onProgress)).buffer;
+  let from = source?.file;
+  // Built again without the file the photos lay in, when it no longer holds them.
+  const whole = async () => {
+    built = await packing.requestBuild(pkg, onProgress);
+    from = undefined;
+  };
   const handedOver = <T>(writing: Promise<T>): Promise<T> => {
     onHandedOver?.();
     return writing;
   };
+  const put = (to: string, callBytes?: number) => {
+    if (!built.pieces) return handedOver(host.fileWrite(to, built.buffer));
+    const pieces = { body: new Uint8Array(built.buffer), pieces: built.pieces, from, photos: built.photos };
+    return writeInPieces(to, pieces, onHandedOver, callBytes);
+  };
   const write = async (to: string) => {
-    if (!built.pieces || !source) return handedOver(host.fileWrite(to, built.buffer));
     try {
-      await handedOver(host.fileWriteFrom(to, source.file, built.pieces, built.buffer));
+      await put(to);
     } catch (e) {
-      if (!host.isChangedSourceFailure(e)) throw e;
-      await host.fileWrite(to, await whole());
+      if (!from || !host.isChangedSourceFailure(e)) throw e;
+      await whole();
+      await put(to);
     }
   };
 
@@ -205,8 +225,9 @@ export async function writeDocumentFile(
       throw e;
     }
   } else if (isForbiddenPathFailure(tmpFailure)) {
-    // In place, the document cannot be its own source.
-    await handedOver(host.fileWrite(path, built.pieces ? await whole() : built.buffer));
+    // In place, the document cannot be its own source, and it is written in one call: never cut between two.
+    if (from) await whole();
+    await put(path, Infinity);
   } else {
     await removeIfPresent(tmp);
     throw tmpFailure;

@@ -10,7 +10,8 @@ import { windowTitleFor } from './windowTitle';
 // The editor, its tables, pickers and catalogues load apart from the start
 // screen, so the first paint waits for none of them. They are fetched once the
 // start screen's entrance is over: evaluating them is a long task that would
-// stop the animation for a few frames. A show opened sooner loads them then.
+// stop the animation for a few frames. A show opened sooner loads them as its
+// file is read, so the editor is ready when the show is.
 const loadEditor = () => import('../../editor');
 const EditorScreen = lazy(() => loadEditor().then((m) => ({ default: m.EditorScreen })));
 const PREFETCH_MS = REVEAL_END_MS + 200;
@@ -32,7 +33,15 @@ export function AppRoot() {
       void loadEditor().catch(() => undefined);
       void loadStartDialogs().catch(() => undefined);
     }, PREFETCH_MS);
-    return () => clearTimeout(t);
+    const opening = documentStore.subscribe((st) => {
+      if (st.busy === null || st.pkg !== null) return;
+      opening();
+      void loadEditor().catch(() => undefined);
+    });
+    return () => {
+      clearTimeout(t);
+      opening();
+    };
   }, []);
 
   useEffect(() => {

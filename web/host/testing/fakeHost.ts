@@ -88,6 +88,8 @@ export class FakeHost {
   /** Each file's version, raised by every putFile: the stamp of a stretch. */
   private versions = new Map<string, number>();
   dirs = new Set<string>();
+  /** Every file_write answered, in order: its path, `at`, how many bytes it wrote and whether more followed. */
+  writes: { path: string; at: number | null; bytes: number; more: boolean }[] = [];
   /** Files and folders picked in a dialog or dropped in this run. */
   allowedFiles = new Set<string>();
   allowedFolders: { path: string; recursive: boolean }[] = [];
@@ -272,7 +274,20 @@ export class FakeHost {
       this.checkPath(cmd, path);
       if (this.dirs.has(path)) throw `Is a directory: ${path}`;
       if (!this.dirs.has(parentOf(path))) throw `No such file or directory: ${path}`;
-      this.files.set(path, args.from === undefined ? bytes : this.assembled(cmd, path, args, bytes));
+      const written = args.from === undefined ? bytes : this.assembled(cmd, path, args, bytes);
+      if (args.at == null) {
+        this.files.set(path, written);
+      } else {
+        // Going on with a file an earlier call began, from exactly its end.
+        const before = this.files.get(path);
+        if (!before) throw `cannot write ${path}: No such file or directory`;
+        if (before.length !== args.at) throw `cannot write ${path}: the file is not ${String(args.at)} bytes long`;
+        const out = new Uint8Array(before.length + written.length);
+        out.set(before);
+        out.set(written, before.length);
+        this.files.set(path, out);
+      }
+      this.writes.push({ path, at: typeof args.at === 'number' ? args.at : null, bytes: written.length, more: args.more === true });
       return new ArrayBuffer(0);
     }
     if (cmd === 'clipboard_image') return (this.clipboardPicture ?? new Uint8Array(0)).slice().buffer;

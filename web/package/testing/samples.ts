@@ -81,7 +81,36 @@ export function claimSize(archive: Uint8Array, name: string, size: number): Uint
   throw new Error(`no entry ${name}`);
 }
 
+/** The photo's bytes, from whichever byte object holds them (a view of them, or a Blob). */
 export async function blobBytes(photo: PhotoRef | null | undefined): Promise<Uint8Array | null> {
+  if (photo?.bytes instanceof Uint8Array) return new Uint8Array(photo.bytes);
   if (!photo?.blob) return null;
   return new Uint8Array(await photo.blob.arrayBuffer());
+}
+
+/**
+ * The whole file a build answered with: its bytes, or its own bytes between
+ * the photos the page holds (`photos`, as the answer numbers them) and the
+ * ranges of `source`, put together as the page and the host write them.
+ */
+export function builtFile(
+  built: { buffer: ArrayBuffer; pieces?: readonly (readonly number[])[]; photos?: readonly unknown[] },
+  source?: Uint8Array,
+): Uint8Array {
+  const body = new Uint8Array(built.buffer);
+  if (!built.pieces) return body;
+  const parts: Uint8Array[] = [];
+  let at = 0;
+  for (const p of built.pieces) {
+    if (p.length === 1) parts.push(body.subarray(at, (at += p[0])));
+    else if (p.length === 2) parts.push(built.photos![p[0]] as Uint8Array);
+    else parts.push(source!.subarray(p[0], p[0] + p[1]));
+  }
+  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+  let o = 0;
+  for (const p of parts) {
+    out.set(p, o);
+    o += p.length;
+  }
+  return out;
 }

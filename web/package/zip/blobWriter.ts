@@ -22,17 +22,29 @@ export class SourceRange {
   ) {}
 }
 
-/** An entry whose data, as stored, is a byte object (read only once, with the whole archive) or a range of another file. */
+/** Stored data that the page holds and writes itself: the `length` bytes of its photo number `index` (in document order). */
+export class HeldBytes {
+  constructor(
+    readonly index: number,
+    readonly length: number,
+  ) {}
+}
+
+/** An entry whose data, as stored, is a byte object (read only once, with the whole archive), a range of another file or bytes the page holds. */
 export interface BlobEntry {
   readonly name: string;
   readonly method: ZipMethod;
   readonly crc: number;
   readonly size: number;
-  readonly stored: Blob | SourceRange;
+  readonly stored: Blob | Uint8Array | SourceRange | HeldBytes;
 }
 
-/** A piece of an archive as `finishPieces` gives it: the next `length` bytes of the body, or a range of the source with its CRC-32. */
-export type ArchivePiece = [length: number] | [at: number, length: number, crc: number];
+/**
+ * A piece of an archive as `finishPieces` gives it: the next `length` bytes
+ * of the body, a range of the source with its CRC-32, or the bytes of the
+ * page's photo number `photo`.
+ */
+export type ArchivePiece = [length: number] | [at: number, length: number, crc: number] | [photo: number, length: number];
 
 /**
  * Writes the same archive as `ZipWriter`, but as the parts of one byte
@@ -42,7 +54,7 @@ export type ArchivePiece = [length: number] | [at: number, length: number, crc: 
  * the archive's size; this fills one.
  */
 export class ZipBlobWriter {
-  private readonly parts: (Uint8Array | Blob | SourceRange)[] = [];
+  private readonly parts: (Uint8Array | Blob | SourceRange | HeldBytes)[] = [];
   private readonly dataAt = new Map<string, number>();
   private readonly rangeCrcs = new Map<SourceRange, number>();
   private used = 0;
@@ -73,7 +85,7 @@ export class ZipBlobWriter {
   /** Writes the directory, reads the whole archive once and hands over its bytes, exactly sized. */
   async finish(onProgress?: (percent: number) => void): Promise<Uint8Array> {
     const expected = this.close();
-    if (this.parts.some((p) => p instanceof SourceRange)) throw new Error('The archive holds ranges of another file.');
+    if (this.parts.some((p) => p instanceof SourceRange || p instanceof HeldBytes)) throw new Error('The archive holds bytes it does not have.');
     const whole = new Blob(this.parts as BlobPart[]);
     this.parts.length = 0;
     const out = new Uint8Array(await whole.arrayBuffer());
@@ -85,7 +97,8 @@ export class ZipBlobWriter {
   /**
    * Writes the directory and hands over the archive as pieces: its own bytes
    * (headers, small entries, byte objects read here) in one body, between
-   * the ranges of the other file, which stay unread.
+   * the ranges of the other file and the photos the page holds, which stay
+   * unread.
    */
   async finishPieces(onProgress?: (percent: number) => void): Promise<{ body: Uint8Array; pieces: ArchivePiece[] }> {
     const expected = this.close();
@@ -94,10 +107,10 @@ export class ZipBlobWriter {
     let run = 0;
     let total = 0;
     for (const part of this.parts) {
-      if (part instanceof SourceRange) {
+      if (part instanceof SourceRange || part instanceof HeldBytes) {
         if (run > 0) pieces.push([run]);
         run = 0;
-        pieces.push([part.at, part.length, this.rangeCrcs.get(part)!]);
+        pieces.push(part instanceof SourceRange ? [part.at, part.length, this.rangeCrcs.get(part)!] : [part.index, part.length]);
         total += part.length;
         continue;
       }
@@ -132,7 +145,7 @@ export class ZipBlobWriter {
     return this.used + tail.length;
   }
 
-  private write(name: string, method: number, crc: number, size: number, stored: Uint8Array | Blob | SourceRange, folder: boolean): void {
+  private write(name: string, method: number, crc: number, size: number, stored: BlobEntry['stored'], folder: boolean): void {
     const nameBytes = entryNameBytes(name);
     const storedSize = stored instanceof Uint8Array ? stored.length : stored instanceof Blob ? stored.size : stored.length;
     const offset = this.used;

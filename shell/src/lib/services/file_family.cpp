@@ -60,10 +60,45 @@ void with_paths(const HostAccess& access, const Request& r, const std::string& f
     }
 }
 
-// A file_write that assembles its file: the body's bytes between ranges of another file.
+// A file_write that assembles its file: the body's bytes between ranges of another file
+// (`from` and `pieces`), and/or after the bytes earlier calls wrote (`at`), not flushed
+// to disk yet when more of the file follows (`more`).
 struct Assembly {
-    std::string from;
-    std::vector<Piece> pieces;
+    std::optional<std::string> from;
+    std::vector<Piece> pieces; // with `from`; without it the whole body is one piece
+    std::optional<std::uint64_t> at;
+    bool more = false;
+};
+
+// The file an assembled write goes into: a new file or a Replacement, or one that an earlier call began.
+class Output {
+public:
+    Output(const std::filesystem::path& p, const Admit& admit, const Assembly& a) : path_(p), more_(a.more) {
+        if (a.at) fd_ = open_for_appending(p, *a.at, admit);
+        else replacement_ = std::make_unique<Replacement>(p, "write", admit, std::nullopt, true);
+    }
+    ~Output() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    int fd() const { return replacement_ ? replacement_->fd() : fd_; }
+    void commit() {
+        if (replacement_) {
+            replacement_->commit(!more_);
+            return;
+        }
+        if (!more_) flush_to_disk(fd_, path_);
+        const int f = fd_;
+        fd_ = -1;
+        if (::close(f) != 0) throw FileFailure(file_failure_text("write", path_, errno));
+    }
+
+private:
+    std::filesystem::path path_;
+    bool more_;
+    std::unique_ptr<Replacement> replacement_;
+    int fd_ = -1;
 };
 
 std::uint64_t whole_number(const channel::Request& r, const nlohmann::json& v, double most) {
@@ -72,12 +107,20 @@ std::uint64_t whole_number(const channel::Request& r, const nlohmann::json& v, d
     return static_cast<std::uint64_t>(v.get<double>());
 }
 
+std::optional<std::uint64_t> arg_bytes(const Request& r, std::string_view key);
+
 // `from` and `pieces` together or neither: [length] takes bytes of the body, [at, length, crc] of `from`.
 std::shared_ptr<const Assembly> assembly_of(const channel::Request& r) {
-    const bool has_from = r.args.is_object() && r.args.contains("from");
-    const bool has_pieces = r.args.is_object() && r.args.contains("pieces");
-    if (!has_from && !has_pieces) return nullptr;
+    const auto given = [&](const char* key) { return r.args.is_object() && r.args.contains(key) && !r.args[key].is_null(); };
+    const bool has_from = given("from");
+    const bool has_pieces = given("pieces");
+    const std::optional<std::uint64_t> at = arg_bytes(r, "at");
+    const bool more = given("more") && channel::arg_bool(r, "more");
+    if (!has_from && !has_pieces && !at && !more) return nullptr;
     auto a = std::make_shared<Assembly>();
+    a->at = at;
+    a->more = more;
+    if (!has_from && !has_pieces) return a;
     a->from = channel::arg_string(r, "from");
     const nlohmann::json& list = channel::arg_value(r, "pieces");
     if (!list.is_array())
@@ -102,21 +145,29 @@ std::shared_ptr<const Assembly> assembly_of(const channel::Request& r) {
 }
 
 // Both paths checked by the scopes of the call before anything is opened; the body fetched into
-// memory of our own, then the file put together in a Replacement of the target.
+// memory of our own, then the file put together in a Replacement of the target, or after what
+// an earlier call of the same file wrote.
 void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::string& path,
                      std::shared_ptr<const Assembly> assembly, channel::HostServices* services) {
     services->tasks().post([r = std::move(r), acc, path, assembly, services] {
         with_path(*acc, r, path, [&](const std::filesystem::path& p, const Admit& admit) {
-            const access::PathCheck from = acc->control().check_path(grants_of(r), r.family, assembly->from);
-            if (!from) throw FileFailure(from.error);
-            std::uint64_t size = 0;
-            auto source = std::make_shared<int>(open_for_reading(from.path, size, admit_for(*acc, r, assembly->from)));
-            auto guard = std::shared_ptr<void>(nullptr, [source](void*) { ::close(*source); });
+            auto source = std::make_shared<int>(-1);
+            std::filesystem::path source_path;
+            if (assembly->from) {
+                const access::PathCheck from = acc->control().check_path(grants_of(r), r.family, *assembly->from);
+                if (!from) throw FileFailure(from.error);
+                std::uint64_t size = 0;
+                *source = open_for_reading(from.path, size, admit_for(*acc, r, *assembly->from));
+                source_path = from.path;
+            }
+            auto guard = std::shared_ptr<void>(nullptr, [source](void*) {
+                if (*source >= 0) ::close(*source);
+            });
             // A new name (the save's temporary file) is written directly: the rename after it flushes the folder.
-            auto out = std::make_shared<Replacement>(p, "write", admit, std::nullopt, true);
-            const std::filesystem::path source_path = from.path;
+            auto out = std::make_shared<Output>(p, admit, *assembly);
             auto finish = [out, assembly, source, guard, p, source_path](const std::uint8_t* body, std::size_t n) {
-                write_pieces(out->fd(), p, body, n, *source, source_path, assembly->pieces);
+                if (assembly->from) write_pieces(out->fd(), p, body, n, *source, source_path, assembly->pieces);
+                else write_pieces(out->fd(), p, body, n, -1, {}, {Piece{false, 0, n, 0}});
                 out->commit();
             };
             if (!r.body_into) {

@@ -216,13 +216,14 @@ void Replacement::discard() noexcept {
     dir_ = -1;
 }
 
-void Replacement::commit() {
+void Replacement::commit(bool flush) {
     try {
         if (in_place_) {
             const off_t written = ::lseek(file_, 0, SEEK_CUR);
             if (written < 0 || ::ftruncate(file_, written) != 0) fail(what_, shown_);
         }
-        if (::fsync(file_) != 0) fail(what_, shown_);
+        // Only a new file written under its own name may wait for the rest of its bytes before its flush.
+        if ((flush || !direct_) && ::fsync(file_) != 0) fail(what_, shown_);
         const int f = file_;
         file_ = -1;
         if (::close(f) != 0) fail(what_, shown_);
@@ -456,6 +457,22 @@ void write_pieces(int out, const fs::path& target, const std::uint8_t* body, std
         if (!e.empty()) throw FileFailure(e);
     // Where a plain write would have left the offset: an in-place write is cut to it.
     if (::lseek(out, static_cast<off_t>(at), SEEK_SET) < 0) fail("write", target);
+}
+
+int open_for_appending(const fs::path& p, std::uint64_t size, const Admit& admit) {
+    // Without blocking and without following a link: only the regular file the scopes judged.
+    Fd fd(::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) fail("write", p);
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0) fail("write", p);
+    if (!S_ISREG(st.st_mode)) throw FileFailure("cannot write " + p.string() + ": not a regular file");
+    admit_or_fail(admit, real_path_of(fd.get()));
+    if (static_cast<std::uint64_t>(st.st_size) != size)
+        throw FileFailure("cannot write " + p.string() + ": the file is not " + std::to_string(size) + " bytes long");
+    if (::lseek(fd.get(), static_cast<off_t>(size), SEEK_SET) < 0) fail("write", p);
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    return fd.release();
 }
 
 void flush_to_disk(int fd, const fs::path& p) {

@@ -89,8 +89,12 @@ public:
 
     /** Where the bytes go, from offset 0. */
     int fd() const { return file_; }
-    /** Flushes what was written through fd() (or a duplicate of it) and puts it in the target's place. */
-    void commit();
+    /**
+     * Flushes what was written through fd() (or a duplicate of it) and puts it
+     * in the target's place. Without `flush`, only a target written directly
+     * (`new_directly`) is kept as written, unflushed: more of it follows.
+     */
+    void commit(bool flush = true);
 
 private:
     void discard() noexcept;
@@ -129,6 +133,13 @@ std::string changed_source_text(const std::filesystem::path& target, const std::
  */
 void write_pieces(int out, const std::filesystem::path& target, const std::uint8_t* body, std::size_t body_size,
                   int source_fd, const std::filesystem::path& source, const std::vector<Piece>& pieces);
+/**
+ * An open descriptor on an existing regular file of exactly `size` bytes, for
+ * writing more of it from there (its offset is at the end): a file written
+ * in several calls. Any other size fails ("... is not N bytes long"), so a
+ * call can only go on with a file, never overwrite or skip part of it.
+ */
+int open_for_appending(const std::filesystem::path& path, std::uint64_t size, const Admit& admit = Admit::any());
 /** Flushes what was written to the open file `fd` (of `path`) to disk. */
 void flush_to_disk(int fd, const std::filesystem::path& path);
 bool path_exists(const std::filesystem::path& path);

@@ -190,6 +190,28 @@ void read_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
     g_task_return_boolean(task, TRUE);
 }
 
+// The buffer the bytes were read into is locked (its data was taken through
+// the C API), and JavaScriptCore refuses to move a locked buffer to a worker:
+// the page would have to copy hundreds of megabytes first. The page gets
+// another ArrayBuffer over the same memory instead, made from its bytes and
+// never touched by the C API, so it moves. It holds the first buffer, which
+// owns the memory (inside the engine's own allocations), until it is
+// collected, wherever it was moved to; the first is let go on the page's own
+// thread.
+void release_owner(gpointer owner) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer v) -> gboolean {
+        g_object_unref(v);
+        return G_SOURCE_REMOVE;
+    }, owner, nullptr);
+}
+
+JSCValue* movable_view(JSCContext* js, JSCValue* owner, gsize length) {
+    gsize size = 0;
+    void* data = jsc_value_array_buffer_get_data(owner, &size);
+    if (!data || length > size) return nullptr;
+    return jsc_value_new_array_buffer(js, data, length, release_owner, g_object_ref(owner));
+}
+
 std::string exception_text(JSCContext* js, const char* fallback) {
     JSCException* e = jsc_context_get_exception(js);
     if (!e) return {};
@@ -203,12 +225,15 @@ void read_done(GObject*, GAsyncResult*, gpointer data) {
     std::string error = job->error;
     auto* js = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(job->page), kContextKey));
     JSCValue* buffer = job->buffer;
-    if (error.empty() && js && job->have < job->size) {
-        JSCValue* cut = jsc_value_object_invoke_method(buffer, "slice", G_TYPE_DOUBLE, 0.0, G_TYPE_DOUBLE,
-                                                       static_cast<double>(job->have), G_TYPE_NONE);
+    if (error.empty() && js) {
+        // A file that got shorter while it was read gives only what was there.
+        auto* ctor = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(job->page), kArrayBufferKey));
+        JSCValue* movable = job->have > 0 ? movable_view(js, buffer, job->have)
+                            : ctor    ? jsc_value_constructor_call(ctor, G_TYPE_DOUBLE, 0.0, G_TYPE_NONE)
+                                      : nullptr;
         g_object_unref(buffer);
-        buffer = cut;
-        error = exception_text(js, "cannot cut the buffer");
+        buffer = movable;
+        if (!buffer) error = "cannot hand the bytes over";
     }
     if (error.empty()) {
         JSCValue* q = js ? jsc_context_get_value(js, "__QVN__") : nullptr;
