@@ -222,10 +222,10 @@ describe('files dropped on the window', () => {
     writeFileSync(file, 'dropped bytes');
     const app = await startApp({ windowManager: true });
     const source = spawn(join(BINARY, '..', 'qvn_drag_source'), [file], { env: { ...process.env, DISPLAY: app.display }, stdio: ['ignore', 'pipe', 'ignore'] });
-    // What the source says of its drags: a line "drag-begin" or "drag-end" each.
+    // What the source says of its drags: a line "drag-begin" or "drag-end …" each.
     let said = '';
     source.stdout.on('data', (d) => (said += String(d)));
-    const saidTimes = (line: string) => said.split('\n').filter((l) => l === line).length;
+    const saidTimes = (line: string) => said.split('\n').filter((l) => l === line || l.startsWith(`${line} `)).length;
     try {
       const before = await app.run(async (file: string) => {
         const q = (window as unknown as PageWindow).__QVN__;

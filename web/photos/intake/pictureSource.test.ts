@@ -21,13 +21,13 @@ function hostFile(file: { bytes?: Uint8Array; size?: number; head?: Uint8Array; 
 
 const GB = 1024 * 1024 * 1024;
 
-/** Everything a reader hands its sink: the size it opened with and the bytes, in order. */
+/** Everything a reader hands its sink: the size it opened with and the bytes, in order; each piece moved away, as to the decoder. */
 async function readAll(reader: PieceReader): Promise<{ size: number; bytes: Uint8Array }> {
   let size = -1;
   const pieces: Uint8Array[] = [];
   await reader((n) => {
     size = n;
-    return (piece) => pieces.push(piece.slice());
+    return (piece) => pieces.push(structuredClone(piece, { transfer: [piece.buffer as ArrayBuffer] }));
   });
   return { size, bytes: concat(...pieces) };
 }

@@ -67,8 +67,10 @@ export function pictureFile(path: string, read: StretchReader, wanted: () => boo
     const head = await read(path, 0, PICTURE_HEAD_BYTES);
     checkPictureHead(head.bytes, head.size);
     const sink = open(head.size);
+    // Counted first: the sink may move the bytes away (to the decoder), leaving the view empty.
+    const first = head.bytes.byteLength;
     sink(head.bytes);
-    for (let at = head.bytes.byteLength; at < head.size; ) {
+    for (let at = first; at < head.size; ) {
       // An intake given up (another began, the panel closed) reads no further.
       if (!wanted()) throw new Error(GIVEN_UP);
       const want = Math.min(PICTURE_PIECE_BYTES, head.size - at);
