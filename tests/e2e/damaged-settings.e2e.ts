@@ -5,7 +5,7 @@
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { makeFolders, removeFolders, startApp, type AppFolders, type PageWindow, type RunningApp } from './harness';
+import { makeFolders, removeFolders, startApp, type AppFolders, type PageWindow, type RunningApp, startScreenAtRest } from './harness';
 import { clickOn, saveShot } from './input';
 import { prepareWindow, xdo } from './xwindow';
 
@@ -21,15 +21,6 @@ function plant(f: AppFolders, name: string, text: string): string {
   return path;
 }
 
-/** The start screen with its reveal played out. */
-const atRest = (app: RunningApp) =>
-  app.waitFor(
-    () =>
-      document.querySelector('.qvn-logo[data-qvn-measured="true"]') !== null &&
-      document.getAnimations().every((a) => a.playState === 'finished' || a.playState === 'idle') &&
-      [...document.querySelectorAll('.qvn-intro')].every((e) => getComputedStyle(e).opacity === '1'),
-    { timeoutMs: 20000 },
-  );
 
 const notice = (app: RunningApp) =>
   app.waitFor(() => {
@@ -66,12 +57,12 @@ describe('a settings file nested too deep', () => {
         await prepareWindow(app);
         // The X pointer off the window: over a key it would bring up that key's tooltip.
         xdo(app, 'mousemove', '--sync', '1590', '990');
-        await atRest(app);
+        await startScreenAtRest(app);
         await saveShot(app, 'settings-set-aside-dark');
         await clickOn(app, '.qvn-theme-key');
         await app.waitFor(() => document.documentElement.getAttribute('data-theme') === 'light');
         expect((await notice(app))!.title).toBe('Settings set aside');
-        await atRest(app);
+        await startScreenAtRest(app);
         await saveShot(app, 'settings-set-aside-light');
         // A click puts the notice away.
         await clickOn(app, '.qvn-notice-box');

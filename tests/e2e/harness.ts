@@ -340,3 +340,13 @@ export interface PageWindow extends Window {
   };
   webkit: { messageHandlers: Record<string, { postMessage(message: unknown): Promise<unknown> }> };
 }
+
+/** The start screen's reveal has played out: every block is where a user can press it. */
+export function startScreenAtRest(app: RunningApp): Promise<unknown> {
+  return app.waitFor(
+    () =>
+      document.querySelector('.qvn-logo[data-qvn-measured="true"]') !== null &&
+      document.getAnimations().every((a) => a.playState === 'finished' || a.playState === 'idle') &&
+      [...document.querySelectorAll('.qvn-intro')].every((e) => getComputedStyle(e).opacity === '1'),
+  );
+}

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { makeFolders, removeFolders, REPO_ROOT, startApp, until, type AppFolders, type PageWindow, type RunningApp } from './harness';
+import { makeFolders, removeFolders, REPO_ROOT, startApp, until, type AppFolders, type PageWindow, type RunningApp, startScreenAtRest } from './harness';
 import { clickOn, saveShot, typeKeys } from './input';
 import { answerFileDialog } from './xwindow';
 
@@ -19,7 +19,7 @@ async function shot(app: RunningApp, name: string, settleMs = 500): Promise<void
 
 async function start(folders: AppFolders, extra: { env?: Record<string, string>; windowManager?: boolean } = {}, rest = true): Promise<RunningApp> {
   const app = await startApp({ folders, readySelector: '.qvn-start', screen: { width: 1280, height: 800 }, ...extra });
-  if (rest) await atRest(app);
+  if (rest) await startScreenAtRest(app);
   return app;
 }
 
@@ -44,15 +44,6 @@ async function windowTitle(app: RunningApp, ok: (title: string) => boolean): Pro
   return seen ?? last;
 }
 
-/** The reveal has played out: every block is where a user can press it. */
-const atRest = (app: RunningApp) =>
-  app.waitFor(
-    () =>
-      document.querySelector('.qvn-logo[data-qvn-measured="true"]') !== null &&
-      document.getAnimations().every((a) => a.playState === 'finished' || a.playState === 'idle') &&
-      [...document.querySelectorAll('.qvn-intro')].every((e) => getComputedStyle(e).opacity === '1'),
-    {},
-  );
 
 const editorShown = (app: RunningApp) => app.waitFor(() => document.querySelector('.qvn-start') === null);
 const text = (app: RunningApp, selector: string) => app.run((s: string) => document.querySelector(s)?.textContent ?? null, selector);
@@ -136,7 +127,7 @@ describe('start screen', () => {
     try {
       expect(await app.waitFor(() => document.querySelector('.qvn-logo')?.classList.contains('vq-play') ?? null)).toBe(true);
       await shot(app, 'start-reveal-mid', 1000);
-      await atRest(app);
+      await startScreenAtRest(app);
       // At rest the word mark fills exactly its 294 px, and every block has risen in.
       const rest = await app.run(() => ({
         width: (document.querySelector('.qvn-logo') as HTMLElement).offsetWidth,

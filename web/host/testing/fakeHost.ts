@@ -10,6 +10,7 @@
 //   host.drop(['/mnt/usb/b.tessary']);      // admitted, then `file_drag` is emitted
 //   host.requestClose();                    // `close_requested` when listened to
 import { crc32 as zlibCrc32 } from 'node:zlib';
+import { concatBytes } from '../../../tools/bytes';
 import { setHostBridge, type HostBridge, type HostEventRecord } from '../bridge';
 import type { FolderKind } from '../paths';
 import type { MonitorInfo, PhysicalPosition, PhysicalSize } from '../windows';
@@ -316,13 +317,7 @@ export class FakeHost {
       parts.push(range);
     }
     if (used !== body.length) throw `cannot write ${path}: the pieces leave bytes that were sent unused`;
-    const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-    let at = 0;
-    for (const p of parts) {
-      out.set(p, at);
-      at += p.length;
-    }
-    return out;
+    return concatBytes(...parts);
   }
 
   private async invoke(label: string, cmd: string, args: Record<string, unknown>): Promise<unknown> {

@@ -2,6 +2,7 @@
 import { zipSync, type Zippable, type ZipOptions } from 'fflate';
 import { normalizePackage, type PhotoRef, type ShowPackage } from '../../document';
 import { seededRandom } from '../../../tools/random';
+import { concatBytes } from '../../../tools/bytes';
 
 // Seeded, so failures repeat.
 export { seededRandom };
@@ -106,11 +107,5 @@ export function builtFile(
     else if (p.length === 2) parts.push(built.photos![p[0]] as Uint8Array);
     else parts.push(source!.subarray(p[0], p[0] + p[1]));
   }
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let o = 0;
-  for (const p of parts) {
-    out.set(p, o);
-    o += p.length;
-  }
-  return out;
+  return concatBytes(...parts);
 }

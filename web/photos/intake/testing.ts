@@ -1,5 +1,6 @@
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { concatBytes } from '../../../tools/bytes';
 
 /** The sample pictures folder, from the repository root where the tests run. */
 const FIXTURES_DIR = join(process.cwd(), 'web/photos/intake/fixtures');
@@ -9,19 +10,9 @@ export function samplePicture(name: string): Uint8Array {
   return new Uint8Array(readFileSync(join(FIXTURES_DIR, name)));
 }
 
-const concat = (...parts: Uint8Array[]) => {
-  const out = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
-};
-
 /** A JPEG segment: its marker, its length and its body. */
 export function jpegSegment(marker: number, body: Uint8Array): Uint8Array {
-  return concat(new Uint8Array([0xff, marker, (body.length + 2) >> 8, (body.length + 2) & 0xff]), body);
+  return concatBytes(new Uint8Array([0xff, marker, (body.length + 2) >> 8, (body.length + 2) & 0xff]), body);
 }
 
 /**
@@ -40,7 +31,7 @@ export function withCameraMetadata(jpeg: Uint8Array, thumbnail: Uint8Array, meta
     icc.set(new TextEncoder().encode('ICC_PROFILE\0'), 0);
     parts.push(jpegSegment(0xe2, icc));
   }
-  return concat(...parts, jpeg.subarray(2));
+  return concatBytes(...parts, jpeg.subarray(2));
 }
 
-export { concat };
+export { concatBytes as concat };
