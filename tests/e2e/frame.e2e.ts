@@ -1,18 +1,8 @@
 // The application frame on the real program: the page start-up, the start
 // screen stand-in, the compiled-in demo show and the stored theme.
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { makeFolders, removeFolders, startApp, type RunningApp } from './harness';
-
-const SHOTS = process.env.QVN_SCREENSHOT_DIR;
-
-/** With QVN_SCREENSHOT_DIR set, saves a picture of the window once the page has drawn. */
-async function shot(app: RunningApp, name: string): Promise<void> {
-  if (!SHOTS) return;
-  await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 500)))));
-  writeFileSync(join(SHOTS, `${name}.png`), Buffer.from(await app.session.screenshot(), 'base64'));
-}
+import { saveShot } from './input';
 
 describe('application frame', () => {
   it('opens the demo show from the compiled-in assets, without a path', async () => {
@@ -26,7 +16,7 @@ describe('application frame', () => {
       expect(await app.run(() => document.querySelector('.qvn-error-box')?.textContent ?? null)).toBeNull();
       await app.run(() => (Array.from(document.querySelectorAll('[data-qvn-tab="fixtures"]')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
       expect(await app.waitFor(() => document.querySelectorAll('[data-qvn-entity="FIXTURE"] .qvn-tile').length)).toBe(20);
-      await shot(app, 'editor-dark');
+      await saveShot(app, 'editor-dark');
       // The photos came through the packing worker as byte objects and show through object addresses.
       await app.run(() => (document.querySelector('[data-qvn-entity="FIXTURE"] [data-qvn-tile="0"] .qvn-photo-cell') as HTMLElement).click());
       const shown = await app.waitFor(() => {
@@ -35,7 +25,7 @@ describe('application frame', () => {
       });
       // The large view and the four filled cells of the strip.
       expect(shown).toEqual([[960, 540], [960, 540], [960, 540], [960, 540], [960, 540]]);
-      await shot(app, 'photos-dark');
+      await saveShot(app, 'photos-dark');
     } finally {
       await app.close();
     }
@@ -46,7 +36,7 @@ describe('application frame', () => {
     const first = await startApp({ folders, readySelector: '.qvn-start' });
     try {
       expect(await first.run(() => document.documentElement.getAttribute('data-theme'))).toBe('dark');
-      await shot(first, 'start-dark');
+      await saveShot(first, 'start-dark');
       await first.run(() => (document.querySelector('.qvn-theme-key') as HTMLButtonElement).click());
       expect(await first.run(() => document.documentElement.getAttribute('data-theme'))).toBe('light');
       // Closed straight after the switch: the program's end puts local storage on disk.
@@ -57,11 +47,11 @@ describe('application frame', () => {
     try {
       expect(await second.run(() => document.documentElement.getAttribute('data-theme'))).toBe('light');
       expect(await second.run(() => localStorage.getItem('qvn-theme'))).toBe('light');
-      if (SHOTS) {
-        await shot(second, 'start-light');
+      if (process.env.QVN_SCREENSHOT_DIR) {
+        await saveShot(second, 'start-light');
         await second.run(() => (document.querySelector('.qvn-demo-key') as HTMLButtonElement).click());
         await second.waitFor(() => document.querySelector('.qvn-top-bar .qvn-bar-title'));
-        await shot(second, 'editor-light');
+        await saveShot(second, 'editor-light');
       }
     } finally {
       await second.close();

@@ -196,10 +196,10 @@ export async function xType(app: RunningApp, text: string): Promise<void> {
 }
 
 /** Saves a screenshot of the window as <name>.png in $QVN_SCREENSHOT_DIR, once the page has painted; nothing without it. */
-export async function saveShot(app: RunningApp, name: string): Promise<void> {
+export async function saveShot(app: RunningApp, name: string, settleMs = 400): Promise<void> {
   const dir = process.env.QVN_SCREENSHOT_DIR;
   if (!dir) return;
-  await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 400)))));
+  await app.run((ms: number) => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, ms)))), settleMs);
   mkdirSync(dir, { recursive: true });
   const file = join(dir, `${name}.png`);
   // The driver's snapshot of a view drawn without compositing can stall; the

@@ -9,14 +9,6 @@ import { clickOn, saveShot, typeKeys } from './input';
 import { answerFileDialog } from './xwindow';
 
 const DEMO = join(REPO_ROOT, 'assets', 'demo', 'Waiting_For_The_Focus_Call.tessary');
-const SHOTS = process.env.QVN_SCREENSHOT_DIR;
-
-async function shot(app: RunningApp, name: string, settleMs = 500): Promise<void> {
-  if (!SHOTS) return;
-  await app.run((ms: number) => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, ms)))), settleMs);
-  writeFileSync(join(SHOTS, `${name}.png`), Buffer.from(await app.session.screenshot(), 'base64'));
-}
-
 async function start(folders: AppFolders, extra: { env?: Record<string, string>; windowManager?: boolean } = {}, rest = true): Promise<RunningApp> {
   const app = await startApp({ folders, readySelector: '.qvn-start', screen: { width: 1280, height: 800 }, ...extra });
   if (rest) await startScreenAtRest(app);
@@ -66,7 +58,7 @@ describe('start screen', () => {
         'Recent show.tessary',
         'Gone.tessary',
       ]);
-      await shot(app, 'start-recent-dark');
+      await saveShot(app, 'start-recent-dark');
       await clickOn(app, '.qvn-recent-row:nth-child(3) button[title="Remove from list"]');
       await app.waitFor(() => document.querySelectorAll('.qvn-recent-entry').length === 1);
       expect(existsSync(show)).toBe(true);
@@ -106,11 +98,11 @@ describe('start screen', () => {
     try {
       await clickOn(app, 'button', 'IMPORT');
       await clickOn(app, '.qvn-console-choice:nth-of-type(2)');
-      await shot(app, 'import-guide-dark');
+      await saveShot(app, 'import-guide-dark');
       await clickOn(app, 'button', 'CHOOSE FILE…');
       await answerFileDialog(app, 'Open File', csv);
       await app.waitFor(() => document.querySelector('.qvn-import-found'));
-      await shot(app, 'import-ready-dark');
+      await saveShot(app, 'import-ready-dark');
       await clickOn(app, '.qvn-import-card button', 'IMPORT');
       await editorShown(app);
       // A new show from a file, unchanged until edited: no "● " in the title.
@@ -126,7 +118,7 @@ describe('start screen', () => {
     let app = await start(folders, {}, false);
     try {
       expect(await app.waitFor(() => document.querySelector('.qvn-logo')?.classList.contains('vq-play') ?? null)).toBe(true);
-      await shot(app, 'start-reveal-mid', 1000);
+      await saveShot(app, 'start-reveal-mid', 1000);
       await startScreenAtRest(app);
       // At rest the word mark fills exactly its 294 px, and every block has risen in.
       const rest = await app.run(() => ({
@@ -134,7 +126,7 @@ describe('start screen', () => {
         hidden: [...document.querySelectorAll('.qvn-intro')].filter((e) => getComputedStyle(e).opacity !== '1').length,
       }));
       expect(rest).toEqual({ width: 294, hidden: 0 });
-      await shot(app, 'start-dark');
+      await saveShot(app, 'start-dark');
       await clickOn(app, 'button', 'A+');
       const label = await text(app, '.qvn-start-zoom');
       expect(label).toMatch(/^\d+%$/);
@@ -207,7 +199,7 @@ describe('start screen', () => {
       app = await start(folders, { windowManager: true });
       await app.waitFor(() => document.querySelector('.qvn-restore-strip'));
       expect(await text(app, '.qvn-restore-strip')).toContain('UNSAVED WORK FROM 07.03 21:40');
-      await shot(app, 'start-restore-dark');
+      await saveShot(app, 'start-restore-dark');
       await clickOn(app, 'button', 'RESTORE');
       await editorShown(app);
       expect(await windowTitle(app, (t) => t.startsWith('● '))).toBe('● Put aside at the focus — QUORVANE');
@@ -244,12 +236,12 @@ describe('start screen', () => {
     try {
       await clickOn(app, 'button', '?');
       expect(await app.waitFor(() => document.querySelector('.qvn-help-page h2')?.textContent)).toBe('WHAT THIS IS');
-      await shot(app, 'help-what-dark');
+      await saveShot(app, 'help-what-dark');
       await clickOn(app, 'button', 'KEYBOARD');
       expect(await app.run(() => document.querySelectorAll('.qvn-shortcuts tr').length)).toBe(8);
-      await shot(app, 'help-keys-dark');
+      await saveShot(app, 'help-keys-dark');
       await clickOn(app, 'button', 'THE WINDOW');
-      await shot(app, 'help-window-dark');
+      await saveShot(app, 'help-window-dark');
       await clickOn(app, '.qvn-popup-card button[title="Close"]');
       await clickOn(app, '.qvn-version');
       expect(await app.waitFor(() => document.querySelector('.qvn-help-page h2')?.textContent)).toBe('ABOUT');
@@ -261,7 +253,7 @@ describe('start screen', () => {
       // The dialog stays as it was.
       expect(await text(app, '.qvn-help-page h2')).toBe('ABOUT');
       await app.run(() => document.documentElement.setAttribute('data-theme', 'light'));
-      await shot(app, 'help-about-light');
+      await saveShot(app, 'help-about-light');
     } finally {
       await app.close();
       removeFolders(folders);
@@ -350,7 +342,7 @@ describe('start screen', () => {
         await until(() => clipboard(app).includes('x'.repeat(1200)), 'the long letter on the clipboard').catch(() => undefined);
         expect(clipboard(app)).toContain(`OTHER\n${'─'.repeat(21)}\n${'x'.repeat(1200)}\n`);
         expect(existsSync(u.log)).toBe(false);
-        await shot(app, 'feedback-notice-dark');
+        await saveShot(app, 'feedback-notice-dark');
       } finally {
         await app.close();
         removeFolders(u.folders);
