@@ -4,7 +4,7 @@
 // its pictures. A tool to look with, not a figure against a floor.
 //   node bench/sheet/profile.mjs 50 200
 import { execFileSync } from 'node:child_process';
-import { readFileSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { removeFolders, sleep, startApp } from '../../tests/e2e/harness';
 import { clickOn } from '../../tests/e2e/input';
@@ -73,6 +73,8 @@ export async function run(): Promise<void> {
       await clickOn(app, '[role="dialog"] button', 'PRINT');
       while (!app.output().includes(`print finished: ${pdf}`)) await sleep(20);
       const done = performance.now() - t0;
+      // QVN_PROFILE_KEEP: a folder to keep each PDF in, to look at its pages.
+      if (process.env.QVN_PROFILE_KEEP) copyFileSync(pdf, join(process.env.QVN_PROFILE_KEEP, `print-${n}.pdf`));
       await sleep(1500);
       clearInterval(timer);
       // Per process: its peak and when; the new (print) web process marked.

@@ -195,7 +195,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       const peaks: number[] = [];
       let lastPrint = '';
       // One print is enough for the figure: each lays out and prints some 50 pages.
-      for (let i = 0; i < Math.min(runs, 2); i++) {
+      for (let i = 0; i < 1; i++) {
         await sleep(500);
         const memory = sampleTreeRss(app.programPid()!);
         await openExportDialog(app, 'PRINT');

@@ -211,6 +211,41 @@ describe('PRINT', () => {
     expect(order).toEqual(['webview_window_open', 'window_destroy', 'webview_window_open']);
   });
 
+  it('the print sheet takes its cells\' photos at the printed size; EXPORT HTML of the same show keeps them whole', async () => {
+    const full = (n: number): PhotoRef => ({ base64: '', mime: 'image/png', ext: 'png', bytes: new Uint8Array([n, n, n, n]) });
+    const poster = full(9);
+    const show = pkg('Hamlet', { show: { title: 'Hamlet', photos: slots({ 0: poster }) }, fixtures: [{ id: 'f1', channel: '1', photos: slots({ 0: full(1), 1: full(2) }) }] });
+    const small = async (b: Uint8Array) => new Uint8Array([b[0], 0]);
+    await printPackage(show, {}, null, small);
+    const sheet = Buffer.from([...host.files.entries()].find(([k]) => k.includes('-print-'))![1]);
+    const data = (b: number[], type = 'jpeg') => `data:image/${type};base64,${Buffer.from(b).toString('base64')}"`;
+    for (const n of [1, 2]) {
+      expect(sheet.includes(data([n, 0]))).toBe(true);
+      expect(sheet.includes(data([n, n, n, n], 'png'))).toBe(false);
+    }
+    // The poster is printed large: it stays whole.
+    expect(sheet.includes(data([9, 9, 9, 9], 'png'))).toBe(true);
+    host.saveDialogAnswers.push(`${DOCUMENTS}/out.html`);
+    await exportSheetHtml(show, {});
+    expect(Buffer.from(host.files.get(`${DOCUMENTS}/out.html`)!).equals(packageToSheetBytes(show, {}))).toBe(true);
+  });
+
+  it('a printed photo that cannot be read fails the print: no sheet is left and no window opens', async () => {
+    const scaled: Uint8Array[] = [];
+    const show = pkg('Hamlet', { fixtures: [{ id: 'f1', photos: slots({ 0: brokenPhoto() }) }] });
+    await expect(printPackage(show, {}, null, async (b) => (scaled.push(b), b))).rejects.toThrow('FileReader error');
+    expect([...host.files.keys()].filter((k) => k.includes('-print-'))).toEqual([]);
+    expect(host.calls.some((c) => c.cmd.endsWith('webview_window_open'))).toBe(false);
+    expect(scaled).toEqual([]);
+  });
+
+  it('with photos off nothing is scaled', async () => {
+    const scaled: Uint8Array[] = [];
+    const show = pkg('Hamlet', { fixtures: [{ id: 'f1', photos: slots({ 0: { base64: 'AQID', mime: 'image/jpeg', ext: 'jpg' } }) }] });
+    await printPackage(show, { photos: false }, null, async (b) => (scaled.push(b), b));
+    expect(scaled).toEqual([]);
+  });
+
   it('a window that cannot be made takes its sheet file with it', async () => {
     host.fail('webview_window_open', 'no display');
     await expect(printPackage(pkg(), {})).rejects.toBe('no display');
