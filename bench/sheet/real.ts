@@ -156,9 +156,11 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       const writes: number[] = [];
       const peaks: number[] = [];
       let lastExport = '';
+      let beforeExport = '';
       let size = 0;
       for (let i = 0; i < runs; i++) {
         await sleep(500);
+        beforeExport = treeByProcess(app.programPid()!);
         const memory = sampleTreeRss(app.programPid()!);
         const t = await timedExport(app, target);
         peaks.push(memory.stop());
@@ -174,7 +176,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       console.log(`  export ms ${fmt(exports)}  file_write ms ${fmt(writes)}  ratio ${ratio.toFixed(2)} (goal ≤ 2.5)`);
       console.log(`  from the Return key: export ms ${fmt(keyed)}  ratio ${(median(keyed) / median(writes)).toFixed(2)}`);
       console.log(`  peak memory of the program's process tree through EXPORT HTML: ${above(median(peaks), showBytes)} (goal < 2)`);
-      console.log(`    by process at the last peak: ${lastExport}; as the save dialog came up: ${withDialogUp}`);
+      console.log(`    by process before the last export: ${beforeExport}; as its save dialog came up: ${withDialogUp}; at its peak: ${lastExport}`);
     } finally {
       await app.close();
       removeFolders(user);

@@ -25,19 +25,22 @@ describe('the printed size of a photo cell', () => {
   });
 });
 
-const bytesPhoto = (...b: number[]): PhotoRef => ({ base64: '', mime: 'image/png', ext: 'png', bytes: new Uint8Array(b) });
+// A JPEG's first bytes, then a mark of its own.
+const bytesPhoto = (...b: number[]): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', bytes: new Uint8Array([0xff, 0xd8, 0xff, ...b]) });
+const JPEG = [0xff, 0xd8, 0xff];
 const six = (byIndex: Record<number, PhotoRef>) => [0, 1, 2, 3, 4, 5].map((i) => byIndex[i] ?? null);
 
 function show(extra: Record<string, unknown>): ShowPackage {
   return normalizePackage({ show: { title: 'T' }, fixtures: [], presets: [], cues: [], ...extra } as never);
 }
 
-/** Scales every picture to its bytes reversed, and notes what it was given. */
+/** Scales every picture to its mark reversed, and notes the marks it was given. */
 function fakeResizer(refuse: (b: Uint8Array) => boolean = () => false): PrintResizer & { seen: number[][] } {
   const seen: number[][] = [];
   const resize = async (b: Uint8Array) => {
-    seen.push([...b]);
-    return refuse(b) ? null : new Uint8Array([...b].reverse());
+    expect([...b.subarray(0, 3)]).toEqual(JPEG);
+    seen.push([...b.subarray(3)]);
+    return refuse(b) ? null : new Uint8Array([...b.subarray(3)].reverse());
   };
   return Object.assign(resize, { seen });
 }
@@ -49,7 +52,7 @@ describe('photos of the print sheet', () => {
     const shared = bytesPhoto(1, 2);
     const p = show({
       show: { title: 'T', photos: six({ 0: poster }) },
-      fixtures: [{ id: 'f1', photos: six({ 0: shared, 2: { base64: 'AwQ=', mime: 'image/jpeg', ext: 'jpg' }, 3: spare }) }],
+      fixtures: [{ id: 'f1', photos: six({ 0: shared, 2: { base64: '/9j/AwQ=', mime: 'image/jpeg', ext: 'jpg' }, 3: spare }) }],
       presets: [{ id: 'p1', photos: six({ 1: shared }) }],
       cues: [{ id: 'c1', photos: six({ 0: bytesPhoto(5, 6) }) }],
       groups: [{ id: 'g1', photos: six({ 0: bytesPhoto(8) }) }],
@@ -69,16 +72,28 @@ describe('photos of the print sheet', () => {
     // The shared photo once; nothing of the spare or the poster.
     expect(resize.seen.sort()).toEqual([[1, 2], [3, 4], [5, 6], [8]].sort());
     expect(p.fixtures[0].photos[0]).toBe(shared);
-    expect([...shared.bytes!]).toEqual([1, 2]);
+    expect([...shared.bytes!]).toEqual([...JPEG, 1, 2]);
   });
 
-  it('a photo that is not scaled (small, or not a picture) is printed as it was', async () => {
+  it('a photo the resizer leaves (small, or not a picture) is printed as it was', async () => {
     const keep = bytesPhoto(1);
     const broken = bytesPhoto(0xde, 0xad);
-    const empty: PhotoRef = { base64: '', mime: 'image/jpeg', ext: 'jpg' };
-    const p = show({ fixtures: [{ id: 'f1', photos: six({ 0: keep, 1: broken, 2: empty }) }] });
-    const out = await printSizedPhotos(p, fakeResizer(() => true));
-    expect(out.fixtures[0].photos.slice(0, 3)).toEqual([keep, broken, empty]);
+    const p = show({ fixtures: [{ id: 'f1', photos: six({ 0: keep, 1: broken }) }] });
+    const resize = fakeResizer(() => true);
+    const out = await printSizedPhotos(p, resize);
     expect(out.fixtures[0].photos[0]).toBe(keep);
+    expect(out.fixtures[0].photos[1]).toBe(broken);
+    expect(resize.seen).toHaveLength(2);
+  });
+
+  it('only JPEGs are scaled: a PNG may be transparent; a photo without data is left alone', async () => {
+    const png: PhotoRef = { base64: '', mime: 'image/png', ext: 'png', bytes: new Uint8Array([0x89, 0x50, 0x4e, 0x47, 1]) };
+    const empty: PhotoRef = { base64: '', mime: 'image/jpeg', ext: 'jpg' };
+    const junk: PhotoRef = { base64: '!!!', mime: 'image/jpeg', ext: 'jpg' };
+    const p = show({ fixtures: [{ id: 'f1', photos: six({ 0: png, 1: empty, 2: junk }) }] });
+    const resize = fakeResizer();
+    const out = await printSizedPhotos(p, resize);
+    expect(out.fixtures[0].photos.slice(0, 3)).toEqual([png, empty, junk]);
+    expect(resize.seen).toEqual([]);
   });
 });

@@ -54,9 +54,13 @@ function bytesOf(photo: PhotoRef): Uint8Array | null {
   return null;
 }
 
+// Only JPEGs are scaled (as JPEGs): they have no transparency to lose, which
+// a PNG or WebP photo may have.
+const isJpeg = (b: Uint8Array) => b.length > 3 && b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff;
+
 async function printSized(photo: PhotoRef, resize: PrintResizer): Promise<PhotoRef> {
   const bytes = bytesOf(photo);
-  if (!bytes || bytes.length === 0) return photo;
+  if (!bytes || !isJpeg(bytes)) return photo;
   const small = await resize(bytes);
   if (!small) return photo;
   // Only the sheet's copy changes: the document keeps its photo.
@@ -69,9 +73,9 @@ const AT_ONCE = 4;
 /**
  * The package for the print sheet: the photos of every record's sheet slots
  * (the show's poster aside) replaced by copies at the printed size. Photos
- * already in Base64 or bytes (`inlinePhotos` first); a photo that cannot be
- * scaled (not a picture the web view decodes, say) is printed as it is, as
- * before. The same photo in several places is scaled once.
+ * already in Base64 or bytes (`inlinePhotos` first). A photo that is not a
+ * JPEG, or cannot be scaled (not a picture the web view decodes, say), is
+ * printed as it is, as before. The same photo in several places is scaled once.
  */
 export async function printSizedPhotos(pkg: ShowPackage, resize: PrintResizer): Promise<ShowPackage> {
   const lists = [pkg.fixtures, pkg.presets, pkg.cues, pkg.groups ?? []];

@@ -212,19 +212,18 @@ describe('PRINT', () => {
   });
 
   it('the print sheet takes its cells\' photos at the printed size; EXPORT HTML of the same show keeps them whole', async () => {
-    const full = (n: number): PhotoRef => ({ base64: '', mime: 'image/png', ext: 'png', bytes: new Uint8Array([n, n, n, n]) });
-    const poster = full(9);
-    const show = pkg('Hamlet', { show: { title: 'Hamlet', photos: slots({ 0: poster }) }, fixtures: [{ id: 'f1', channel: '1', photos: slots({ 0: full(1), 1: full(2) }) }] });
-    const small = async (b: Uint8Array) => new Uint8Array([b[0], 0]);
+    const full = (n: number): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', bytes: new Uint8Array([0xff, 0xd8, 0xff, n, n, n]) });
+    const show = pkg('Hamlet', { show: { title: 'Hamlet', photos: slots({ 0: full(9) }) }, fixtures: [{ id: 'f1', channel: '1', photos: slots({ 0: full(1), 1: full(2) }) }] });
+    const small = async (b: Uint8Array) => new Uint8Array([0xff, 0xd8, 0xff, b[3]]);
     await printPackage(show, {}, null, small);
     const sheet = Buffer.from([...host.files.entries()].find(([k]) => k.includes('-print-'))![1]);
-    const data = (b: number[], type = 'jpeg') => `data:image/${type};base64,${Buffer.from(b).toString('base64')}"`;
+    const data = (n: number, times: number) => `data:image/jpeg;base64,${Buffer.from([0xff, 0xd8, 0xff, ...Array(times).fill(n)]).toString('base64')}"`;
     for (const n of [1, 2]) {
-      expect(sheet.includes(data([n, 0]))).toBe(true);
-      expect(sheet.includes(data([n, n, n, n], 'png'))).toBe(false);
+      expect(sheet.includes(data(n, 1))).toBe(true);
+      expect(sheet.includes(data(n, 3))).toBe(false);
     }
     // The poster is printed large: it stays whole.
-    expect(sheet.includes(data([9, 9, 9, 9], 'png'))).toBe(true);
+    expect(sheet.includes(data(9, 3))).toBe(true);
     host.saveDialogAnswers.push(`${DOCUMENTS}/out.html`);
     await exportSheetHtml(show, {});
     expect(Buffer.from(host.files.get(`${DOCUMENTS}/out.html`)!).equals(packageToSheetBytes(show, {}))).toBe(true);
@@ -241,7 +240,7 @@ describe('PRINT', () => {
 
   it('with photos off nothing is scaled', async () => {
     const scaled: Uint8Array[] = [];
-    const show = pkg('Hamlet', { fixtures: [{ id: 'f1', photos: slots({ 0: { base64: 'AQID', mime: 'image/jpeg', ext: 'jpg' } }) }] });
+    const show = pkg('Hamlet', { fixtures: [{ id: 'f1', photos: slots({ 0: { base64: '/9j/AQID', mime: 'image/jpeg', ext: 'jpg' } }) }] });
     await printPackage(show, { photos: false }, null, async (b) => (scaled.push(b), b));
     expect(scaled).toEqual([]);
   });
