@@ -137,10 +137,12 @@ const fmt = (xs: number[]) => `[${xs.map((x) => x.toFixed(0)).join(', ')}]`;
 
 export async function run({ runs }: { runs: number }): Promise<void> {
   console.log(`load average at the start ${load()}`);
-  const idle = await idleStartRss();
+  // --demo-only: just the demo's PRINT beside Chromium's.
+  const demoOnly = process.argv.includes('--demo-only');
+  const idle = demoOnly ? 0 : await idleStartRss();
   const above = (peak: number, bytes: number) => `${mib(peak)}, ${mib(peak - idle)} above an idle start (${mib(idle)}) = ${((peak - idle) / bytes).toFixed(2)}× the show's file`;
   // EXPORT HTML of the large show beside file_write of as many bytes.
-  {
+  if (!demoOnly) {
     const user = userWithDocuments();
     const show = await touringShowIn(user.documents);
     const showBytes = statSync(show).size;
@@ -185,7 +187,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
   // The prints take minutes: --export-only leaves them out.
   if (process.argv.includes('--export-only')) return;
   // PRINT of the large show into a PDF: its time and its peak memory.
-  {
+  if (!demoOnly) {
     const user = userWithDocuments();
     const show = await touringShowIn(user.documents);
     const showBytes = statSync(show).size;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { normalizePackage, type PhotoRef, type ShowPackage } from '../document';
-import { PRINTED_CELL_PX, printedSize, printSizedPhotos, type PrintResizer } from './printSize';
+import { jpegBytes } from './testing';
+import { PRINTED_CELL_PX, printedSize, printSizedPhotos, worthScaling, type PrintResizer } from './printSize';
 
 describe('the printed size of a photo cell', () => {
   it('is 29 mm by 16.3 mm at 600 dpi', () => {
@@ -25,9 +26,20 @@ describe('the printed size of a photo cell', () => {
   });
 });
 
-// A JPEG's first bytes, then a mark of its own.
-const bytesPhoto = (...b: number[]): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', bytes: new Uint8Array([0xff, 0xd8, 0xff, ...b]) });
-const JPEG = [0xff, 0xd8, 0xff];
+describe('whether scaling pays', () => {
+  it.each([
+    ['a 1280 × 720 camera photo', 1280, 720, true],
+    ['an upright one cut to 9:16 keeps most of its pixels', 720, 1280, false],
+    ['a 4000 × 3000 photo', 4000, 3000, true],
+    ['960 × 540: half its pixels would stay', 960, 540, false],
+    ['one as small as the cell', 686, 386, false],
+  ])('%s: %s', (_, w, h, worth) => {
+    expect(worthScaling(w, h)).toBe(worth);
+  });
+});
+
+const HEADER = 21;
+const bytesPhoto = (...mark: number[]): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', bytes: jpegBytes(1280, 720, ...mark) });
 const six = (byIndex: Record<number, PhotoRef>) => [0, 1, 2, 3, 4, 5].map((i) => byIndex[i] ?? null);
 
 function show(extra: Record<string, unknown>): ShowPackage {
@@ -38,9 +50,8 @@ function show(extra: Record<string, unknown>): ShowPackage {
 function fakeResizer(refuse: (b: Uint8Array) => boolean = () => false): PrintResizer & { seen: number[][] } {
   const seen: number[][] = [];
   const resize = async (b: Uint8Array) => {
-    expect([...b.subarray(0, 3)]).toEqual(JPEG);
-    seen.push([...b.subarray(3)]);
-    return refuse(b) ? null : new Uint8Array([...b.subarray(3)].reverse());
+    seen.push([...b.subarray(HEADER)]);
+    return refuse(b) ? null : new Uint8Array([...b.subarray(HEADER)].reverse());
   };
   return Object.assign(resize, { seen });
 }
@@ -52,7 +63,7 @@ describe('photos of the print sheet', () => {
     const shared = bytesPhoto(1, 2);
     const p = show({
       show: { title: 'T', photos: six({ 0: poster }) },
-      fixtures: [{ id: 'f1', photos: six({ 0: shared, 2: { base64: '/9j/AwQ=', mime: 'image/jpeg', ext: 'jpg' }, 3: spare }) }],
+      fixtures: [{ id: 'f1', photos: six({ 0: shared, 2: { base64: Buffer.from(jpegBytes(1280, 720, 3, 4)).toString('base64'), mime: 'image/jpeg', ext: 'jpg' }, 3: spare }) }],
       presets: [{ id: 'p1', photos: six({ 1: shared }) }],
       cues: [{ id: 'c1', photos: six({ 0: bytesPhoto(5, 6) }) }],
       groups: [{ id: 'g1', photos: six({ 0: bytesPhoto(8) }) }],
@@ -72,7 +83,7 @@ describe('photos of the print sheet', () => {
     // The shared photo once; nothing of the spare or the poster.
     expect(resize.seen.sort()).toEqual([[1, 2], [3, 4], [5, 6], [8]].sort());
     expect(p.fixtures[0].photos[0]).toBe(shared);
-    expect([...shared.bytes!]).toEqual([...JPEG, 1, 2]);
+    expect([...shared.bytes!]).toEqual([...jpegBytes(1280, 720, 1, 2)]);
   });
 
   it('a photo the resizer leaves (small, or not a picture) is printed as it was', async () => {
@@ -86,14 +97,17 @@ describe('photos of the print sheet', () => {
     expect(resize.seen).toHaveLength(2);
   });
 
-  it('only JPEGs are scaled: a PNG may be transparent; a photo without data is left alone', async () => {
+  it('only JPEGs that name a size worth scaling are scaled: a PNG may be transparent', async () => {
     const png: PhotoRef = { base64: '', mime: 'image/png', ext: 'png', bytes: new Uint8Array([0x89, 0x50, 0x4e, 0x47, 1]) };
     const empty: PhotoRef = { base64: '', mime: 'image/jpeg', ext: 'jpg' };
     const junk: PhotoRef = { base64: '!!!', mime: 'image/jpeg', ext: 'jpg' };
-    const p = show({ fixtures: [{ id: 'f1', photos: six({ 0: png, 1: empty, 2: junk }) }] });
+    const nameless: PhotoRef = { base64: '', mime: 'image/jpeg', ext: 'jpg', bytes: new Uint8Array([0xff, 0xd8, 0xff, 0xe0, 0, 4, 0, 0, 0xff, 0xda, 0, 0, 0]) };
+    const near: PhotoRef = { base64: '', mime: 'image/jpeg', ext: 'jpg', bytes: jpegBytes(960, 540) };
+    const p = show({ fixtures: [{ id: 'f1', photos: six({ 0: png, 1: empty, 2: junk }) }, { id: 'f2', photos: six({ 0: nameless, 1: near }) }] });
     const resize = fakeResizer();
     const out = await printSizedPhotos(p, resize);
     expect(out.fixtures[0].photos.slice(0, 3)).toEqual([png, empty, junk]);
+    expect(out.fixtures[1].photos.slice(0, 2)).toEqual([nameless, near]);
     expect(resize.seen).toEqual([]);
   });
 });

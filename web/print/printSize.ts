@@ -7,6 +7,7 @@
 // viewer shows them large); the poster is printed large and stays as it is.
 import type { PhotoHolder, PhotoRef, PhotoSlot, ShowPackage } from '../document';
 import { SHEET_PHOTO_SLOTS } from '../document';
+import { readPictureHeader } from '../photos';
 
 /** A photo cell on paper: 29 mm wide, 16:9. */
 export const PRINTED_CELL_MM = { width: 29, height: (29 * 9) / 16 } as const;
@@ -32,6 +33,23 @@ export function printedSize(width: number, height: number): { width: number; hei
   const scale = Math.max(PRINTED_CELL_PX.width / width, PRINTED_CELL_PX.height / height);
   if (scale >= 1) return null;
   return { width: Math.max(1, Math.ceil(width * scale)), height: Math.max(1, Math.ceil(height * scale)) };
+}
+
+/**
+ * Scaling takes a worker's decode and encode; it pays, in print time as in
+ * memory, only where it takes most of the pixels away.
+ */
+export const SCALED_AT_MOST = 0.4;
+
+/**
+ * Whether a picture of `width` × `height` is worth scaling for the cell: its
+ * printed size holds at most `SCALED_AT_MOST` of its pixels. (Sizes as its
+ * file names them; a photo its camera asks to turn is scaled after the turn,
+ * never below what the cell needs.)
+ */
+export function worthScaling(width: number, height: number): boolean {
+  const size = printedSize(width, height);
+  return size !== null && size.width * size.height <= SCALED_AT_MOST * width * height;
 }
 
 /** A picture's bytes scaled for the cell as a JPEG, or null to print the bytes as they are. */
@@ -61,6 +79,8 @@ const isJpeg = (b: Uint8Array) => b.length > 3 && b[0] === 0xff && b[1] === 0xd8
 async function printSized(photo: PhotoRef, resize: PrintResizer): Promise<PhotoRef> {
   const bytes = bytesOf(photo);
   if (!bytes || !isJpeg(bytes)) return photo;
+  const header = readPictureHeader(bytes);
+  if (typeof header !== 'object' || !worthScaling(header.width, header.height)) return photo;
   const small = await resize(bytes);
   if (!small) return photo;
   // Only the sheet's copy changes: the document keeps its photo.

@@ -6,6 +6,7 @@ import { DOCUMENTS, freshPage } from '../frame/testing/setup';
 import { readSheetPhotos } from './photoReads';
 import { exportSheetHtml, inlineAllPhotos, inlinePhotos, openPrintWindow, packageToSheetBytes, printPackage, printWindowAddress, safeShowFileName } from './roads';
 import { sheetPaperFor } from './options';
+import { jpegBytes } from './testing';
 
 let host: FakeHost;
 beforeEach(() => {
@@ -212,18 +213,18 @@ describe('PRINT', () => {
   });
 
   it('the print sheet takes its cells\' photos at the printed size; EXPORT HTML of the same show keeps them whole', async () => {
-    const full = (n: number): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', bytes: new Uint8Array([0xff, 0xd8, 0xff, n, n, n]) });
+    const full = (n: number): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', bytes: jpegBytes(1280, 720, n, n, n) });
     const show = pkg('Hamlet', { show: { title: 'Hamlet', photos: slots({ 0: full(9) }) }, fixtures: [{ id: 'f1', channel: '1', photos: slots({ 0: full(1), 1: full(2) }) }] });
-    const small = async (b: Uint8Array) => new Uint8Array([0xff, 0xd8, 0xff, b[3]]);
+    const small = async (b: Uint8Array) => new Uint8Array([0xff, 0xd8, 0xff, b[b.length - 1]]);
     await printPackage(show, {}, null, small);
     const sheet = Buffer.from([...host.files.entries()].find(([k]) => k.includes('-print-'))![1]);
-    const data = (n: number, times: number) => `data:image/jpeg;base64,${Buffer.from([0xff, 0xd8, 0xff, ...Array(times).fill(n)]).toString('base64')}"`;
+    const data = (b: Uint8Array) => `data:image/jpeg;base64,${Buffer.from(b).toString('base64')}"`;
     for (const n of [1, 2]) {
-      expect(sheet.includes(data(n, 1))).toBe(true);
-      expect(sheet.includes(data(n, 3))).toBe(false);
+      expect(sheet.includes(data(new Uint8Array([0xff, 0xd8, 0xff, n])))).toBe(true);
+      expect(sheet.includes(data(jpegBytes(1280, 720, n, n, n)))).toBe(false);
     }
     // The poster is printed large: it stays whole.
-    expect(sheet.includes(data(9, 3))).toBe(true);
+    expect(sheet.includes(data(jpegBytes(1280, 720, 9, 9, 9)))).toBe(true);
     host.saveDialogAnswers.push(`${DOCUMENTS}/out.html`);
     await exportSheetHtml(show, {});
     expect(Buffer.from(host.files.get(`${DOCUMENTS}/out.html`)!).equals(packageToSheetBytes(show, {}))).toBe(true);
