@@ -3,6 +3,8 @@
 // tree over a PRINT into a PDF, sampled every 50 ms, with the PDF's size and
 // its pictures. A tool to look with, not a figure against a floor.
 //   node bench/sheet/profile.mjs 50 200
+// $QVN_PROFILE_KEEP: a folder that keeps each PDF (print-<photos>.pdf), to
+// render its pages; $QVN_PROFILE_PHOTOS: another folder of 0.jpg, 1.jpg, ….
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
