@@ -137,10 +137,12 @@ const fmt = (xs: number[]) => `[${xs.map((x) => x.toFixed(0)).join(', ')}]`;
 
 export async function run({ runs }: { runs: number }): Promise<void> {
   console.log(`load average at the start ${load()}`);
-  const idle = await idleStartRss();
+  // --demo-only: just the demo's PRINT beside Chromium's.
+  const demoOnly = process.argv.includes('--demo-only');
+  const idle = demoOnly ? 0 : await idleStartRss();
   const above = (peak: number, bytes: number) => `${mib(peak)}, ${mib(peak - idle)} above an idle start (${mib(idle)}) = ${((peak - idle) / bytes).toFixed(2)}× the show's file`;
   // EXPORT HTML of the large show beside file_write of as many bytes.
-  {
+  if (!demoOnly) {
     const user = userWithDocuments();
     const show = await touringShowIn(user.documents);
     const showBytes = statSync(show).size;
@@ -156,9 +158,11 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       const writes: number[] = [];
       const peaks: number[] = [];
       let lastExport = '';
+      let beforeExport = '';
       let size = 0;
       for (let i = 0; i < runs; i++) {
         await sleep(500);
+        beforeExport = treeByProcess(app.programPid()!);
         const memory = sampleTreeRss(app.programPid()!);
         const t = await timedExport(app, target);
         peaks.push(memory.stop());
@@ -174,7 +178,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       console.log(`  export ms ${fmt(exports)}  file_write ms ${fmt(writes)}  ratio ${ratio.toFixed(2)} (goal ≤ 2.5)`);
       console.log(`  from the Return key: export ms ${fmt(keyed)}  ratio ${(median(keyed) / median(writes)).toFixed(2)}`);
       console.log(`  peak memory of the program's process tree through EXPORT HTML: ${above(median(peaks), showBytes)} (goal < 2)`);
-      console.log(`    by process at the last peak: ${lastExport}; as the save dialog came up: ${withDialogUp}`);
+      console.log(`    by process before the last export: ${beforeExport}; as its save dialog came up: ${withDialogUp}; at its peak: ${lastExport}`);
     } finally {
       await app.close();
       removeFolders(user);
@@ -183,7 +187,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
   // The prints take minutes: --export-only leaves them out.
   if (process.argv.includes('--export-only')) return;
   // PRINT of the large show into a PDF: its time and its peak memory.
-  {
+  if (!demoOnly) {
     const user = userWithDocuments();
     const show = await touringShowIn(user.documents);
     const showBytes = statSync(show).size;
@@ -195,7 +199,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       const peaks: number[] = [];
       let lastPrint = '';
       // One print is enough for the figure: each lays out and prints some 50 pages.
-      for (let i = 0; i < Math.min(runs, 2); i++) {
+      for (let i = 0; i < 1; i++) {
         await sleep(500);
         const memory = sampleTreeRss(app.programPid()!);
         await openExportDialog(app, 'PRINT');

@@ -344,6 +344,45 @@ describe('EXPORT HTML of a show opened from its file', () => {
   });
 });
 
+describe('PRINT of a show with a camera-sized photo and a broken one', () => {
+  let folders: ReturnType<typeof userWithDocuments>;
+  let app: RunningApp;
+  let camera: Buffer;
+  const pdf = () => join(folders.home, 'sheet.pdf');
+  beforeAll(async () => {
+    folders = userWithDocuments();
+    camera = execFileSync('convert', ['-size', '1280x720', '-seed', '3', 'plasma:fractal', '-quality', '80', 'jpg:-']);
+    const broken = new Uint8Array(20000).fill(7);
+    broken.set([0xff, 0xd8, 0xff]);
+    const photo = (bytes: Uint8Array) => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([bytes as BlobPart], { type: 'image/jpeg' }) });
+    const pkg = normalizePackage({
+      show: { title: 'Camera', photos: [photo(camera), null, null, null, null, null] },
+      fixtures: [{ channel: '1', photos: [photo(camera), photo(broken), null, null, null, null] }],
+      presets: [],
+      cues: [],
+    } as never);
+    const show = join(folders.documents, 'Camera.tessary');
+    writeFileSync(show, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
+    app = await startApp({ folders, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf() } });
+    await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'));
+  });
+  afterAll(async () => {
+    await app?.close();
+    if (folders) removeFolders(folders);
+  });
+
+  it("prints the cell's photo at the printed size and the poster whole; the broken photo holds nothing back", async () => {
+    await clickOn(app, 'button', 'PRINT');
+    await clickOn(app, '[role="dialog"] button', 'PRINT');
+    await waitForOutput(app, `print finished: ${pdf()}`);
+    const sizes = execFileSync('pdfimages', ['-list', pdf()]).toString().trim().split('\n').slice(2).map((l) => l.trim().split(/\s+/).slice(3, 5).join('×'));
+    // The poster (150 mm wide) at its own size, the cell's photo at 29 mm × 600 dpi; the broken one
+    // prints as it always did, as the web view's small broken-picture mark.
+    expect(sizes.sort()).toEqual(['1280×720', '16×16', '687×386']);
+    expect(app.output()).not.toContain('printing failed');
+  });
+});
+
 describe('a cover with a two-line title and four lines of notes', () => {
   const NOTES = ['Haze on from the half', 'Cue 12 waits for the door', 'Check the boom SL at the interval', 'Gel the LX3 wash before the matinee'];
   const TITLE = 'The long and winding road to the focus call of the winter season at the Old Vic theatre in London';

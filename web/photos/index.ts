@@ -38,6 +38,7 @@ export {
   type CropRect,
   type DecodedPicture,
 } from './intake/pictureIntake';
+export { readPictureHeader, type PictureHeader } from './intake/pictureHeader';
 export { fitScale, usePanZoom, MAX_ZOOM_OVER_MIN, type BoxSize, type FitMode, type PanZoomOptions, type PanZoomState, type PanZoomTransform } from './intake/usePanZoom';
 export { CropDialog, cropDialogStyles, type CropDialogProps } from './intake/CropDialog';
 export { FramesPanel, type FramesChange, type FramesPanelProps } from './frames/FramesPanel';

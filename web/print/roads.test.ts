@@ -6,6 +6,7 @@ import { DOCUMENTS, freshPage } from '../frame/testing/setup';
 import { readSheetPhotos } from './photoReads';
 import { exportSheetHtml, inlineAllPhotos, inlinePhotos, openPrintWindow, packageToSheetBytes, printPackage, printWindowAddress, safeShowFileName } from './roads';
 import { sheetPaperFor } from './options';
+import { jpegBytes } from './testing';
 
 let host: FakeHost;
 beforeEach(() => {
@@ -209,6 +210,40 @@ describe('PRINT', () => {
     await Promise.all([openPrintWindow('/tmp/a-print-1.html', paper), openPrintWindow('/tmp/b-print-2.html', paper)]);
     const order = host.calls.filter((c) => /webview_window_open|window_destroy/.test(c.cmd)).map((c) => c.cmd.split('|')[1]);
     expect(order).toEqual(['webview_window_open', 'window_destroy', 'webview_window_open']);
+  });
+
+  it('the print sheet takes its cells\' photos at the printed size; EXPORT HTML of the same show keeps them whole', async () => {
+    const full = (n: number): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', bytes: jpegBytes(1280, 720, n, n, n) });
+    const show = pkg('Hamlet', { show: { title: 'Hamlet', photos: slots({ 0: full(9) }) }, fixtures: [{ id: 'f1', channel: '1', photos: slots({ 0: full(1), 1: full(2) }) }] });
+    const small = async (b: Uint8Array) => new Uint8Array([0xff, 0xd8, 0xff, b[b.length - 1]]);
+    await printPackage(show, {}, null, small);
+    const sheet = Buffer.from([...host.files.entries()].find(([k]) => k.includes('-print-'))![1]);
+    const data = (b: Uint8Array) => `data:image/jpeg;base64,${Buffer.from(b).toString('base64')}"`;
+    for (const n of [1, 2]) {
+      expect(sheet.includes(data(new Uint8Array([0xff, 0xd8, 0xff, n])))).toBe(true);
+      expect(sheet.includes(data(jpegBytes(1280, 720, n, n, n)))).toBe(false);
+    }
+    // The poster is printed large: it stays whole.
+    expect(sheet.includes(data(jpegBytes(1280, 720, 9, 9, 9)))).toBe(true);
+    host.saveDialogAnswers.push(`${DOCUMENTS}/out.html`);
+    await exportSheetHtml(show, {});
+    expect(Buffer.from(host.files.get(`${DOCUMENTS}/out.html`)!).equals(packageToSheetBytes(show, {}))).toBe(true);
+  });
+
+  it('a printed photo that cannot be read fails the print: no sheet is left and no window opens', async () => {
+    const scaled: Uint8Array[] = [];
+    const show = pkg('Hamlet', { fixtures: [{ id: 'f1', photos: slots({ 0: brokenPhoto() }) }] });
+    await expect(printPackage(show, {}, null, async (b) => (scaled.push(b), b))).rejects.toThrow('FileReader error');
+    expect([...host.files.keys()].filter((k) => k.includes('-print-'))).toEqual([]);
+    expect(host.calls.some((c) => c.cmd.endsWith('webview_window_open'))).toBe(false);
+    expect(scaled).toEqual([]);
+  });
+
+  it('with photos off nothing is scaled', async () => {
+    const scaled: Uint8Array[] = [];
+    const show = pkg('Hamlet', { fixtures: [{ id: 'f1', photos: slots({ 0: { base64: '/9j/AQID', mime: 'image/jpeg', ext: 'jpg' } }) }] });
+    await printPackage(show, { photos: false }, null, async (b) => (scaled.push(b), b));
+    expect(scaled).toEqual([]);
   });
 
   it('a window that cannot be made takes its sheet file with it', async () => {

@@ -10,6 +10,8 @@ import { renderSheetHtml, renderSheetPieces, type Base64Data, type SheetInput } 
 import { ChunkBuffers, sheetBytes, sheetChunks } from './sheetBytes';
 
 import { PRINT_WINDOW_LABEL, printSheetFileName } from './printPage';
+import { printSizedPhotos, type PrintResizer } from './printSize';
+import { workerResizer } from './printScaling';
 
 export { printSheet } from './printCommand';
 export { PRINT_WINDOW_LABEL };
@@ -201,8 +203,29 @@ export function openPrintWindow(sheetPath: string, paper: SheetPaper): Promise<v
   return mine;
 }
 
-export async function printPackage(pkg: ShowPackage, options?: Partial<ExportOptions> | null, reads: PhotoReads | null = null): Promise<void> {
-  const path = await writeTempSheet(packageToSheetPieces(await inlinePhotos(pkg, options, reads), options), safeShowFileName(pkg));
+/**
+ * The package the print sheet is built from: photos inlined, and those of the
+ * photo cells at their printed size (the export's sheet keeps them whole).
+ */
+async function printInput(pkg: ShowPackage, options: Partial<ExportOptions> | null | undefined, reads: PhotoReads | null, resizer?: PrintResizer): Promise<ShowPackage> {
+  const inlined = await inlinePhotos(pkg, options, reads);
+  if (options?.photos === false) return inlined;
+  if (resizer) return printSizedPhotos(inlined, resizer);
+  const own = workerResizer();
+  try {
+    return await printSizedPhotos(inlined, own);
+  } finally {
+    own.close();
+  }
+}
+
+export async function printPackage(
+  pkg: ShowPackage,
+  options?: Partial<ExportOptions> | null,
+  reads: PhotoReads | null = null,
+  resizer?: PrintResizer,
+): Promise<void> {
+  const path = await writeTempSheet(packageToSheetPieces(await printInput(pkg, options, reads, resizer), options), safeShowFileName(pkg));
   try {
     await openPrintWindow(path, sheetPaperFor(options));
   } catch (error) {
