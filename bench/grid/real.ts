@@ -26,17 +26,33 @@ async function show(): Promise<Uint8Array> {
   return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
 }
 
-/** Arms the page: the time from the next pointer release to the frame after `selector` reads `text`. */
+/** Times from a release: to the animation-frame callback of the frame that shows the value, and to that frame painted. */
+interface Timing {
+  frame: number;
+  painted: number;
+}
+
+/**
+ * Arms the page: from the next pointer release to the first frame once
+ * `selector` reads `text`. The animation-frame callback comes before the
+ * frame's style, layout and paint; the frame counts as painted when a task
+ * queued in that callback runs.
+ */
 async function arm(app: RunningApp, selector: string, text: string): Promise<void> {
   await app.run(
     (sel: string, want: string) => {
-      const w = window as unknown as { __benchResult?: Promise<number> };
-      w.__benchResult = new Promise<number>((done) => {
+      const w = window as unknown as { __benchResult?: Promise<{ frame: number; painted: number }> };
+      w.__benchResult = new Promise((done) => {
         let t0 = 0;
         const check = () => {
           if (t0 && document.querySelector(sel)?.textContent === want) {
             observer.disconnect();
-            requestAnimationFrame(() => done(performance.now() - t0));
+            requestAnimationFrame(() => {
+              const frame = performance.now() - t0;
+              const c = new MessageChannel();
+              c.port1.onmessage = () => done({ frame, painted: performance.now() - t0 });
+              c.port2.postMessage(null);
+            });
           }
         };
         const observer = new MutationObserver(check);
@@ -57,7 +73,7 @@ async function arm(app: RunningApp, selector: string, text: string): Promise<voi
   );
 }
 
-const result = (app: RunningApp) => app.run(() => (window as unknown as { __benchResult: Promise<number> }).__benchResult);
+const result = (app: RunningApp): Promise<Timing> => app.run(() => (window as unknown as { __benchResult: Promise<Timing> }).__benchResult);
 
 async function pointer(app: RunningApp, actions: Record<string, unknown>[]): Promise<void> {
   await app.session.command('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
@@ -67,7 +83,7 @@ async function pointer(app: RunningApp, actions: Record<string, unknown>[]): Pro
 const field = (row: number) => `.qvn-tile[data-qvn-tile="${row}"] .qvn-field[data-qvn-col="position"]`;
 const cell = (row: number) => `.qvn-cell[data-qvn-row="${row}"][data-qvn-cell="loc"]`;
 
-async function gridDrop(app: RunningApp): Promise<number> {
+async function gridDrop(app: RunningApp): Promise<Timing> {
   const a = await elementCenter(app, cell(SOURCE));
   const b = await elementCenter(app, cell(TARGET));
   await arm(app, field(TARGET), `POS ${SOURCE}`);
@@ -112,7 +128,7 @@ async function injectTable(app: RunningApp): Promise<void> {
   }, ROWS);
 }
 
-async function tableClick(app: RunningApp, i: number): Promise<number> {
+async function tableClick(app: RunningApp, i: number): Promise<Timing> {
   const sel = `#bench-floor tr:nth-child(${(i % 6) + 2}) td:nth-child(4)`;
   await app.run((s: string, n: number) => {
     document.querySelector(s)!.textContent = `POS ${n}`;
@@ -145,20 +161,28 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       cell(TARGET),
     );
     await sleep(500);
-    const grid: number[] = [];
+    const grid: Timing[] = [];
     await gridDrop(app); // warm-up
     for (let i = 0; i < runs; i++) grid.push(await gridDrop(app));
     await injectTable(app);
     await sleep(300);
-    const floor: number[] = [];
+    const floor: Timing[] = [];
     await tableClick(app, 0);
     for (let i = 0; i < runs; i++) floor.push(await tableClick(app, i + 1));
-    const g = median(grid);
-    const f = median(floor);
-    console.log(`drag-to-copy on ${ROWS} fixtures, ${runs} runs: release → painted frame with the value`);
-    console.log(`tile grid   median ${g.toFixed(1)} ms  (min ${Math.min(...grid).toFixed(1)}, max ${Math.max(...grid).toFixed(1)})`);
-    console.log(`HTML table  median ${f.toFixed(1)} ms  (min ${Math.min(...floor).toFixed(1)}, max ${Math.max(...floor).toFixed(1)})`);
-    console.log(`ratio ${(g / f).toFixed(2)} (goal: at most 1.50); each drop was one undo step`);
+    const line = (what: string, xs: number[]) =>
+      `${what} median ${median(xs).toFixed(1)} ms  (min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)})  [${xs.map((x) => x.toFixed(0)).join(', ')}]`;
+    console.log(`drag-to-copy on ${ROWS} fixtures, ${runs} runs; each drop was one undo step`);
+    for (const [what, key] of [
+      ['release → painted frame with the value', 'painted'],
+      ['release → that frame\'s animation-frame callback (before its style, layout and paint)', 'frame'],
+    ] as const) {
+      const g = grid.map((t) => t[key]);
+      const f = floor.map((t) => t[key]);
+      console.log(what);
+      console.log(`  ${line('tile grid ', g)}`);
+      console.log(`  ${line('HTML table', f)}`);
+      console.log(`  ratio ${(median(g) / median(f)).toFixed(2)}${key === 'painted' ? ' (goal: at most 1.50)' : ''}`);
+    }
   } finally {
     await app.close();
     removeFolders(folders);

@@ -154,8 +154,40 @@ const keyRun = (app: RunningApp, key: string, done: Shown, back: Shown) => async
   return ms;
 };
 
+/**
+ * The card's own repaint, with no input and no React: the open GEL card made
+ * 1 px taller (then back), timed to the painted frame. A digit that brings
+ * candidates makes the card taller too, so this is paint any digit pays.
+ */
+async function cardGrowth(app: RunningApp, runs: number): Promise<number[]> {
+  const out: number[] = [];
+  for (let i = 0; i <= runs; i++) {
+    const ms = await app.run(
+      (k: number) =>
+        new Promise<number>((done) => {
+          const card = document.querySelector<HTMLElement>('.qvn-picker-card')!;
+          const t0 = performance.now();
+          if (k % 2) card.style.removeProperty('height');
+          else card.style.height = `${card.getBoundingClientRect().height + 1}px`;
+          requestAnimationFrame(() => {
+            const c = new MessageChannel();
+            c.port1.onmessage = () => done(performance.now() - t0);
+            c.port2.postMessage(null);
+          });
+        }),
+      i,
+    );
+    if (i > 0) out.push(ms);
+    await sleep(100);
+  }
+  await app.run(() => void document.querySelector<HTMLElement>('.qvn-picker-card')!.style.removeProperty('height'));
+  return out;
+}
+
 interface Figures {
   gel: number[];
+  /** The program only: see cardGrowth. */
+  card?: number[];
   open: number[];
   search: number[];
 }
@@ -177,6 +209,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
   const total = show.fixtures.length;
   // GEL, on the first fixture of a small show: the candidates come from the catalogue, not the show.
   let gel: number[];
+  let card: number[];
   {
     const { app, folders } = await openShow({ ...show, fixtures: show.fixtures.slice(0, 4), groups: [] }, 'Bench gel');
     try {
@@ -185,6 +218,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
       await press(app, '[data-qvn-tile="0"] .qvn-field[data-qvn-col="gel"]');
       await press(app, '.qvn-picker-card input[aria-label="Filter number"]');
       gel = await timings(runs, keyRun(app, p.digit, { sel: GEL, n: p.gels }, { sel: GEL, n: 0 }));
+      card = await cardGrowth(app, runs);
     } catch (e) {
       console.error(app.output().slice(-3000));
       throw e;
@@ -212,7 +246,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
     await shows(app, keysShown(total));
     await press(app, '.qvn-picker-card input[placeholder^="SEARCH"]');
     const search = await timings(runs, keyRun(app, p.letter, keysShown(p.matches), keysShown(total)));
-    return { gel, open, search };
+    return { gel, card, open, search };
   } catch (e) {
     console.error(app.output().slice(-3000));
     throw e;
@@ -339,6 +373,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
   };
   console.log(`pickers, ${runs} runs each; ${gelCatalogue.length} gels, ${fixtures.length} fixtures`);
   line(`GEL: digit "${p.digit}" → ${p.gels} painted candidates`, real.gel, floor.gel, 1.5);
+  if (real.card) console.log(`  for reference, the card 1 px taller, no input, no React → painted: median ${median(real.card).toFixed(1)} ms ${fmt(real.card)}`);
   line(`members: cell click → picker with ${fixtures.length} keys painted`, real.open, floor.open, 2);
   line(`members: letter "${p.letter}" → ${p.matches} painted keys`, real.search, floor.search, 2);
 }
