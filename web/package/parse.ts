@@ -33,6 +33,7 @@ import { countListedPhotos } from './slots';
 import { progressReporter } from './progress';
 import { yieldControl, type YieldFn } from './yieldControl';
 import { METHOD_STORE } from './zip/format';
+import type { BlockCrcs } from './zip/blockCrcs';
 import { ArchiveError, openArchive, type ZipArchive } from './zip/reader';
 
 /** What `photoSink` learns of a photo besides its entry name and bytes. */
@@ -70,6 +71,8 @@ export interface ParseOptions {
   /** Console line writer for the missing-photo warning. */
   warn?: (line: string) => void;
   yieldControl?: YieldFn;
+  /** Checksums of the bytes' blocks, made while they were read: stored photos are checked by them. */
+  blockCrcs?: BlockCrcs;
 }
 
 export const MISSING_PHOTO_WARNING = 'tessary: photo listed but missing in package: ';
@@ -178,7 +181,7 @@ export async function parsePackage(bytes: ArrayBuffer | Uint8Array, options: Par
   report(2);
   await pause();
   const base = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  const archive = openArchive(base);
+  const archive = openArchive(base, { blockCrcs: options.blockCrcs });
   report(8);
   for (const name of REQUIRED_ENTRIES) {
     if (!archive.findFile(name)) throw new Error(`Package is missing ${name}`);

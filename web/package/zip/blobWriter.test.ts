@@ -63,7 +63,7 @@ describe('the archive written as parts of one byte object', () => {
       expect(await blob.finish()).toEqual(buffer.finish());
       // Two reads: the run before the first held photo and the one between the two.
       expect(made).toHaveLength(2);
-      expect(made.flat().some((p) => held.includes(p as Uint8Array))).toBe(false);
+      expect(made.flat().some((p) => (held as BlobPart[]).includes(p))).toBe(false);
     });
 
     it('makes no byte object at all when it holds none', async () => {

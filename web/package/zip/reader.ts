@@ -1,4 +1,5 @@
 import { inflateSync } from 'fflate';
+import { blockCrcsFit, rangeCrc, type BlockCrcs } from './blockCrcs';
 import { crc32 } from './crc32';
 import {
   CENTRAL_HEADER_SIG,
@@ -75,7 +76,11 @@ export class ZipArchive {
   readonly entries: readonly ZipEntry[];
   private readonly files = new Map<string, ZipEntry>();
 
-  constructor(private readonly bytes: Uint8Array, entries: ZipEntry[]) {
+  constructor(
+    private readonly bytes: Uint8Array,
+    entries: ZipEntry[],
+    private readonly blocks?: BlockCrcs,
+  ) {
     this.entries = entries;
     for (const e of entries) {
       // The first of two entries with one name wins, as most readers do.
@@ -105,15 +110,18 @@ export class ZipArchive {
     if (end > d.length) throw new ArchiveError(`${what} is cut short.`);
     const raw = d.subarray(start, end);
     let data: Uint8Array;
+    let crc: number;
     if (entry.method === METHOD_STORE) {
       if (entry.compressedSize !== entry.size) throw new ArchiveError(`the sizes of ${what} disagree.`);
       data = raw;
+      crc = this.blocks ? rangeCrc(d, this.blocks, start, end) : crc32(data);
     } else if (entry.method === METHOD_DEFLATE) {
       data = inflateEntry(raw, entry);
+      crc = crc32(data);
     } else {
       throw new ArchiveError(`${what} uses compression method ${entry.method}, which this program cannot read.`);
     }
-    if (crc32(data) !== entry.crc) throw new ArchiveError(`the data of ${what} does not match its checksum.`);
+    if (crc !== entry.crc) throw new ArchiveError(`the data of ${what} does not match its checksum.`);
     return data;
   }
 
@@ -140,8 +148,13 @@ function inflateEntry(raw: Uint8Array, entry: ZipEntry): Uint8Array {
   return got;
 }
 
+export interface OpenOptions {
+  /** Checksums of the bytes' blocks (from their first byte), which stored entries are checked by; ignored when they do not fit. */
+  blockCrcs?: BlockCrcs;
+}
+
 /** Opens an archive from its bytes, reading its central directory; fails with an `ArchiveError`. */
-export function openArchive(input: Uint8Array | ArrayBuffer): ZipArchive {
+export function openArchive(input: Uint8Array | ArrayBuffer, options: OpenOptions = {}): ZipArchive {
   const d = input instanceof Uint8Array ? input : new Uint8Array(input);
   const endAt = findEnd(d);
   if (endAt < 0) {
@@ -162,7 +175,8 @@ export function openArchive(input: Uint8Array | ArrayBuffer): ZipArchive {
   const dirStart = dirEnd - dirSize;
   const shift = dirStart - dirOffset;
   if (dirStart < 0 || shift < 0) throw new ArchiveError('its directory is broken or the file is cut short.');
-  const archive = new ZipArchive(d, readDirectory(d, dirStart, dirEnd, count, shift));
+  const blocks = blockCrcsFit(options.blockCrcs, d.length) ? options.blockCrcs : undefined;
+  const archive = new ZipArchive(d, readDirectory(d, dirStart, dirEnd, count, shift), blocks);
   // The declared sizes are what inflating may produce (a stream is cut at them), so their sum bounds the memory.
   let total = 0;
   const counted = new Set<string>();
