@@ -206,14 +206,6 @@ void read_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
     g_task_return_boolean(task, TRUE);
 }
 
-// The blocks' checksums, in a buffer of their own for the page.
-JSCValue* crcs_buffer(JSCContext* js, const std::vector<std::uint32_t>& crcs) {
-    const gsize bytes = crcs.size() * sizeof(std::uint32_t);
-    void* copy = g_malloc(bytes > 0 ? bytes : 1);
-    if (bytes > 0) std::memcpy(copy, crcs.data(), bytes);
-    return jsc_value_new_array_buffer(js, copy, bytes, g_free, copy);
-}
-
 // The buffer the bytes were read into is locked (its data was taken through
 // the C API), and JavaScriptCore refuses to move a locked buffer to a worker:
 // the page would have to copy hundreds of megabytes first. The page gets
@@ -244,6 +236,26 @@ std::string exception_text(JSCContext* js, const char* fallback) {
     return text.empty() ? fallback : text;
 }
 
+// The blocks' checksums, in a buffer of the page's own engine: memory from
+// elsewhere cannot back an array the page reads (the engine keeps the memory
+// of its arrays apart, and the web process fails on any other).
+JSCValue* crcs_buffer(JSCContext* js, JSCValue* ctor, const std::vector<std::uint32_t>& crcs) {
+    const gsize bytes = crcs.size() * sizeof(std::uint32_t);
+    JSCValue* buffer = ctor ? jsc_value_constructor_call(ctor, G_TYPE_DOUBLE, static_cast<double>(bytes), G_TYPE_NONE) : nullptr;
+    if (!exception_text(js, "").empty() || !buffer || !jsc_value_is_array_buffer(buffer)) {
+        if (buffer) g_object_unref(buffer);
+        return nullptr;
+    }
+    gsize size = 0;
+    void* data = jsc_value_array_buffer_get_data(buffer, &size);
+    if (bytes > 0 && (!data || size != bytes)) {
+        g_object_unref(buffer);
+        return nullptr;
+    }
+    if (bytes > 0) std::memcpy(data, crcs.data(), bytes);
+    return buffer;
+}
+
 void read_done(GObject*, GAsyncResult*, gpointer data) {
     auto* job = static_cast<ReadJob*>(data);
     std::string error = job->error;
@@ -262,9 +274,12 @@ void read_done(GObject*, GAsyncResult*, gpointer data) {
     if (error.empty()) {
         JSCValue* q = js ? jsc_context_get_value(js, "__QVN__") : nullptr;
         if (q && jsc_value_is_object(q)) {
-            JSCValue* crcs = crcs_buffer(js, job->crcs);
-            JSCValue* r = jsc_value_object_invoke_method(q, "__bytes", G_TYPE_STRING, job->token.c_str(), JSC_TYPE_VALUE,
-                                                         buffer, JSC_TYPE_VALUE, crcs, G_TYPE_NONE);
+            auto* ctor = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(job->page), kArrayBufferKey));
+            JSCValue* crcs = crcs_buffer(js, ctor, job->crcs);
+            JSCValue* r = crcs ? jsc_value_object_invoke_method(q, "__bytes", G_TYPE_STRING, job->token.c_str(), JSC_TYPE_VALUE,
+                                                                buffer, JSC_TYPE_VALUE, crcs, G_TYPE_NONE)
+                               : jsc_value_object_invoke_method(q, "__bytes", G_TYPE_STRING, job->token.c_str(), JSC_TYPE_VALUE,
+                                                                buffer, G_TYPE_NONE);
             if (r) g_object_unref(r);
             if (crcs) g_object_unref(crcs);
             error = exception_text(js, "the page did not take the bytes");
