@@ -98,6 +98,31 @@ export class ZipArchive {
    * as a view into the archive's bytes, not a copy.
    */
   readBytes(entry: ZipEntry): Uint8Array {
+    return this.decode(entry, this.locate(entry));
+  }
+
+  /**
+   * `readBytes`, but a large deflated entry is unpacked by the web view's own
+   * decompressor: a show's fixture list unpacks to megabytes, which this
+   * page's inflater takes many times longer to do on a fresh worker.
+   */
+  async readBytesAsync(entry: ZipEntry): Promise<Uint8Array> {
+    const at = this.locate(entry);
+    if (entry.method !== METHOD_DEFLATE || entry.size < NATIVE_INFLATE_AT_LEAST) return this.decode(entry, at);
+    const data = await inflateNatively(this.bytes.subarray(at.start, at.end), entry);
+    // Where the web view cannot (or will not) unpack it, this page's inflater decides, with its own messages.
+    if (!data) return this.decode(entry, at);
+    if (crc32(data) !== entry.crc) throw new ArchiveError(`the data of ${entry.name} does not match its checksum.`);
+    return data;
+  }
+
+  /** `readText` through `readBytesAsync`. */
+  async readTextAsync(entry: ZipEntry): Promise<string> {
+    return texts.decode(await this.readBytesAsync(entry));
+  }
+
+  /** Where the entry's data lies, as stored. */
+  private locate(entry: ZipEntry): { start: number; end: number } {
     const what = entry.name;
     if (entry.flags & FLAG_ENCRYPTED) throw new ArchiveError(`${what} is encrypted.`);
     const d = this.bytes;
@@ -108,6 +133,12 @@ export class ZipArchive {
     const start = at + LOCAL_HEADER_SIZE + u16(d, at + 26) + u16(d, at + 28);
     const end = start + entry.compressedSize;
     if (end > d.length) throw new ArchiveError(`${what} is cut short.`);
+    return { start, end };
+  }
+
+  private decode(entry: ZipEntry, { start, end }: { start: number; end: number }): Uint8Array {
+    const what = entry.name;
+    const d = this.bytes;
     const raw = d.subarray(start, end);
     let data: Uint8Array;
     let crc: number;
@@ -131,10 +162,57 @@ export class ZipArchive {
   }
 }
 
-function inflateEntry(raw: Uint8Array, entry: ZipEntry): Uint8Array {
+function checkInflatedSize(raw: Uint8Array, entry: ZipEntry): void {
   const what = entry.name;
   if (entry.size > MAX_ENTRY_SIZE) throw new ArchiveError(`${what} claims a size of ${entry.size} bytes.`);
   if (entry.size > raw.length * MAX_DEFLATE_RATIO + 1024) throw new ArchiveError(`the sizes of ${what} disagree.`);
+}
+
+/** Deflated entries that unpack to at least this much go to the web view's decompressor. */
+const NATIVE_INFLATE_AT_LEAST = 256 * 1024;
+
+/**
+ * The entry unpacked by the platform's DecompressionStream into exactly its
+ * declared size; null when there is none, or when it fails or the size does
+ * not come out (the caller's inflater then tells what is wrong).
+ */
+async function inflateNatively(raw: Uint8Array, entry: ZipEntry): Promise<Uint8Array | null> {
+  checkInflatedSize(raw, entry);
+  if (typeof DecompressionStream !== 'function' || typeof ReadableStream !== 'function') return null;
+  let reader: ReadableStreamDefaultReader<Uint8Array>;
+  try {
+    const input = new ReadableStream<BufferSource>({
+      start(c) {
+        c.enqueue(raw as BufferSource);
+        c.close();
+      },
+    });
+    reader = input.pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  } catch {
+    return null;
+  }
+  const out = new Uint8Array(entry.size);
+  let at = 0;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (at + value.length > out.length) {
+        void reader.cancel().catch(() => undefined);
+        return null;
+      }
+      out.set(value, at);
+      at += value.length;
+    }
+  } catch {
+    return null;
+  }
+  return at === out.length ? out : null;
+}
+
+function inflateEntry(raw: Uint8Array, entry: ZipEntry): Uint8Array {
+  const what = entry.name;
+  checkInflatedSize(raw, entry);
   const out = new Uint8Array(entry.size);
   let got: Uint8Array;
   try {
