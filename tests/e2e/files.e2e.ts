@@ -121,8 +121,8 @@ describe('document files on the real program', () => {
         const box = document.querySelector('.qvn-notice-box');
         return box ? { title: box.querySelector('.qvn-notice-title')!.textContent, text: box.querySelector('.qvn-notice-text')!.textContent } : null;
       });
-      expect(notice.title).toBe('Photos missing');
-      expect(notice.text).toMatch(/^1 photo listed in this file is damaged: .*The show opened without it\.$/);
+      expect(notice!.title).toBe('Photos missing');
+      expect(notice!.text).toMatch(/^1 photo listed in this file is damaged: .*The show opened without it\.$/);
     } finally {
       await app.close();
       removeFolders(folders);
