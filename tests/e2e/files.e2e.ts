@@ -8,6 +8,7 @@ import { readdirSync, readFileSync, statSync, watch, writeFileSync } from 'node:
 import { basename, join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { parsePackage } from '../../web/package';
+import { openArchive } from '../../web/package/zip/reader';
 import { HANG_GUARD_MS, removeFolders, running, startApp, until, type AppFolders, type RunningApp } from './harness';
 import { chord, clickOn, KEY, typeKeys } from './input';
 import { showFile, userWithDocuments } from './shows';
@@ -97,6 +98,31 @@ describe('document files on the real program', () => {
       expect(temporaryFiles(documents)).toEqual([]);
       // The window's title no longer marks the document as changed.
       await expect.poll(() => windowTitle(app)).toBe('Focus.tessary \u2014 QUORVANE');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('a show with a photo damaged in its file opens without that photo, and says so', async () => {
+    const folders = userWithDocuments();
+    const path = join(folders.documents, 'Scratched.tessary');
+    // Photos of several blocks each (the host checksums the file's 4 KiB blocks as it reads).
+    const bytes = await showFile('Scratched', 3, 50000);
+    const archive = openArchive(bytes);
+    const entry = archive.findFile('fuxturephoto/fixture_0_photo2.jpg')!;
+    const data = entry.headerOffset + 30 + (bytes[entry.headerOffset + 26] | (bytes[entry.headerOffset + 27] << 8));
+    bytes[data + 20000] ^= 0x40;
+    writeFileSync(path, bytes);
+    const app = await startWith(folders, path);
+    try {
+      expect(await shownTitle(app)).toBe('Scratched');
+      const notice = await app.waitFor(() => {
+        const box = document.querySelector('.qvn-notice-box');
+        return box ? { title: box.querySelector('.qvn-notice-title')!.textContent, text: box.querySelector('.qvn-notice-text')!.textContent } : null;
+      });
+      expect(notice!.title).toBe('Photos missing');
+      expect(notice!.text).toMatch(/^1 photo listed in this file is damaged: .*The show opened without it\.$/);
     } finally {
       await app.close();
       removeFolders(folders);

@@ -92,7 +92,7 @@ describe('the running shell', () => {
       label: 'main',
       frozen: true,
       replaced: false,
-      keys: ['__bytes', '__emit', 'invoke', 'invokeBinary', 'label', 'listen', 'os', 'unlisten'],
+      keys: ['__bytes', '__emit', 'blockCrcs', 'invoke', 'invokeBinary', 'label', 'listen', 'os', 'unlisten'],
     });
   });
 

@@ -19,6 +19,8 @@ export interface HostBridge {
   /** Registers a host-event handler; resolves with the listener id. */
   listen(event: string, handler: (record: HostEventRecord) => void): Promise<number>;
   unlisten(event: string, eventId: number): Promise<unknown>;
+  /** The CRC-32 of each 4 KiB block of a buffer a raw-bytes answer carried, where the shell gave them. */
+  blockCrcs?(buffer: ArrayBuffer): ArrayBuffer | undefined;
 }
 
 /** The failure text of every wrapper outside the shell. */

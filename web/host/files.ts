@@ -1,11 +1,31 @@
 // File access. Bytes travel raw through the binary path of the channel,
 // never as JSON arrays.
-import { call, callBinary } from './bridge';
+import { call, callBinary, hostBridge } from './bridge';
 import { HOST_COMMANDS as C } from './commands';
 
 /** The file's bytes. */
 export function fileRead(path: string): Promise<ArrayBuffer> {
   return callBinary(C.fileRead, { path });
+}
+
+/** Bytes per block of the checksums `fileBlockCrcs` gives. */
+export const BLOCK_CRC_BYTES = 4096;
+
+/**
+ * The CRC-32 of each block of `BLOCK_CRC_BYTES` of the bytes `fileRead`
+ * answered with (block k from byte k × BLOCK_CRC_BYTES, the last one to the
+ * end), where the shell computed them while it read; else undefined. Asked
+ * before the bytes are moved elsewhere.
+ */
+export function fileBlockCrcs(bytes: ArrayBuffer): Uint32Array | undefined {
+  let crcs: unknown;
+  try {
+    crcs = hostBridge()?.blockCrcs?.(bytes);
+  } catch {
+    return undefined;
+  }
+  if (!(crcs instanceof ArrayBuffer) || crcs.byteLength !== 4 * Math.ceil(bytes.byteLength / BLOCK_CRC_BYTES)) return undefined;
+  return new Uint32Array(crcs);
 }
 
 /** A stretch of a file, with the whole file's size and a stamp that changes whenever the file does. */

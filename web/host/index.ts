@@ -16,6 +16,8 @@ export {
   dirCreate,
   fileCopy,
   fileExists,
+  fileBlockCrcs,
+  BLOCK_CRC_BYTES,
   fileRead,
   fileReadRange,
   fileReadText,

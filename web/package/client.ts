@@ -5,7 +5,8 @@ import type { MissingPhoto } from './parse';
 import { crcListOf, photoBlobList, rememberCrcList, rememberCrcsFor, type PhotoBytes } from './photoCrcs';
 import { rememberSpansFor, withStoredMarks, type SpanList } from './photoSpans';
 import type { ArchivePiece } from './zip/blobWriter';
-import type { BuildRequest, BuiltReply, FinalReply, PackingReply, PackingRequest, ParsedReply } from './protocol';
+import type { BuildRequest, BuiltReply, FinalReply, PackingReply, PackingRequest, ParsedReply, ParseRequest } from './protocol';
+import type { BlockCrcs } from './zip/blockCrcs';
 
 /** What the client needs of a background worker. */
 export interface PackingWorkerLike {
@@ -136,9 +137,12 @@ export class PackingWorkerClient {
     onNewerFormat?: (formatVersion: number) => void,
     onMissingPhotos?: (missing: MissingPhoto[]) => void,
     sourceFile?: string,
+    blockCrcs?: BlockCrcs,
   ): Promise<ShowPackage> {
     const id = this.nextId++;
-    const reply = (await this.sendPackingRequest({ id, kind: 'parse', buffer }, onProgress, [buffer])) as ParsedReply;
+    const request: ParseRequest = { id, kind: 'parse', buffer };
+    if (blockCrcs) request.blockCrcs = blockCrcs;
+    const reply = (await this.sendPackingRequest(request, onProgress, [buffer])) as ParsedReply;
     if (reply.kind !== 'parsed' || !isRecord(reply.pkg)) throw new Error(UNREADABLE_REPLY);
     // Kept for the next save of these photos, which then need not be read to be checksummed.
     rememberCrcList(reply.pkg, reply.photoCrcs);

@@ -33,6 +33,7 @@ import { countListedPhotos } from './slots';
 import { progressReporter } from './progress';
 import { yieldControl, type YieldFn } from './yieldControl';
 import { METHOD_STORE } from './zip/format';
+import type { BlockCrcs } from './zip/blockCrcs';
 import { ArchiveError, openArchive, type ZipArchive } from './zip/reader';
 
 /** What `photoSink` learns of a photo besides its entry name and bytes. */
@@ -70,6 +71,8 @@ export interface ParseOptions {
   /** Console line writer for the missing-photo warning. */
   warn?: (line: string) => void;
   yieldControl?: YieldFn;
+  /** Checksums of the bytes' blocks, made while they were read: stored photos are checked by them. */
+  blockCrcs?: BlockCrcs;
 }
 
 export const MISSING_PHOTO_WARNING = 'tessary: photo listed but missing in package: ';
@@ -136,8 +139,8 @@ export function nestsDeeperThan(text: string, limit: number): boolean {
   return false;
 }
 
-function readJson(archive: ZipArchive, name: string, text?: string): unknown {
-  const source = text ?? archive.readText(archive.findFile(name)!);
+async function readJson(archive: ZipArchive, name: string, text?: string): Promise<unknown> {
+  const source = text ?? (await archive.readTextAsync(archive.findFile(name)!));
   if (nestsDeeperThan(source, MAX_JSON_DEPTH)) {
     throw new ArchiveError(`${name} nests deeper than ${MAX_JSON_DEPTH} levels, which no show does.`);
   }
@@ -149,7 +152,7 @@ function readJson(archive: ZipArchive, name: string, text?: string): unknown {
 }
 
 /** The parsed entry, or undefined when the archive has no such file. */
-function readOptionalJson(archive: ZipArchive, name: string): unknown {
+async function readOptionalJson(archive: ZipArchive, name: string): Promise<unknown> {
   return archive.findFile(name) ? readJson(archive, name) : undefined;
 }
 
@@ -178,7 +181,7 @@ export async function parsePackage(bytes: ArrayBuffer | Uint8Array, options: Par
   report(2);
   await pause();
   const base = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
-  const archive = openArchive(base);
+  const archive = openArchive(base, { blockCrcs: options.blockCrcs });
   report(8);
   for (const name of REQUIRED_ENTRIES) {
     if (!archive.findFile(name)) throw new Error(`Package is missing ${name}`);
@@ -188,22 +191,23 @@ export async function parsePackage(bytes: ArrayBuffer | Uint8Array, options: Par
   if (showEntry.size > MAX_SHOW_JSON_BYTES) {
     throw new ArchiveError(`${SHOW_ENTRY} claims ${showEntry.size} bytes, more than any show holds.`);
   }
-  const texts = REQUIRED_ENTRIES.map((name) => archive.readText(archive.findFile(name)!));
+  const texts: string[] = [];
+  for (const name of REQUIRED_ENTRIES) texts.push(await archive.readTextAsync(archive.findFile(name)!));
   report(18);
 
-  const showValue = readJson(archive, SHOW_ENTRY, texts[0]);
+  const showValue = await readJson(archive, SHOW_ENTRY, texts[0]);
   if (showValue === null) throw new ArchiveError(`${SHOW_ENTRY} holds null instead of the show record.`);
   const show: Rec = isRecord(showValue) ? showValue : {};
   const lists: Record<(typeof LIST_SECTIONS)[number], Rec[]> = {
-    fixtures: recordEntries(readJson(archive, FIXTURES_ENTRY, texts[1])),
-    presets: recordEntries(readJson(archive, PRESETS_ENTRY, texts[2])),
-    cues: recordEntries(readOptionalJson(archive, CUES_ENTRY)),
-    groups: recordEntries(readOptionalJson(archive, GROUPS_ENTRY)),
+    fixtures: recordEntries(await readJson(archive, FIXTURES_ENTRY, texts[1])),
+    presets: recordEntries(await readJson(archive, PRESETS_ENTRY, texts[2])),
+    cues: recordEntries(await readOptionalJson(archive, CUES_ENTRY)),
+    groups: recordEntries(await readOptionalJson(archive, GROUPS_ENTRY)),
   };
-  const favorites = readOptionalJson(archive, FAVORITES_ENTRY);
-  const manifest = readOptionalJson(archive, MANIFEST_ENTRY);
+  const favorites = await readOptionalJson(archive, FAVORITES_ENTRY);
+  const manifest = await readOptionalJson(archive, MANIFEST_ENTRY);
   if (isRecord(manifest) && isNewerFormat(manifest.formatVersion)) options.onNewerFormat?.(manifest.formatVersion);
-  const history = readOptionalJson(archive, HISTORY_ENTRY);
+  const history = await readOptionalJson(archive, HISTORY_ENTRY);
 
   const listed = countListedPhotos(show, lists.fixtures, lists.presets, lists.cues, lists.groups);
   let done = 0;

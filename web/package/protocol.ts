@@ -6,12 +6,15 @@ import type { MissingPhoto } from './parse';
 import type { CrcList } from './photoCrcs';
 import type { SpanList } from './photoSpans';
 import type { ArchivePiece } from './zip/blobWriter';
+import type { BlockCrcs } from './zip/blockCrcs';
 
 export interface ParseRequest {
   id: number;
   kind: 'parse';
   /** Exactly the bytes of a package file; moved to the worker. */
   buffer: ArrayBuffer;
+  /** The CRC-32 of each block of the bytes, where the shell made them as it read the file. */
+  blockCrcs?: BlockCrcs;
 }
 
 export interface BuildRequest {

@@ -3,6 +3,7 @@ import { unzipSync } from 'fflate';
 import type { PackingReply } from './protocol';
 import { handlePackingRequest } from './worker';
 import { blobPhoto, documentWith, foreignZip, photoBytes, slots } from './testing/samples';
+import { crc32 } from './zip/crc32';
 
 async function run(request: unknown, post?: (r: PackingReply, t?: Transferable[]) => void) {
   const replies: { reply: PackingReply; transfer?: Transferable[] }[] = [];
@@ -31,6 +32,53 @@ describe('the packing worker\'s message loop', () => {
     expect(photo?.bytes).toEqual(photoBytes(100));
     expect(photo?.bytes?.buffer).toBe(bytes.buffer);
     expect(replies[replies.length - 1].transfer).toEqual([bytes.buffer]);
+  });
+
+  describe('with the checksums of the file\'s blocks', () => {
+    const BLOCK = 4096;
+    const files = (): Uint8Array =>
+      foreignZip([
+        ['show.json', { id: 's', photos: ['showphoto/a.jpg', 'showphoto/b.jpg'] }],
+        ['fixtures.json', []],
+        ['presets.json', []],
+        ['showphoto/a.jpg', photoBytes(3 * BLOCK + 77), 0],
+        ['showphoto/b.jpg', photoBytes(9000), 0],
+      ]);
+    const blocksOf = (b: Uint8Array) => {
+      const crcs = new Uint32Array(Math.ceil(b.length / BLOCK));
+      for (let k = 0; k < crcs.length; k++) crcs[k] = crc32(b.subarray(k * BLOCK, (k + 1) * BLOCK));
+      return { blockBytes: BLOCK, crcs };
+    };
+    const parseWith = async (bytes: Uint8Array, blockCrcs: unknown) => finalOf(await run({ id: 3, kind: 'parse', buffer: bytes.buffer, blockCrcs }));
+    const photosOf = (reply: PackingReply) => (reply.kind === 'parsed' ? reply.pkg.show.photos.slice(0, 2).map((p) => p?.bytes?.length ?? null) : null);
+
+    it('reads the same document as without them', async () => {
+      const bytes = files();
+      const plain = await parseWith(files(), undefined);
+      const checked = await parseWith(bytes, blocksOf(bytes));
+      expect(photosOf(checked)).toEqual([3 * BLOCK + 77, 9000]);
+      // The same photos, checksums and places (the meta record is drawn anew at each read).
+      const same = (r: PackingReply) => (r.kind === 'parsed' ? { show: r.pkg.show, crcs: r.photoCrcs, spans: r.photoSpans } : r);
+      expect(same(checked)).toEqual(same(plain));
+    });
+
+    it('tells a photo whose blocks do not match its checksum as damaged, and costs only that photo', async () => {
+      const bytes = files();
+      const blocks = blocksOf(bytes);
+      // A block inside a.jpg, as if the bytes had changed under the checksums.
+      const a = bytes.indexOf(0xff, 200);
+      blocks.crcs[Math.floor(a / BLOCK) + 1] ^= 0x10;
+      const reply = await parseWith(bytes, blocks);
+      expect(photosOf(reply)).toEqual([null, 9000]);
+      expect(reply).toMatchObject({ kind: 'parsed', missingPhotos: [{ entry: 'showphoto/a.jpg', damage: expect.stringMatching(/checksum/) }] });
+    });
+
+    it('ignores checksums that do not describe the bytes', async () => {
+      const bytes = files();
+      const short = { blockBytes: BLOCK, crcs: blocksOf(bytes).crcs.subarray(1) };
+      expect(photosOf(await parseWith(bytes, short))).toEqual([3 * BLOCK + 77, 9000]);
+      expect(photosOf(await parseWith(bytes, { blockBytes: BLOCK, crcs: 'no' }))).toEqual([3 * BLOCK + 77, 9000]);
+    });
   });
 
   it('leaves newerFormat and missingPhotos out of an ordinary parse', async () => {

@@ -5,6 +5,7 @@ import { bytesPhotoSink, parsePackage, type MissingPhoto } from './parse';
 import { crcListOf, photoBlobList, rememberCrcList, type PhotoBytes } from './photoCrcs';
 import { heldIndexOf, readSpanListOf, withStandIns } from './photoSpans';
 import type { PackingReply } from './protocol';
+import type { BlockCrcs } from './zip/blockCrcs';
 
 export interface PackingWorkerScope {
   postMessage(message: unknown, transfer?: Transferable[]): void;
@@ -37,6 +38,10 @@ function asPackageBytes(value: unknown): Uint8Array | null {
   return null;
 }
 
+function isBlockCrcs(v: unknown): v is BlockCrcs {
+  return isRecord(v) && v.crcs instanceof Uint32Array && typeof v.blockBytes === 'number';
+}
+
 /** The offsets posted beside a document for its photo byte objects; a list that does not fit is ignored. */
 function spansByBlob(blobs: PhotoBytes[], list: unknown): Map<PhotoBytes, number> | undefined {
   if (!Array.isArray(list) || list.length !== blobs.length) return undefined;
@@ -65,6 +70,7 @@ export async function handlePackingRequest(request: unknown, post: PostReply): P
         onNewerFormat: (v) => (newer = v),
         onMissingPhoto: (m) => missing.push(m),
         photoSink: bytesPhotoSink,
+        ...(isBlockCrcs(request.blockCrcs) ? { blockCrcs: request.blockCrcs } : {}),
       });
       const reply: PackingReply = { id, kind: 'parsed', pkg };
       if (newer !== undefined) reply.newerFormat = newer;

@@ -13,7 +13,8 @@ const KEY = 'k3y.K3Y-k3y:K3Y+k3y=';
 type Message = { k: string; c: string; a: unknown; t?: string; s?: boolean };
 type Bridge = {
   invokeBinary(cmd: string, args?: unknown, body?: unknown): Promise<ArrayBuffer>;
-  __bytes(token: string, b: unknown): void;
+  __bytes(token: string, b: unknown, crcs?: unknown): void;
+  blockCrcs(b: unknown): ArrayBuffer | undefined;
 };
 
 function page(answer: (m: Message, ctx: object) => unknown, withExtension = true) {
@@ -73,6 +74,26 @@ function delivering(bytes: number[], answer: unknown = { ok: bytes.length }) {
 }
 
 describe('raw bytes through the page extension', () => {
+  it('keeps the block checksums handed over with an answer, for that buffer only, when they fit it', async () => {
+    // 4097 bytes are two blocks: eight bytes of checksums.
+    const cases: [string, number, boolean][] = [
+      ['two blocks', 8, true],
+      ['one block too few', 4, false],
+    ];
+    for (const [what, crcBytes, kept] of cases) {
+      let crcs: unknown;
+      const { bridge, ctx } = page((m, c) => {
+        const b = runInContext('new ArrayBuffer(4097)', c);
+        crcs = runInContext(`new ArrayBuffer(${crcBytes})`, c);
+        (runInContext('window.__QVN__', c) as Bridge).__bytes(m.t!, b, crcs);
+        return { ok: 4097 };
+      });
+      const got = await bridge.invokeBinary('plugin:fs|file_read', { path: '/d/a.tessary' });
+      expect(bridge.blockCrcs(got), what).toBe(kept ? crcs : undefined);
+      expect(bridge.blockCrcs(runInContext('new ArrayBuffer(4097)', ctx)), what).toBeUndefined();
+    }
+  });
+
   it('answers with the buffer the extension handed over for the call’s token', async () => {
     const { bridge, sent, fetched } = page(delivering([7, 8, 9]));
     const got = await bridge.invokeBinary('plugin:fs|file_read', { path: '/d/a.tessary' });

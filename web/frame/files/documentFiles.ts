@@ -83,7 +83,10 @@ export async function readDocumentFile(
     // the parse reports it
   }
   const bytes = await host.fileRead(path);
-  const pkg = await packing.requestParse(ownBuffer(bytes), onProgress, onNewerFormat, onMissingPhotos, path);
+  // Checksums the shell made of the bytes' blocks as it read them: the worker checks stored photos by them.
+  const crcs = bytes instanceof ArrayBuffer ? host.fileBlockCrcs(bytes) : undefined;
+  const blockCrcs = crcs ? { blockBytes: host.BLOCK_CRC_BYTES, crcs } : undefined;
+  const pkg = await packing.requestParse(ownBuffer(bytes), onProgress, onNewerFormat, onMissingPhotos, path, blockCrcs);
   await addRecentAfterFileWork(path);
   return pkg;
 }

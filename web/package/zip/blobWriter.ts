@@ -39,6 +39,20 @@ export interface BlobEntry {
   readonly stored: Blob | Uint8Array | SourceRange | HeldBytes;
 }
 
+/** Bytes of the engine's own at least this large go into a finished archive directly, not through a byte object. */
+const OWN_BYTES_AT_LEAST = 64 * 1024;
+
+function joinBytes(parts: readonly Uint8Array[], length: number): Uint8Array {
+  const out = new Uint8Array(length);
+  let at = 0;
+  for (const p of parts) {
+    if (at + p.length <= length) out.set(p, at);
+    at += p.length;
+  }
+  if (at !== length) throw new Error(`The archive came out at ${at} bytes instead of ${length}.`);
+  return out;
+}
+
 /**
  * A piece of an archive as `finishPieces` gives it: the next `length` bytes
  * of the body, a range of the source with its CRC-32, or the bytes of the
@@ -82,14 +96,48 @@ export class ZipBlobWriter {
     return this.dataAt.get(name);
   }
 
-  /** Writes the directory, reads the whole archive once and hands over its bytes, exactly sized. */
+  /**
+   * Writes the directory and hands over the archive's bytes, exactly sized.
+   * Byte objects of the web view are read in as few reads as can be: all of
+   * them in one when the archive holds no large bytes of the engine's own.
+   * Those (photos held as bytes) are copied straight in, never through a
+   * byte object: making one copies them into another process of the web
+   * view, at tens of MB/s.
+   */
   async finish(onProgress?: (percent: number) => void): Promise<Uint8Array> {
     const expected = this.close();
-    if (this.parts.some((p) => p instanceof SourceRange || p instanceof HeldBytes)) throw new Error('The archive holds bytes it does not have.');
-    const whole = new Blob(this.parts as BlobPart[]);
-    this.parts.length = 0;
-    const out = new Uint8Array(await whole.arrayBuffer());
-    if (out.length !== expected) throw new Error(`The archive came out at ${out.length} bytes instead of ${expected}.`);
+    const parts = this.parts.splice(0) as (Uint8Array | Blob)[];
+    if (parts.some((p) => p instanceof SourceRange || p instanceof HeldBytes)) throw new Error('The archive holds bytes it does not have.');
+    const own = (p: Uint8Array | Blob): p is Uint8Array => p instanceof Uint8Array && p.length >= OWN_BYTES_AT_LEAST;
+    if (!parts.some(own)) {
+      const out = parts.some((p) => p instanceof Blob) ? new Uint8Array(await new Blob(parts as BlobPart[]).arrayBuffer()) : joinBytes(parts as Uint8Array[], expected);
+      if (out.length !== expected) throw new Error(`The archive came out at ${out.length} bytes instead of ${expected}.`);
+      onProgress?.(100);
+      return out;
+    }
+    const out = new Uint8Array(expected);
+    let at = 0;
+    const put = (b: Uint8Array) => {
+      if (at + b.length <= expected) out.set(b, at);
+      at += b.length;
+    };
+    // Byte objects between two stretches of own bytes, with the headers among them, are read together.
+    let run: (Uint8Array | Blob)[] = [];
+    const endRun = async () => {
+      if (run.some((p) => p instanceof Blob)) put(new Uint8Array(await new Blob(run as BlobPart[]).arrayBuffer()));
+      else (run as Uint8Array[]).forEach(put);
+      run = [];
+    };
+    for (const p of parts) {
+      if (!own(p)) {
+        run.push(p);
+        continue;
+      }
+      await endRun();
+      put(p);
+    }
+    await endRun();
+    if (at !== expected) throw new Error(`The archive came out at ${at} bytes instead of ${expected}.`);
     onProgress?.(100);
     return out;
   }

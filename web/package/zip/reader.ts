@@ -1,4 +1,5 @@
 import { inflateSync } from 'fflate';
+import { blockCrcsFit, rangeCrc, type BlockCrcs } from './blockCrcs';
 import { crc32 } from './crc32';
 import {
   CENTRAL_HEADER_SIG,
@@ -75,7 +76,11 @@ export class ZipArchive {
   readonly entries: readonly ZipEntry[];
   private readonly files = new Map<string, ZipEntry>();
 
-  constructor(private readonly bytes: Uint8Array, entries: ZipEntry[]) {
+  constructor(
+    private readonly bytes: Uint8Array,
+    entries: ZipEntry[],
+    private readonly blocks?: BlockCrcs,
+  ) {
     this.entries = entries;
     for (const e of entries) {
       // The first of two entries with one name wins, as most readers do.
@@ -93,6 +98,31 @@ export class ZipArchive {
    * as a view into the archive's bytes, not a copy.
    */
   readBytes(entry: ZipEntry): Uint8Array {
+    return this.decode(entry, this.locate(entry));
+  }
+
+  /**
+   * `readBytes`, but a large deflated entry is unpacked by the web view's own
+   * decompressor: a show's fixture list unpacks to megabytes, which this
+   * page's inflater takes many times longer to do on a fresh worker.
+   */
+  async readBytesAsync(entry: ZipEntry): Promise<Uint8Array> {
+    const at = this.locate(entry);
+    if (entry.method !== METHOD_DEFLATE || entry.size < NATIVE_INFLATE_AT_LEAST) return this.decode(entry, at);
+    const data = await inflateNatively(this.bytes.subarray(at.start, at.end), entry);
+    // Where the web view cannot (or will not) unpack it, this page's inflater decides, with its own messages.
+    if (!data) return this.decode(entry, at);
+    if (crc32(data) !== entry.crc) throw new ArchiveError(`the data of ${entry.name} does not match its checksum.`);
+    return data;
+  }
+
+  /** `readText` through `readBytesAsync`. */
+  async readTextAsync(entry: ZipEntry): Promise<string> {
+    return texts.decode(await this.readBytesAsync(entry));
+  }
+
+  /** Where the entry's data lies, as stored. */
+  private locate(entry: ZipEntry): { start: number; end: number } {
     const what = entry.name;
     if (entry.flags & FLAG_ENCRYPTED) throw new ArchiveError(`${what} is encrypted.`);
     const d = this.bytes;
@@ -103,17 +133,26 @@ export class ZipArchive {
     const start = at + LOCAL_HEADER_SIZE + u16(d, at + 26) + u16(d, at + 28);
     const end = start + entry.compressedSize;
     if (end > d.length) throw new ArchiveError(`${what} is cut short.`);
+    return { start, end };
+  }
+
+  private decode(entry: ZipEntry, { start, end }: { start: number; end: number }): Uint8Array {
+    const what = entry.name;
+    const d = this.bytes;
     const raw = d.subarray(start, end);
     let data: Uint8Array;
+    let crc: number;
     if (entry.method === METHOD_STORE) {
       if (entry.compressedSize !== entry.size) throw new ArchiveError(`the sizes of ${what} disagree.`);
       data = raw;
+      crc = this.blocks ? rangeCrc(d, this.blocks, start, end) : crc32(data);
     } else if (entry.method === METHOD_DEFLATE) {
       data = inflateEntry(raw, entry);
+      crc = crc32(data);
     } else {
       throw new ArchiveError(`${what} uses compression method ${entry.method}, which this program cannot read.`);
     }
-    if (crc32(data) !== entry.crc) throw new ArchiveError(`the data of ${what} does not match its checksum.`);
+    if (crc !== entry.crc) throw new ArchiveError(`the data of ${what} does not match its checksum.`);
     return data;
   }
 
@@ -123,10 +162,57 @@ export class ZipArchive {
   }
 }
 
-function inflateEntry(raw: Uint8Array, entry: ZipEntry): Uint8Array {
+function checkInflatedSize(raw: Uint8Array, entry: ZipEntry): void {
   const what = entry.name;
   if (entry.size > MAX_ENTRY_SIZE) throw new ArchiveError(`${what} claims a size of ${entry.size} bytes.`);
   if (entry.size > raw.length * MAX_DEFLATE_RATIO + 1024) throw new ArchiveError(`the sizes of ${what} disagree.`);
+}
+
+/** Deflated entries that unpack to at least this much go to the web view's decompressor. */
+const NATIVE_INFLATE_AT_LEAST = 256 * 1024;
+
+/**
+ * The entry unpacked by the platform's DecompressionStream into exactly its
+ * declared size; null when there is none, or when it fails or the size does
+ * not come out (the caller's inflater then tells what is wrong).
+ */
+async function inflateNatively(raw: Uint8Array, entry: ZipEntry): Promise<Uint8Array | null> {
+  checkInflatedSize(raw, entry);
+  if (typeof DecompressionStream !== 'function' || typeof ReadableStream !== 'function') return null;
+  let reader: ReadableStreamDefaultReader<Uint8Array>;
+  try {
+    const input = new ReadableStream<BufferSource>({
+      start(c) {
+        c.enqueue(raw as BufferSource);
+        c.close();
+      },
+    });
+    reader = input.pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  } catch {
+    return null;
+  }
+  const out = new Uint8Array(entry.size);
+  let at = 0;
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (at + value.length > out.length) {
+        void reader.cancel().catch(() => undefined);
+        return null;
+      }
+      out.set(value, at);
+      at += value.length;
+    }
+  } catch {
+    return null;
+  }
+  return at === out.length ? out : null;
+}
+
+function inflateEntry(raw: Uint8Array, entry: ZipEntry): Uint8Array {
+  const what = entry.name;
+  checkInflatedSize(raw, entry);
   const out = new Uint8Array(entry.size);
   let got: Uint8Array;
   try {
@@ -140,8 +226,13 @@ function inflateEntry(raw: Uint8Array, entry: ZipEntry): Uint8Array {
   return got;
 }
 
+export interface OpenOptions {
+  /** Checksums of the bytes' blocks (from their first byte), which stored entries are checked by; ignored when they do not fit. */
+  blockCrcs?: BlockCrcs;
+}
+
 /** Opens an archive from its bytes, reading its central directory; fails with an `ArchiveError`. */
-export function openArchive(input: Uint8Array | ArrayBuffer): ZipArchive {
+export function openArchive(input: Uint8Array | ArrayBuffer, options: OpenOptions = {}): ZipArchive {
   const d = input instanceof Uint8Array ? input : new Uint8Array(input);
   const endAt = findEnd(d);
   if (endAt < 0) {
@@ -162,7 +253,8 @@ export function openArchive(input: Uint8Array | ArrayBuffer): ZipArchive {
   const dirStart = dirEnd - dirSize;
   const shift = dirStart - dirOffset;
   if (dirStart < 0 || shift < 0) throw new ArchiveError('its directory is broken or the file is cut short.');
-  const archive = new ZipArchive(d, readDirectory(d, dirStart, dirEnd, count, shift));
+  const blocks = blockCrcsFit(options.blockCrcs, d.length) ? options.blockCrcs : undefined;
+  const archive = new ZipArchive(d, readDirectory(d, dirStart, dirEnd, count, shift), blocks);
   // The declared sizes are what inflating may produce (a stream is cut at them), so their sum bounds the memory.
   let total = 0;
   const counted = new Set<string>();

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { Zip, ZipDeflate, ZipPassThrough, unzipSync, zipSync } from 'fflate';
 import { decodeBase64 } from './base64';
 import { crc32 } from './crc32';
@@ -194,6 +194,52 @@ describe('openArchive', () => {
     expect(run).toThrow(pattern);
     expect(run).toThrow(new RegExp('^' + DAMAGED_PREFIX));
     if (atOpen) expect(() => openArchive(bytes)).toThrow(pattern);
+  });
+
+  describe('a large deflated entry, read through the platform\'s decompressor', () => {
+    afterEach(() => {
+      vi.unstubAllGlobals();
+    });
+    const list = text(JSON.stringify(Array.from({ length: 6000 }, (_, i) => ({ id: `fx_${i}`, name: `Unit ${i}`, notes: 'x'.repeat(i % 40) }))));
+    const zip = () => zipSync({ 'fixtures.json': [list, { level: 6 }], 'small.json': [json, { level: 6 }] });
+
+    it.each([
+      ['with DecompressionStream', true],
+      ['without it', false],
+    ])('reads the same bytes %s', async (_what, native) => {
+      if (!native) vi.stubGlobal('DecompressionStream', undefined);
+      expect(list.length).toBeGreaterThan(256 * 1024);
+      const archive = openArchive(zip());
+      expect(await archive.readBytesAsync(archive.findFile('fixtures.json')!)).toEqual(list);
+      expect(await archive.readTextAsync(archive.findFile('small.json')!)).toBe('{"title":"x"}');
+    });
+
+    it.each<[string, (z: Uint8Array, at: number) => void, RegExp]>([
+      ['broken data', (z, at) => z.fill(0xff, at + 40, at + 48), /fixtures\.json/],
+      ['data that unpacks to more than it claims', (z) => {
+        // The declared size, in the central directory, one byte smaller.
+        const e = openArchive(z).findFile('fixtures.json')!;
+        const dir = z.length - 22 - 2 * 46 - 'fixtures.json'.length - 'small.json'.length;
+        expect(z[dir + 24] | (z[dir + 25] << 8) | (z[dir + 26] << 16) | (z[dir + 27] << 24)).toBe(e.size);
+        z[dir + 24] = (e.size - 1) & 255;
+        z[dir + 25] = ((e.size - 1) >> 8) & 255;
+        z[dir + 26] = ((e.size - 1) >> 16) & 255;
+      }, /fixtures\.json/],
+    ])('fails as the page\'s own inflater does on %s', async (_what, damage, pattern) => {
+      const z = zip();
+      damage(z, localDataOf(z, 'fixtures.json'));
+      const archive = openArchive(z);
+      const entry = archive.findFile('fixtures.json')!;
+      let sync: unknown;
+      try {
+        archive.readBytes(entry);
+      } catch (e) {
+        sync = e;
+      }
+      expect(sync).toBeInstanceOf(ArchiveError);
+      expect((sync as Error).message).toMatch(pattern);
+      await expect(archive.readBytesAsync(entry)).rejects.toThrow((sync as Error).message);
+    });
   });
 
   it('refuses entries it cannot read: other methods, encryption, forged sizes', () => {

@@ -23,6 +23,7 @@
   var create = Object.create;
   var keysOf = Object.keys;
   var isArray = Array.isArray;
+  var ceil = Math.ceil;
   // Deeper arguments are refused here and by the shell: copies of them would overflow a stack.
   var MAX_DEPTH = 256;
 
@@ -95,6 +96,8 @@
   // writes the staged body into one (bodies). Without it, the custom scheme.
   var fdChannel = null;
   var arrived = new Map();
+  // The CRC-32 of each 4 KiB block of a buffer the extension read, by buffer.
+  var blockCrcsOf = new WeakMap();
   var nextToken = 1;
   var U8 = Uint8Array;
   var AB = ArrayBuffer;
@@ -233,9 +236,17 @@
     return invoke('plugin:event|event_unlisten', { event: event, eventId: eventId });
   }
 
-  // The extension hands over the answer's bytes here just before the call is answered.
-  function takeBytes(token, buffer) {
-    if (typeof token === 'string' && buffer instanceof AB) arrived.set(token, buffer);
+  // The extension hands over the answer's bytes here just before the call is
+  // answered, with the checksums of their blocks.
+  function takeBytes(token, buffer, crcs) {
+    if (typeof token !== 'string' || !(buffer instanceof AB)) return;
+    arrived.set(token, buffer);
+    if (crcs instanceof AB && crcs.byteLength === 4 * ceil(buffer.byteLength / 4096)) blockCrcsOf.set(buffer, crcs);
+  }
+
+  // The block checksums of a buffer an answer carried, or undefined.
+  function blockCrcs(buffer) {
+    return buffer instanceof AB ? blockCrcsOf.get(buffer) : undefined;
   }
 
   function emit(handlerId, record) {
@@ -258,6 +269,7 @@
     invokeBinary: invokeBinary,
     listen: listen,
     unlisten: unlisten,
+    blockCrcs: blockCrcs,
     __emit: emit,
     __bytes: takeBytes,
   });

@@ -8,7 +8,8 @@
 //   unstage(token)            lets them go (after the call, whatever it answered)
 // and the shell sends two user messages to the page:
 //   "qvn-read"  (token) + a descriptor: read it to its end into a new
-//               ArrayBuffer and give it to window.__QVN__.__bytes(token, buffer);
+//               ArrayBuffer and give it to window.__QVN__.__bytes(token, buffer,
+//               crcs), crcs holding the CRC-32 of each 4 KiB block of it;
 //   "qvn-write" (token) + a descriptor: write the staged bytes into it.
 // Each is answered with "qvn-done" (ok, error text). Both the reading and the
 // writing run on worker threads: the page's own thread only makes the buffer
@@ -16,6 +17,8 @@
 
 #include <gio/gunixfdlist.h>
 #include <webkit2/webkit-web-extension.h>
+
+#include "core/block_crcs.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -134,6 +137,7 @@ struct ReadJob {
     guint8* data;      // the buffer's bytes
     gsize size;        // its length
     gsize have = 0;    // bytes read
+    std::vector<std::uint32_t> crcs = {}; // of each block of the bytes read
     std::string error = {};
 };
 
@@ -146,17 +150,26 @@ void advise_huge_pages(guint8* data, gsize size) {
     if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // advice only
 }
 
-// Reads [from, to) of the file at those offsets; the bytes read, or -errno.
-gssize read_range(int fd, guint8* data, gsize from, gsize to) {
+// Reads [from, to) of the file at those offsets, a few blocks at a time, each
+// checksummed while it is still in the cache; the bytes read, or -errno.
+gssize read_range(int fd, guint8* data, gsize from, gsize to, std::uint32_t* crcs) {
+    constexpr gsize kStep = 256u << 10;
     gsize at = from;
     while (at < to) {
-        const ssize_t n = ::pread(fd, data + at, to - at, static_cast<off_t>(at));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -errno;
+        const gsize end = std::min(to, at + kStep);
+        gsize got = at;
+        while (got < end) {
+            const ssize_t n = ::pread(fd, data + got, end - got, static_cast<off_t>(got));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return -errno;
+            }
+            if (n == 0) break; // the file got shorter
+            got += static_cast<gsize>(n);
         }
-        if (n == 0) break; // the file got shorter
-        at += static_cast<gsize>(n);
+        qvn::core::block_crcs(data, at, got, crcs);
+        if (got < end) return static_cast<gssize>(got - from);
+        at = end;
     }
     return static_cast<gssize>(at - from);
 }
@@ -169,12 +182,14 @@ void read_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
     const unsigned parts = job->size >= (64u << 20) ? std::clamp(std::thread::hardware_concurrency(), 1u, 8u) : 1u;
     const gsize step = ((job->size / parts) + (2u << 20) - 1) & ~gsize((2u << 20) - 1);
     std::vector<gssize> got(parts, 0);
+    job->crcs.resize(qvn::core::block_count(job->size));
+    std::uint32_t* crcs = job->crcs.data();
     std::vector<std::thread> threads;
     for (unsigned i = 1; i < parts; ++i) {
         const gsize from = std::min(job->size, i * step), to = std::min(job->size, (i + 1) * step);
-        threads.emplace_back([&, i, from, to] { got[i] = read_range(job->fd, job->data, from, to); });
+        threads.emplace_back([&, i, from, to] { got[i] = read_range(job->fd, job->data, from, to, crcs); });
     }
-    got[0] = read_range(job->fd, job->data, 0, std::min(job->size, step));
+    got[0] = read_range(job->fd, job->data, 0, std::min(job->size, step), crcs);
     for (auto& t : threads) t.join();
     for (unsigned i = 0; i < parts; ++i) {
         const gsize from = std::min(job->size, i * step), to = std::min(job->size, (i + 1) * step);
@@ -185,6 +200,7 @@ void read_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
         job->have += static_cast<gsize>(got[i]);
         if (from + static_cast<gsize>(got[i]) < to) break; // shorter than it was: the rest is not there
     }
+    job->crcs.resize(qvn::core::block_count(job->have)); // the blocks of what was read
     ::close(job->fd);
     job->fd = -1;
     g_task_return_boolean(task, TRUE);
@@ -220,6 +236,26 @@ std::string exception_text(JSCContext* js, const char* fallback) {
     return text.empty() ? fallback : text;
 }
 
+// The blocks' checksums, in a buffer of the page's own engine: memory from
+// elsewhere cannot back an array the page reads (the engine keeps the memory
+// of its arrays apart, and the web process fails on any other).
+JSCValue* crcs_buffer(JSCContext* js, JSCValue* ctor, const std::vector<std::uint32_t>& crcs) {
+    const gsize bytes = crcs.size() * sizeof(std::uint32_t);
+    JSCValue* buffer = ctor ? jsc_value_constructor_call(ctor, G_TYPE_DOUBLE, static_cast<double>(bytes), G_TYPE_NONE) : nullptr;
+    if (!exception_text(js, "").empty() || !buffer || !jsc_value_is_array_buffer(buffer)) {
+        if (buffer) g_object_unref(buffer);
+        return nullptr;
+    }
+    gsize size = 0;
+    void* data = jsc_value_array_buffer_get_data(buffer, &size);
+    if (bytes > 0 && (!data || size != bytes)) {
+        g_object_unref(buffer);
+        return nullptr;
+    }
+    if (bytes > 0) std::memcpy(data, crcs.data(), bytes);
+    return buffer;
+}
+
 void read_done(GObject*, GAsyncResult*, gpointer data) {
     auto* job = static_cast<ReadJob*>(data);
     std::string error = job->error;
@@ -238,9 +274,14 @@ void read_done(GObject*, GAsyncResult*, gpointer data) {
     if (error.empty()) {
         JSCValue* q = js ? jsc_context_get_value(js, "__QVN__") : nullptr;
         if (q && jsc_value_is_object(q)) {
-            JSCValue* r = jsc_value_object_invoke_method(q, "__bytes", G_TYPE_STRING, job->token.c_str(), JSC_TYPE_VALUE,
-                                                         buffer, G_TYPE_NONE);
+            auto* ctor = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(job->page), kArrayBufferKey));
+            JSCValue* crcs = crcs_buffer(js, ctor, job->crcs);
+            JSCValue* r = crcs ? jsc_value_object_invoke_method(q, "__bytes", G_TYPE_STRING, job->token.c_str(), JSC_TYPE_VALUE,
+                                                                buffer, JSC_TYPE_VALUE, crcs, G_TYPE_NONE)
+                               : jsc_value_object_invoke_method(q, "__bytes", G_TYPE_STRING, job->token.c_str(), JSC_TYPE_VALUE,
+                                                                buffer, G_TYPE_NONE);
             if (r) g_object_unref(r);
+            if (crcs) g_object_unref(crcs);
             error = exception_text(js, "the page did not take the bytes");
         } else {
             error = "the page has no channel";
