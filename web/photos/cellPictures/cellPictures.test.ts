@@ -156,6 +156,28 @@ describe('cell pictures', () => {
     expect(pictures.peek(photos[3], BOX)).toBe('blob:small/4');
   });
 
+  it('stops a maker left with nothing to make, and starts one again for the next picture', () => {
+    vi.useFakeTimers();
+    try {
+      const started: FakeMaker[] = [];
+      const pictures = new CellPictures({ start: () => (started.push(new FakeMaker()), started.at(-1)!), makers: 1, idleMs: 1000, objectUrl: () => 'blob:small/1' });
+      pictures.want(new Blob([new Uint8Array(1)]), 'image/jpeg', BOX, vi.fn());
+      vi.advanceTimersByTime(5000);
+      // Still making: kept.
+      expect(started[0].terminated).toBe(false);
+      started[0].pictureFor(0);
+      vi.advanceTimersByTime(999);
+      expect(started[0].terminated).toBe(false);
+      vi.advanceTimersByTime(1);
+      expect(started[0].terminated).toBe(true);
+      pictures.want(new Blob([new Uint8Array(1)]), 'image/jpeg', BOX, vi.fn());
+      expect(started).toHaveLength(2);
+      expect(started[1].got).toHaveLength(1);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('spreads the pictures over its makers', () => {
     const { pictures, started } = setUp(2);
     for (let k = 0; k < 3; k++) pictures.want(new Blob([new Uint8Array(1)]), 'image/jpeg', BOX, vi.fn());

@@ -34,6 +34,8 @@ interface Entry {
 interface Slot {
   maker: MakerLike | null;
   busy: Entry | null;
+  /** Ends an idle maker: a worker's heap keeps what it decoded until it collects, a stopped one gives it all back. */
+  idleTimer: ReturnType<typeof setTimeout> | null;
 }
 
 export interface CellPicturesOptions {
@@ -43,6 +45,8 @@ export interface CellPicturesOptions {
   keepBytes?: number;
   objectUrl?: (b: Blob) => string;
   revoke?: (url: string) => void;
+  /** How long a maker with nothing to make is kept before it is stopped. */
+  idleMs?: number;
 }
 
 const boxKey = (box: PixelSize) => `${box.w}x${box.h}`;
@@ -61,10 +65,12 @@ export class CellPictures {
   private readonly objectUrl: (b: Blob) => string;
   private readonly revoke: (url: string) => void;
   private readonly start: () => MakerLike | null;
+  private readonly idleMs: number;
 
   constructor(o: CellPicturesOptions) {
     this.start = o.start;
-    this.slots = Array.from({ length: Math.max(1, o.makers ?? 2) }, () => ({ maker: null, busy: null }));
+    this.idleMs = o.idleMs ?? 3000;
+    this.slots = Array.from({ length: Math.max(1, o.makers ?? 2) }, () => ({ maker: null, busy: null, idleTimer: null }));
     this.keepBytes = o.keepBytes ?? 24 * 1024 * 1024;
     this.objectUrl = o.objectUrl ?? ((b) => URL.createObjectURL(b));
     this.revoke = o.revoke ?? ((u) => URL.revokeObjectURL(u));
@@ -128,8 +134,15 @@ export class CellPictures {
 
   private pump(): void {
     for (const slot of this.slots) {
-      if (this.queue.length === 0) return;
       if (slot.busy) continue;
+      if (this.queue.length === 0) {
+        this.stopWhenIdle(slot);
+        continue;
+      }
+      if (slot.idleTimer !== null) {
+        clearTimeout(slot.idleTimer);
+        slot.idleTimer = null;
+      }
       const maker = slot.maker ?? (slot.maker = this.startMaker(slot));
       const e = this.queue.pop()!;
       if (!maker) {
@@ -138,6 +151,16 @@ export class CellPictures {
       }
       this.send(slot, maker, e);
     }
+  }
+
+  private stopWhenIdle(slot: Slot): void {
+    if (!slot.maker || slot.idleTimer !== null) return;
+    slot.idleTimer = setTimeout(() => {
+      slot.idleTimer = null;
+      if (slot.busy || !slot.maker) return;
+      slot.maker.terminate();
+      slot.maker = null;
+    }, this.idleMs);
   }
 
   private send(slot: Slot, maker: MakerLike, e: Entry): void {
