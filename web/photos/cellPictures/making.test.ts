@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { makeSmall, type MakerScope } from './making';
+import { halvings, makeSmall, type MakerScope } from './making';
 
 function scope(picture: { width: number; height: number }, canDraw = true) {
   const closed = vi.fn();
@@ -15,8 +15,8 @@ function scope(picture: { width: number; height: number }, canDraw = true) {
     OffscreenCanvas: canDraw
       ? class {
           constructor(
-            readonly w: number,
-            readonly h: number,
+            readonly width: number,
+            readonly height: number,
           ) {}
           getContext() {
             return { imageSmoothingEnabled: false, imageSmoothingQuality: 'low', drawImage: (_i: ImageBitmap, ...at: number[]) => drawn.push(at) };
@@ -30,13 +30,30 @@ function scope(picture: { width: number; height: number }, canDraw = true) {
   return { s, closed, drawn, options };
 }
 
+describe('halvings', () => {
+  it.each([
+    [{ w: 1280, h: 720 }, { w: 110, h: 62 }, [[640, 360], [320, 180], [160, 90]]],
+    [{ w: 1920, h: 1080 }, { w: 276, h: 155 }, [[960, 540], [480, 270]]],
+    [{ w: 200, h: 113 }, { w: 110, h: 62 }, []],
+    [{ w: 2000, h: 500 }, { w: 248, h: 62 }, [[1000, 250], [500, 125], [250, 63]]],
+  ])('%o to %o', (from, to, want) => {
+    expect(halvings(from, to).map((s) => [s.w, s.h])).toEqual(want);
+  });
+});
+
 describe('making a cell picture', () => {
   it('draws the photo, oriented as shown, at the size that covers the cell, and lets the full bitmap go', async () => {
     const { s, closed, drawn, options } = scope({ width: 1280, height: 720 });
     const reply = await makeSmall(s, { id: 3, bytes: new Uint8Array([1, 2]), mime: 'image/jpeg', box: { w: 110, h: 62 } });
     expect(reply).toMatchObject({ id: 3, size: { w: 110, h: 62 } });
     expect('picture' in reply && reply.picture.type).toBe('image/png');
-    expect(drawn).toEqual([[0, 0, 110, 62]]);
+    // Halved three times, then to the cell.
+    expect(drawn).toEqual([
+      [0, 0, 640, 360],
+      [0, 0, 320, 180],
+      [0, 0, 160, 90],
+      [0, 0, 110, 62],
+    ]);
     expect(options).toEqual([{ imageOrientation: 'from-image' }]);
     expect(closed).toHaveBeenCalledOnce();
   });

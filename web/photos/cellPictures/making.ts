@@ -20,10 +20,12 @@ export type MakeReply = { id: number; picture: Blob; size: PixelSize } | { id: n
 interface Canvas2D {
   imageSmoothingEnabled: boolean;
   imageSmoothingQuality: string;
-  drawImage(image: ImageBitmap, dx: number, dy: number, dw: number, dh: number): void;
+  drawImage(image: ImageBitmap | Canvas, dx: number, dy: number, dw: number, dh: number): void;
 }
 
 interface Canvas {
+  readonly width: number;
+  readonly height: number;
   getContext(kind: '2d'): Canvas2D | null;
   convertToBlob(options: { type: string }): Promise<Blob>;
 }
@@ -39,6 +41,18 @@ export interface MakerScope {
 // Oriented as the camera meant it, the way an image element shows the same bytes.
 const ORIENTED: ImageBitmapOptions = { imageOrientation: 'from-image' };
 
+/** The sizes of halving `from` while each stays at least twice `to` on both sides. */
+export function halvings(from: PixelSize, to: PixelSize): PixelSize[] {
+  const out: PixelSize[] = [];
+  let { w, h } = from;
+  while (w >= 2 * to.w && h >= 2 * to.h) {
+    w = Math.round(w / 2);
+    h = Math.round(h / 2);
+    out.push({ w, h });
+  }
+  return out;
+}
+
 /** One small picture, or `whole` when there is nothing to gain. */
 export async function makeSmall(scope: MakerScope, m: MakeRequest): Promise<MakeReply> {
   const Offscreen = scope.OffscreenCanvas;
@@ -48,13 +62,23 @@ export async function makeSmall(scope: MakerScope, m: MakeRequest): Promise<Make
   try {
     const size = coverSize({ w: full.width, h: full.height }, m.box);
     if (!size) return { id: m.id, whole: true };
-    const canvas = new Offscreen(size.w, size.h);
-    const g = canvas.getContext('2d');
-    if (!g) return { id: m.id, whole: true };
-    g.imageSmoothingEnabled = true;
-    g.imageSmoothingQuality = 'high';
-    g.drawImage(full, 0, 0, size.w, size.h);
-    return { id: m.id, picture: await canvas.convertToBlob({ type: 'image/png' }), size };
+    // Halved step by step first, each step averaging 2 × 2 pixels, as an image element's
+    // downscaling does: one draw from the full size would skip pixels and show grain.
+    let from: ImageBitmap | Canvas = full;
+    let w = full.width;
+    let h = full.height;
+    for (const step of halvings({ w, h }, size).concat([size])) {
+      const canvas = new Offscreen(step.w, step.h);
+      const g = canvas.getContext('2d');
+      if (!g) return { id: m.id, whole: true };
+      g.imageSmoothingEnabled = true;
+      g.imageSmoothingQuality = 'medium';
+      g.drawImage(from, 0, 0, step.w, step.h);
+      from = canvas;
+      w = step.w;
+      h = step.h;
+    }
+    return { id: m.id, picture: await (from as Canvas).convertToBlob({ type: 'image/png' }), size: { w, h } };
   } finally {
     full.close();
   }
