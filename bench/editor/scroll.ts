@@ -378,8 +378,9 @@ export async function scrollBench(runs: number): Promise<void> {
     console.log(`continuous scroll: ${runs} passes of each side over each stretch, ${NOTCHES} wheel notches ${NOTCH_MS} ms apart; ${PHOTOS} photos on rows 1–${PHOTO_ROWS} of ${ROWS}`);
     const stretches = [
       { name: 'rows with photos (from row 1)', from: 0, sides: [{ name: 'editor', floor: null }, ...floors.map((f) => ({ name: f.name, floor: f.id }))] as Side[] },
-      // No pictures there: one floor.
-      { name: `rows without photos (from row ${PLAIN_FROM + 1})`, from: PLAIN_FROM, sides: [{ name: 'editor', floor: null }, { name: 'HTML table', floor: floors[0].id }] as Side[] },
+      // No pictures there: one floor, the one whose rows above hold cell-sized pictures, as the editor's do
+      // (the one with whole photos above gave this stretch anything from 23 to 124 ms from run to run).
+      { name: `rows without photos (from row ${PLAIN_FROM + 1})`, from: PLAIN_FROM, sides: [{ name: 'editor', floor: null }, { name: 'HTML table', floor: floors[1].id }] as Side[] },
     ];
     // For a profile by taking parts away: QVN_BENCH_EDITOR_CSS (a style sheet laid over the page), QVN_BENCH_STRETCH (1 or 2: that stretch alone).
     const css = process.env.QVN_BENCH_EDITOR_CSS;
