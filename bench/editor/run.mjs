@@ -7,11 +7,19 @@
 // HTML table with a plain substring filter input, put into the same web view
 // and timed the same way. Prints both ratios.
 // Then a continuous scroll: wheel notches from the X server at a steady
-// mouse's rate over the list with three photos on every row in view, each
-// timed from its event to the first painted frame that moved the list, with
-// the gaps between painted frames beside it. Floor: a plain table of the same
-// rows and the same pictures, in the same place of the same web view,
-// scrolled by the same notches, in turns with the editor.
+// mouse's rate, over rows with three photos each (the touring show's photos,
+// 1280 × 720) and over rows without, each notch timed from its event to the
+// first painted frame that moved the list, with the gaps between painted
+// frames, a split of each moved frame in the page (scroll handlers · style
+// and layout · paint) and the time from the list at rest to every picture in
+// view drawn. Floors in the same place of the same web view, scrolled by the
+// same notches, in turns with the editor: a plain table of the same rows with
+// the show's photos, and the same table with the photos scaled to the cell
+// beforehand (ImageMagick, made once). Before the floors are added, the peak
+// memory of the program's process tree through one pass of the editor.
+//   QVN_BENCH_STRETCH=1 or 2: one stretch alone;
+//   QVN_BENCH_PROFILE='[["name","css"],…]': the editor alone, each style sheet
+//   laid over the page in turn (a profile by taking parts away).
 import { runRealBench } from '../lib/realRun.mjs';
 
 await runRealBench(import.meta.url, 15);

@@ -3,7 +3,7 @@
 // file dialog; a pasted picture; an EXIF-turned JPEG; a dropped non-picture;
 // the show tab's title saved while typed.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, statSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { removeFolders, startApp, until, type RunningApp } from './harness';
@@ -11,6 +11,8 @@ import { KEY, chord, clickOn, elementCenter, saveShot, typeKeys } from './input'
 import { answerFileDialog } from './xwindow';
 import { dropFiles, oneFixtureShow, openFixturePanel, pointerPath, type Point } from './photoInput';
 import { userWithDocuments } from './shows';
+import { normalizePackage, type PhotoRef } from '../../web/document';
+import { blobPhotoSource, buildPackage } from '../../web/package';
 
 async function wheel(app: RunningApp, at: Point, deltaY: number): Promise<void> {
   await app.session.command('POST', '/actions', {
@@ -262,6 +264,58 @@ describe('photos and marks', () => {
       expect(savedShow(path).show.title).toBe('Macbeth');
       expect(await app.run(() => document.activeElement?.classList.contains('qvn-show-title'))).toBe(true);
       await saveShot(app, 'show-tab-dark');
+    } finally {
+      await app.close();
+    }
+  });
+  it('photo cells show their photos again after a scroll, scaled to the cell, while the frames panel shows the whole photo', async () => {
+    // Three photos of 1280 × 720 on each of 60 rows, each its own picture.
+    const made = join(pictures, 'rows');
+    mkdirSync(made, { recursive: true });
+    const photo = (k: number): PhotoRef => {
+      const file = join(made, `${k}.jpg`);
+      execFileSync('convert', ['-size', '1280x720', `gradient:rgb(${(k * 37) % 256},60,90)-rgb(220,${(k * 53) % 256},120)`, '-quality', '80', file]);
+      return { base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([readFileSync(file)], { type: 'image/jpeg' }) };
+    };
+    const fixtures = Array.from({ length: 60 }, (_, i) => ({ channel: String(i + 1), photos: [photo(3 * i), photo(3 * i + 1), photo(3 * i + 2), null, null, null] }));
+    const path = join(user.documents, 'rows.tessary');
+    writeFileSync(path, (await buildPackage(normalizePackage({ show: { title: 'Rows' }, fixtures, presets: [], cues: [] } as never), { photoSource: blobPhotoSource })).data);
+    const app = await startApp({ folders: user, args: [path], readySelector: null });
+    try {
+      await app.waitFor(() => document.querySelector('.qvn-top-bar'), { timeoutMs: 30000 });
+      await clickOn(app, 'button[data-qvn-tab="fixtures"]');
+      // Every photo cell in view shows a picture that is drawn and no larger than the cell's pixels.
+      const drawnInView = async () =>
+        (await app.waitFor(() => {
+          const box = document.querySelector('.qvn-table-scroller')!.getBoundingClientRect();
+          const cells = Array.from(document.querySelectorAll<HTMLElement>('.qvn-photo-cell')).filter((c) => {
+            const r = c.getBoundingClientRect();
+            return r.bottom > box.top && r.top < box.bottom;
+          });
+          if (cells.length < 9) return null;
+          const shown = cells.map((c) => c.querySelector('img'));
+          if (shown.some((i) => !i || !i.complete || i.naturalWidth === 0)) return null;
+          return { rows: cells.map((c) => Number(c.closest('[data-qvn-tile]')!.getAttribute('data-qvn-tile'))), sizes: shown.map((i) => [i!.naturalWidth, i!.naturalHeight]) };
+        }))!;
+      const first = await drawnInView();
+      expect(first.rows[0]).toBe(0);
+      for (const [w, h] of first.sizes) expect([w, h]).toEqual([110, 62]);
+      const at = await elementCenter(app, '.qvn-table-scroller');
+      for (let k = 0; k < 8; k++) await wheel(app, at, 400);
+      const later = await drawnInView();
+      expect(Math.min(...later.rows)).toBeGreaterThan(10);
+      for (const [w, h] of later.sizes) expect([w, h]).toEqual([110, 62]);
+      // Back at the top the first rows find their pictures made.
+      for (let k = 0; k < 8; k++) await wheel(app, at, -400);
+      await app.waitFor(() => document.querySelector<HTMLElement>('.qvn-table-scroller')!.scrollTop === 0);
+      expect((await drawnInView()).rows[0]).toBe(0);
+      // The large view shows the photo itself.
+      await clickOn(app, '[data-qvn-entity="FIXTURE"] [data-qvn-tile="0"] .qvn-photo-cell');
+      const full = await app.waitFor(() => {
+        const img = document.querySelector<HTMLImageElement>('.qvn-frames-view img');
+        return img && img.complete && img.naturalWidth > 0 ? [img.naturalWidth, img.naturalHeight] : null;
+      });
+      expect(full).toEqual([1280, 720]);
     } finally {
       await app.close();
     }

@@ -1,6 +1,10 @@
 import type { MarksSlot, PhotoSlot } from '../document';
-import { styleTokens as t } from '../styles/tokens';
-import { PhotoMarksOverlay, photoThumbUrl, SparePhotosBadge, type PhotoTone } from '../photos';
+import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
+import { PHOTO_COLUMN_WIDTH, styleTokens as t, TILE_HEIGHT, TILE_PADDING } from '../styles/tokens';
+import { PhotoMarksOverlay, SparePhotosBadge, useCellPicture, type PhotoTone } from '../photos';
+
+/** A photo cell fills the tile's height inside its padding. */
+const CELL_HEIGHT = TILE_HEIGHT - 2 * TILE_PADDING;
 
 export interface PhotoCellProps {
   photo: PhotoSlot | undefined;
@@ -11,12 +15,18 @@ export interface PhotoCellProps {
 }
 
 export function PhotoCell({ photo, marks, badge, tone }: PhotoCellProps) {
-  const url = photoThumbUrl(photo ?? null);
+  const zoom = uiPrefsStore((s) => s.tableZoom);
+  // The photo scaled to the cell once, not decoded at full size each time it scrolls into view.
+  const { url, pending } = useCellPicture(photo, PHOTO_COLUMN_WIDTH, CELL_HEIGHT, zoom);
   return (
-    <span className="qvn-photo-cell" style={{ position: 'relative', display: 'grid', placeItems: 'center', width: '100%', height: '100%', overflow: 'hidden', borderRadius: t.r }}>
-      {url ? (
+    <span
+      className="qvn-photo-cell"
+      data-qvn-picture={pending ? 'pending' : undefined}
+      style={{ position: 'relative', display: 'grid', placeItems: 'center', width: '100%', height: '100%', overflow: 'hidden', borderRadius: t.r }}
+    >
+      {url || pending ? (
         <>
-          <img src={url} alt="" draggable={false} style={{ position: 'absolute', inset: 0, width: '100%', height: '100%', objectFit: 'cover' }} />
+          {url && <img src={url} alt="" draggable={false} style={{ position: 'absolute', inset: 0, width: '100%', height: '100%', objectFit: 'cover' }} />}
           <PhotoMarksOverlay marks={marks ?? null} />
         </>
       ) : (

@@ -70,6 +70,17 @@ export function photoThumbUrl(photo: MaybePhoto): string | null {
   return photo ? addressOf(photo, THUMB_ORDER) : null;
 }
 
+/**
+ * The photo's bytes when small views would show them (no thumbnail or
+ * preview text comes first): a view of the bytes read or the byte object.
+ * Null otherwise, and for no photo.
+ */
+export function smallViewBytes(photo: MaybePhoto): Uint8Array | Blob | null {
+  if (!photo || hasText(photo.thumb) || hasText(photo.preview)) return null;
+  if (photo.bytes instanceof Uint8Array) return photo.bytes;
+  return isBlob(photo.blob) ? photo.blob : null;
+}
+
 /** Address for the large view: the photo's own bytes first. */
 export function photoFullUrl(photo: MaybePhoto): string | null {
   return photo ? addressOf(photo, FULL_ORDER) : null;

@@ -1,0 +1,4 @@
+// Entry of the cell pictures' maker (making.ts).
+import { makeInWorker, type MakerScope } from './making';
+
+makeInWorker(self as unknown as MakerScope);
