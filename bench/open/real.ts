@@ -48,7 +48,9 @@ const WATCH = `const done = arguments[arguments.length - 1];
   const check = () => {
     const already = first;
     first = false;
-    const pictures = shown() ? Array.from(document.images).filter(inView) : null;
+    // A table cell waiting for its cell-sized picture has no image yet.
+    const pending = () => Array.from(document.querySelectorAll('[data-qvn-picture="pending"]')).some(inView);
+    const pictures = shown() && !pending() ? Array.from(document.images).filter(inView) : null;
     // A picture whose bytes are no picture (the 300 MB show's) is done once it has failed.
     if (!pictures || !pictures.every((p) => p.complete)) {
       if (performance.now() - began > 120000) {
