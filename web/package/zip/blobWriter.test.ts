@@ -7,6 +7,22 @@ import { ZipWriter, prepareEntry } from './writer';
 const DATE = new Date(2026, 4, 6, 7, 8, 10);
 const bytes = (n: number, k: number) => Uint8Array.from({ length: n }, (_, i) => (i * k) & 255);
 
+/** Stubs the byte object type; the list fills with the parts of every one made from then on. */
+function recordBlobs(): BlobPart[][] {
+  const made: BlobPart[][] = [];
+  const RealBlob = Blob;
+  vi.stubGlobal(
+    'Blob',
+    class extends RealBlob {
+      constructor(parts?: BlobPart[], options?: BlobPropertyBag) {
+        super(parts, options);
+        made.push(parts ?? []);
+      }
+    },
+  );
+  return made;
+}
+
 describe('the archive written as parts of one byte object', () => {
   it('is byte for byte the archive the buffer writer makes, byte-object entries, folders and non-ASCII names included', async () => {
     const a = bytes(5000, 7);
@@ -30,17 +46,7 @@ describe('the archive written as parts of one byte object', () => {
 
     it('copies the held bytes straight in and reads the byte objects between them together, to the same archive', async () => {
       // Every byte object made while finishing, by what it was made of.
-      const made: BlobPart[][] = [];
-      const RealBlob = Blob;
-      vi.stubGlobal(
-        'Blob',
-        class extends RealBlob {
-          constructor(parts?: BlobPart[], options?: BlobPropertyBag) {
-            super(parts, options);
-            made.push(parts ?? []);
-          }
-        },
-      );
+      const made = recordBlobs();
       const held = [bytes(70000, 3), bytes(90000, 5)];
       const fresh = [bytes(5000, 7), bytes(6000, 11), bytes(4000, 17)];
       const freshBlobs = fresh.map((b) => new Blob([b as BlobPart]));
@@ -67,23 +73,13 @@ describe('the archive written as parts of one byte object', () => {
     });
 
     it('makes no byte object at all when it holds none', async () => {
-      let made = 0;
-      const RealBlob = Blob;
-      vi.stubGlobal(
-        'Blob',
-        class extends RealBlob {
-          constructor(parts?: BlobPart[], options?: BlobPropertyBag) {
-            super(parts, options);
-            made += 1;
-          }
-        },
-      );
+      const made = recordBlobs();
       const data = [bytes(100000, 3), bytes(10, 9)];
       const buffer = new ZipWriter({ date: DATE });
       const blob = new ZipBlobWriter({ date: DATE });
       for (const w of [buffer, blob]) data.forEach((d, i) => w.addPrepared(prepareEntry(`p/${i}.jpg`, d, METHOD_STORE)));
       expect(await blob.finish()).toEqual(buffer.finish());
-      expect(made).toBe(0);
+      expect(made).toHaveLength(0);
     });
   });
 
