@@ -221,6 +221,8 @@ async function touringSave(runs: number): Promise<void> {
     console.log(
       `  peak memory of the program's process tree through SAVE: ${mib(median(peaks))}, ${mib(above)} above an idle start (${mib(idle)}) = ${(above / bytes).toFixed(2)}× the file (goal < 2)`,
     );
+    // Each save's own peak, in order: a rise from save to save is memory kept, not the save's own.
+    console.log(`    each SAVE's peak above the idle start, in order: ${peaks.map((p) => (p - idle) / MIB).map((m) => m.toFixed(0)).join(', ')} MiB`);
     console.log(`    by process at the last peak: ${lastPeak}; before the last SAVE: ${before}`);
   } finally {
     await app?.close();
