@@ -216,6 +216,9 @@ async function touringSave(runs: number): Promise<void> {
       peaks.push(memory.stop());
       lastPeak = memory.byProcess();
     }
+    // Whether what the saves left is kept or only not yet collected.
+    await sleep(20000);
+    const rested = treeByProcess(pid);
     const above = median(peaks) - idle;
     console.log(`touring show (${TOURING_PHOTOS} photos), ${(bytes / MIB).toFixed(1)} MiB: SAVE ${median(saves).toFixed(0)} ms ${list(saves)}`);
     console.log(
@@ -223,7 +226,7 @@ async function touringSave(runs: number): Promise<void> {
     );
     // Each save's own peak, in order: a rise from save to save is memory kept, not the save's own.
     console.log(`    each SAVE's peak above the idle start, in order: ${peaks.map((p) => (p - idle) / MIB).map((m) => m.toFixed(0)).join(', ')} MiB`);
-    console.log(`    by process at the last peak: ${lastPeak}; before the last SAVE: ${before}`);
+    console.log(`    by process at the last peak: ${lastPeak}; before the last SAVE: ${before}; 20 s after it: ${rested}`);
   } finally {
     await app?.close();
     removeFolders(folders);
