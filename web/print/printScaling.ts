@@ -2,7 +2,8 @@
 // (`scaleForPrint`) and the page side (`workerResizer`), which keeps a few
 // workers busy and hands each a photo at a time, so no more than a few photos
 // are decoded at once.
-import { printedSize, type PrintResizer } from './printSize';
+import { printedSize } from './printedSize';
+import type { PrintResizer } from './printSize';
 
 // Oriented as the camera meant it, as the sheet's image element shows the same bytes.
 const ORIENTED: ImageBitmapOptions = { imageOrientation: 'from-image' };

@@ -2,6 +2,7 @@
 // decodes a photo, scales it to cover the cell and answers with it encoded
 // as PNG (lossless, so the cell shows the scaled photo as drawn). Display
 // only: nothing made here reaches a document or a file.
+import { ORIENTED } from '../intake/decoding';
 import { coverSize, type PixelSize } from './coverSize';
 
 /** The photo's bytes: a copy of its range (moved to the worker) or the web view's byte object. */
@@ -38,8 +39,6 @@ export interface MakerScope {
   OffscreenCanvas?: new (w: number, h: number) => Canvas;
 }
 
-// Oriented as the camera meant it, the way an image element shows the same bytes.
-const ORIENTED: ImageBitmapOptions = { imageOrientation: 'from-image' };
 
 /** The sizes of halving `from` while each stays at least twice `to` on both sides. */
 export function halvings(from: PixelSize, to: PixelSize): PixelSize[] {

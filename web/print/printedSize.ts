@@ -1,0 +1,28 @@
+// The printed size of a sheet photo cell, apart from everything else of the
+// print sheet, so that the scaling worker loads no more than this.
+
+/** A photo cell on paper: 29 mm wide, 16:9. */
+export const PRINTED_CELL_MM = { width: 29, height: (29 * 9) / 16 } as const;
+/** Twice a 300 dpi printer's resolution: a picture this dense prints as the full one does. */
+export const PRINTED_DPI = 600;
+
+const MM_PER_INCH = 25.4;
+
+/** Pixels the cell needs across and down at the printed density. */
+export const PRINTED_CELL_PX = {
+  width: Math.ceil((PRINTED_CELL_MM.width / MM_PER_INCH) * PRINTED_DPI),
+  height: Math.ceil((PRINTED_CELL_MM.height / MM_PER_INCH) * PRINTED_DPI),
+} as const;
+
+/**
+ * The size a picture of `width` × `height` is scaled to for the cell, which
+ * shows it cover-fitted: the smallest that still fills the cell at the
+ * printed density, the aspect kept. Null when the picture is no larger than
+ * that (it is printed as it is) or has no size.
+ */
+export function printedSize(width: number, height: number): { width: number; height: number } | null {
+  if (!(width > 0 && height > 0)) return null;
+  const scale = Math.max(PRINTED_CELL_PX.width / width, PRINTED_CELL_PX.height / height);
+  if (scale >= 1) return null;
+  return { width: Math.max(1, Math.ceil(width * scale)), height: Math.max(1, Math.ceil(height * scale)) };
+}
