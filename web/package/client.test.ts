@@ -129,6 +129,48 @@ describe('PackingWorkerClient with a scripted worker', () => {
     await expect(ok).resolves.toBe(PKG);
   });
 
+  it('stops a worker left idle, only once nothing is pending, and starts a new one for the next request', async () => {
+    vi.useFakeTimers();
+    try {
+      const idle = new PackingWorkerClient(
+        () => {
+          const w = new ScriptedWorker();
+          workers.push(w);
+          return w;
+        },
+        { idleStopMs: 3000 },
+      );
+      const a = idle.requestParse(new ArrayBuffer(1));
+      const b = idle.requestParse(new ArrayBuffer(1));
+      const first = current();
+      first.reply({ id: 1, kind: 'parsed', pkg: PKG });
+      await expect(a).resolves.toBe(PKG);
+      // A request still pending keeps the worker, however long it takes.
+      vi.advanceTimersByTime(10_000);
+      expect(first.terminated).toBe(false);
+      first.reply({ id: 2, kind: 'parsed', pkg: PKG });
+      await expect(b).resolves.toBe(PKG);
+      // A request within the idle time keeps it too, and the wait starts again after it.
+      vi.advanceTimersByTime(2000);
+      const c = idle.requestBuild(PKG);
+      vi.advanceTimersByTime(2000);
+      first.reply({ id: 3, kind: 'built', buffer: new ArrayBuffer(2), fileName: 'x.tessary' });
+      await c;
+      vi.advanceTimersByTime(2999);
+      expect(first.terminated).toBe(false);
+      vi.advanceTimersByTime(1);
+      expect(first.terminated).toBe(true);
+      // The stopped worker's late messages are not acted on; the next request goes to a new one.
+      const d = idle.requestParse(new ArrayBuffer(1));
+      expect(workers).toHaveLength(2);
+      first.reply({ id: 4, kind: 'error', message: 'late' });
+      current().reply({ id: 4, kind: 'parsed', pkg: PKG });
+      await expect(d).resolves.toBe(PKG);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('fails a request when no worker can be started, and tries again for the next', async () => {
     let fail = true;
     const c = new PackingWorkerClient(() => {

@@ -1,5 +1,9 @@
 // The page's side of the packing worker: one worker, made on first use and
-// again after a crash; requests are told apart by their ids.
+// again after a crash; requests are told apart by their ids. The page's
+// client stops it as soon as nothing is pending: a worker kept alive held on
+// to about 16 KB per photo after every build, never given back (19 MiB per
+// save of a touring show), while a fresh one costs a build about 150 ms of
+// cold code.
 import type { ShowPackage } from '../document';
 import type { MissingPhoto } from './parse';
 import { crcListOf, photoBlobList, rememberCrcList, rememberCrcsFor, type PhotoBytes } from './photoCrcs';
@@ -52,12 +56,24 @@ export function createPackingWorker(): PackingWorkerLike {
   return new Worker(new URL('./zipWorker.ts', import.meta.url), { type: 'module' });
 }
 
+/** How long the page's packing worker may sit idle before it is stopped: only until the requests queued meanwhile. */
+export const PACKING_IDLE_STOP_MS = 0;
+
+export interface PackingClientOptions {
+  /** Stop the worker once no request has been pending for this long; never, when not given. */
+  idleStopMs?: number;
+}
+
 export class PackingWorkerClient {
   private worker: PackingWorkerLike | null = null;
   private nextId = 1;
   private readonly pending = new Map<number, PendingRequest>();
+  private idleTimer: ReturnType<typeof setTimeout> | null = null;
 
-  constructor(private readonly makeWorker: () => PackingWorkerLike = createPackingWorker) {}
+  constructor(
+    private readonly makeWorker: () => PackingWorkerLike = createPackingWorker,
+    private readonly options: PackingClientOptions = {},
+  ) {}
 
   /** The page's worker, started when there is none. */
   getPackingWorker(): PackingWorkerLike {
@@ -87,6 +103,7 @@ export class PackingWorkerClient {
     transfer: Transferable[] = [],
   ): Promise<FinalReply> {
     return new Promise<FinalReply>((resolve, reject) => {
+      this.cancelIdleStop();
       this.pending.set(request.id, { kind: request.kind, resolve, reject, onProgress });
       let worker: PackingWorkerLike;
       try {
@@ -100,15 +117,40 @@ export class PackingWorkerClient {
         worker.postMessage(request, transfer);
       } catch (e) {
         this.pending.delete(request.id);
+        this.stopWhenIdle();
         reject(new Error(`The packing worker could not be given the request: ${messageOf(e)}`));
       }
     });
+  }
+
+  private cancelIdleStop(): void {
+    if (this.idleTimer === null) return;
+    clearTimeout(this.idleTimer);
+    this.idleTimer = null;
+  }
+
+  /** Stops the worker after the idle time, unless a request comes first. */
+  private stopWhenIdle(): void {
+    const ms = this.options.idleStopMs;
+    if (ms === undefined || this.pending.size > 0 || !this.worker || this.idleTimer !== null) return;
+    this.idleTimer = setTimeout(() => {
+      this.idleTimer = null;
+      const idle = this.worker;
+      if (this.pending.size > 0 || !idle) return;
+      this.worker = null;
+      try {
+        idle.terminate();
+      } catch {
+        // already gone
+      }
+    }, ms);
   }
 
   /** Fails every pending request, forgets the worker; the next request starts a new one. */
   failAllPending(message: string | ((kind: RequestKind) => string)): void {
     const failed = [...this.pending.values()];
     this.pending.clear();
+    this.cancelIdleStop();
     const old = this.worker;
     this.worker = null;
     if (old) {
@@ -211,6 +253,7 @@ export class PackingWorkerClient {
       return;
     }
     this.pending.delete(reply.id);
+    this.stopWhenIdle();
     if (reply.kind === 'error') {
       const error = new Error(String(reply.message));
       if (reply.wantsBytes === true) wantsBytes.add(error);
@@ -238,6 +281,6 @@ let shared: PackingWorkerClient | null = null;
 
 /** The page's one packing client. */
 export function packingWorkerClient(): PackingWorkerClient {
-  if (!shared) shared = new PackingWorkerClient();
+  if (!shared) shared = new PackingWorkerClient(createPackingWorker, { idleStopMs: PACKING_IDLE_STOP_MS });
   return shared;
 }
