@@ -17,7 +17,7 @@ import { idleStartRss, mib, sampleTreeRss, treeByProcess } from '../lib/treeMemo
 const MIB = 1024 * 1024;
 
 /** The touring show in the user's Documents (a hard link to the cached file where it can be). */
-async function touringShowIn(documents: string): Promise<string> {
+export async function touringShowIn(documents: string): Promise<string> {
   const path = join(documents, 'bench.tessary');
   const source = await touringShowFile();
   try {
@@ -89,7 +89,7 @@ function watchClose(app: RunningApp, window: string): { closed: Promise<number>;
  * closing) to the file written, and from the Return key, which adds the
  * dialog's own handling of the key.
  */
-async function timedExport(app: RunningApp, path: string): Promise<{ answered: number; keyed: number }> {
+export async function timedExport(app: RunningApp, path: string): Promise<{ answered: number; keyed: number }> {
   rmSync(path, { force: true });
   await openExportDialog(app, 'EXPORT HTML');
   await clickOn(app, '[role="dialog"] button', 'EXPORT HTML');

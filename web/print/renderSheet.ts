@@ -42,8 +42,10 @@ const DASH = '—';
 
 // Markup is kept as a tree of pieces, with each photo's Base64 a piece of its
 // own, so a sheet of hundreds of photos is neither copied into ever larger
-// strings nor scanned again on its way to bytes.
-type Markup = string | Base64Data | readonly Markup[];
+// strings nor scanned again on its way to bytes. A tile is a function, made
+// only as the pieces are taken, so the sheet's markup is never whole in
+// memory while it is written.
+type Markup = string | Base64Data | readonly Markup[] | (() => Markup);
 
 /**
  * A photo's Base64 text: ASCII only (photoDataParts keeps nothing else), or
@@ -300,13 +302,13 @@ function sheetMarkup(input: SheetInput): Markup {
   const sections = printed.map((key) => {
     switch (key) {
       case 'cues':
-        return listSection(ctx, key, (lists.cues as Cue[]).map((c) => cueTile(ctx, c)));
+        return listSection(ctx, key, (lists.cues as Cue[]).map((c) => () => cueTile(ctx, c)));
       case 'presets':
-        return listSection(ctx, key, (lists.presets as Preset[]).map((p) => presetTile(ctx, p)));
+        return listSection(ctx, key, (lists.presets as Preset[]).map((p) => () => presetTile(ctx, p)));
       case 'groups':
-        return listSection(ctx, key, (lists.groups as Group[]).map((g) => groupTile(ctx, g)));
+        return listSection(ctx, key, (lists.groups as Group[]).map((g) => () => groupTile(ctx, g)));
       case 'fixtures':
-        return listSection(ctx, key, (lists.fixtures as Fixture[]).map((f) => fixtureTile(ctx, f)));
+        return listSection(ctx, key, (lists.fixtures as Fixture[]).map((f) => () => fixtureTile(ctx, f)));
     }
   });
   const portrait = paperSizes[o.pageSize];
@@ -326,18 +328,52 @@ function sheetMarkup(input: SheetInput): Markup {
   ];
 }
 
-/** The sheet's pieces in order, without building one text of them: strings, and photos' Base64 as `Base64Data`. */
+/**
+ * Walks the markup in order without a generator per part: its arrays on a
+ * stack, each with the index of its next part, a tile made when it is reached.
+ */
+class PieceWalk implements Iterator<string | Base64Data> {
+  private readonly lists: (readonly Markup[])[];
+  private readonly at: number[] = [0];
+
+  constructor(root: Markup) {
+    this.lists = [[root]];
+  }
+
+  next(): IteratorResult<string | Base64Data> {
+    for (;;) {
+      const depth = this.lists.length - 1;
+      if (depth < 0) return { done: true, value: undefined };
+      const list = this.lists[depth];
+      const i = this.at[depth];
+      if (i === list.length) {
+        this.lists.pop();
+        this.at.pop();
+        continue;
+      }
+      this.at[depth] = i + 1;
+      let m = list[i];
+      while (typeof m === 'function') m = m();
+      if (typeof m === 'string') {
+        if (m !== '') return { done: false, value: m };
+      } else if (m instanceof Base64Data) {
+        if (m.length !== 0) return { done: false, value: m };
+      } else {
+        this.lists.push(m);
+        this.at.push(0);
+      }
+    }
+  }
+}
+
+/** The sheet's pieces in order, each made as it is taken: strings, and photos' Base64 as `Base64Data`. */
+export function sheetPieces(input: SheetInput): Iterable<string | Base64Data> {
+  return { [Symbol.iterator]: () => new PieceWalk(sheetMarkup(input)) };
+}
+
+/** The sheet's pieces in order, without building one text of them. */
 export function renderSheetPieces(input: SheetInput): (string | Base64Data)[] {
-  const out: (string | Base64Data)[] = [];
-  const walk = (m: Markup) => {
-    if (typeof m === 'string') {
-      if (m !== '') out.push(m);
-    } else if (m instanceof Base64Data) {
-      if (m.length !== 0) out.push(m);
-    } else for (const part of m) walk(part);
-  };
-  walk(sheetMarkup(input));
-  return out;
+  return Array.from(sheetPieces(input));
 }
 
 export function renderSheetHtml(input: SheetInput): string {

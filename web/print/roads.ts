@@ -6,8 +6,8 @@ import { dialogSaveFile, fileExists, fileRemove, fileRename, fileWrite, folderPa
 import { sheetPaperFor, type ExportOptions, type SheetPaper } from './options';
 import { photoBase64 } from '../photos';
 import { printedSlots, readSheetPhotos, type PhotoReads } from './photoReads';
-import { renderSheetHtml, renderSheetPieces, type Base64Data, type SheetInput } from './renderSheet';
-import { ChunkBuffers, sheetBytes, sheetChunks } from './sheetBytes';
+import { renderSheetHtml, renderSheetPieces, sheetPieces, type Base64Data, type SheetInput } from './renderSheet';
+import { ChunkBuffers, encodeSheetTexts, sheetBytes, sheetChunks, type SheetPart } from './sheetBytes';
 
 import { PRINT_WINDOW_LABEL, printSheetFileName } from './printPage';
 import { printSizedPhotos, type PrintResizer } from './printSize';
@@ -35,15 +35,23 @@ export function packageToSheetPieces(pkg: ShowPackage, options?: Partial<ExportO
   return renderSheetPieces(sheetInput(pkg, options));
 }
 
+/** The sheet's pieces of `pkg`, each made only as it is taken. */
+function lazySheetPieces(pkg: ShowPackage, options?: Partial<ExportOptions> | null): Iterable<string | Base64Data> {
+  return sheetPieces(sheetInput(pkg, options));
+}
+
 // Only the slots the sheet prints are read: a spare that cannot be read never
 // fails an export it would not appear in. A photo the page holds as bytes is
 // left as it is: the sheet takes its Base64 from them as it is written.
+const needsRead = (p: PhotoSlot, i: number, slots: number): p is NonNullable<PhotoSlot> =>
+  !!p && i < slots && !(typeof p.base64 === 'string' && p.base64 !== '') && !(p.bytes instanceof Uint8Array);
+
 async function withInlined<T extends PhotoHolder>(record: T, slots: number, reads: PhotoReads | null): Promise<T> {
-  if (!Array.isArray(record.photos)) return record;
+  // A record with nothing to read is the record itself: a show of thousands makes no copies or promises for them.
+  if (!Array.isArray(record.photos) || !record.photos.some((p, i) => needsRead(p, i, slots))) return record;
   const photos: PhotoSlot[] = await Promise.all(
     record.photos.map(async (p, i) => {
-      if (!p || i >= slots || (typeof p.base64 === 'string' && p.base64 !== '')) return p;
-      if (p.bytes instanceof Uint8Array) return p;
+      if (!needsRead(p, i, slots)) return p;
       const read = p.blob instanceof Blob ? reads?.get(p.blob) : undefined;
       return { ...p, base64: await (read ?? photoBase64(p)) };
     }),
@@ -78,29 +86,41 @@ export function safeShowFileName(pkg: Pick<ShowPackage, 'show'>): string {
   return Array.from(safe).slice(0, STEM_LIMIT).join('');
 }
 
-type SheetPieces = readonly (string | Base64Data)[];
+type SheetPieces = Iterable<SheetPart>;
 
 const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
  * Writes the sheet as the file at `path` a chunk of a few MiB per call, each
- * going on where the last ended; the next chunk (and the Base64 of its
- * photos) is made while one is written, so the sheet is never whole in
- * memory. A failure leaves what the calls before it wrote.
+ * going on where the last ended; the next chunk (its markup and the Base64
+ * of its photos) is made while one is written, so the sheet is never whole
+ * in memory. A failure leaves what the calls before it wrote, and comes only
+ * once no call is under way.
  */
 async function writeSheetChunks(path: string, pieces: SheetPieces): Promise<void> {
   // Two buffers in turn: the one being written is never the one being filled.
-  const chunks = sheetChunks(pieces, undefined, new ChunkBuffers());
-  let written = 0;
-  let next = chunks.next();
-  while (!next.done) {
-    const write = fileWrite(path, next.value, written === 0 ? { more: true } : { at: written, more: true });
-    written += next.value.length;
-    next = chunks.next();
-    await write;
+  const buffers = new ChunkBuffers();
+  try {
+    const chunks = sheetChunks(pieces, undefined, buffers);
+    let written = 0;
+    let next = chunks.next();
+    while (!next.done) {
+      const write = fileWrite(path, next.value, written === 0 ? { more: true } : { at: written, more: true });
+      written += next.value.length;
+      try {
+        next = chunks.next();
+      } catch (e) {
+        // A sheet that fails to be made: the call under way ends before the file can be removed.
+        await write.catch(() => undefined);
+        throw e;
+      }
+      await write;
+    }
+    // The last call flushes the file to disk (and makes it, for a sheet of nothing).
+    await fileWrite(path, new Uint8Array(0), written === 0 ? undefined : { at: written });
+  } finally {
+    buffers.release();
   }
-  // The last call flushes the file to disk (and makes it, for a sheet of nothing).
-  await fileWrite(path, new Uint8Array(0), written === 0 ? undefined : { at: written });
 }
 
 async function removeIfPresent(path: string): Promise<void> {
@@ -117,14 +137,14 @@ async function removeIfPresent(path: string): Promise<void> {
  * temporary file there (a file outside the user's folders, allowed by the
  * user's choice), it is written in place in one call.
  */
-async function writeSheetFile(path: string, pieces: SheetPieces): Promise<void> {
+async function writeSheetFile(path: string, pieces: () => SheetPieces): Promise<void> {
   const tmp = `${path}.tmp-${Date.now()}`;
   try {
-    await writeSheetChunks(tmp, pieces);
+    await writeSheetChunks(tmp, pieces());
   } catch (e) {
     await removeIfPresent(tmp);
     if (!String(e instanceof Error ? e.message : e).startsWith('forbidden path')) throw e;
-    await fileWrite(path, sheetBytes(pieces));
+    await fileWrite(path, sheetBytes(pieces()));
     return;
   }
   try {
@@ -144,14 +164,17 @@ export async function exportSheetHtml(pkg: ShowPackage, options?: Partial<Export
   const early = options?.photos === false ? null : (reads ?? readSheetPhotos(pkg));
   const suggested = await defaultSavePath(`${safeShowFileName(pkg)}.html`);
   const answer = dialogSaveFile([{ name: 'HTML document', extensions: ['html'] }], suggested);
-  // Made in a later task, so the dialog is asked for before the page is busy.
-  const sheet = nextTask().then(async () => packageToSheetPieces(await inlinePhotos(pkg, options, early), options));
+  // Made in a later task, so the dialog is asked for before the page is busy. The
+  // markup is held encoded (a few bytes a character), its photos left to be encoded
+  // as they are written: the write has only Base64 to make, which keeps up with the host.
+  const sheet = nextTask().then(async () => encodeSheetTexts(lazySheetPieces(await inlinePhotos(pkg, options, early), options)));
   // A sheet that fails while the dialog is cancelled is no failure of the export.
   sheet.catch(() => undefined);
   const path = await answer;
   if (path === null) return null;
   void rememberSaveFolder(path);
-  await writeSheetFile(path, await sheet);
+  const ready = await sheet;
+  await writeSheetFile(path, () => ready);
   return path;
 }
 
@@ -225,7 +248,7 @@ export async function printPackage(
   reads: PhotoReads | null = null,
   resizer?: PrintResizer,
 ): Promise<void> {
-  const path = await writeTempSheet(packageToSheetPieces(await printInput(pkg, options, reads, resizer), options), safeShowFileName(pkg));
+  const path = await writeTempSheet(lazySheetPieces(await printInput(pkg, options, reads, resizer), options), safeShowFileName(pkg));
   try {
     await openPrintWindow(path, sheetPaperFor(options));
   } catch (error) {
