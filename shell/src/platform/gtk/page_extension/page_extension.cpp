@@ -16,6 +16,7 @@
 // and hands it over.
 
 #include <gio/gunixfdlist.h>
+#include <JavaScriptCore/JSBase.h>
 #include <webkit2/webkit-web-extension.h>
 
 #include "core/block_crcs.hpp"
@@ -357,8 +358,30 @@ void write_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
     g_task_return_boolean(task, TRUE);
 }
 
+// The bytes a save or an export handed over are garbage once written, but
+// the engine collects only after allocating about three times its live heap,
+// which holds the whole show file: once the writes have stopped for a moment,
+// it is told that much was let go.
+constexpr const char kCollectKey[] = "qvn-collect";
+constexpr guint kCollectAfterMs = 250;
+
+void hint_collection_soon(WebKitWebPage* page) {
+    if (auto id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(page), kCollectKey))) g_source_remove(id);
+    const guint id = g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, kCollectAfterMs, [](gpointer p) -> gboolean {
+        auto* page = WEBKIT_WEB_PAGE(p);
+        g_object_set_data(G_OBJECT(page), kCollectKey, nullptr);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        JSGlobalContextRef js = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (js) JSGarbageCollect(js);
+        return G_SOURCE_REMOVE;
+    }, g_object_ref(page), g_object_unref);
+    g_object_set_data(G_OBJECT(page), kCollectKey, GUINT_TO_POINTER(id));
+}
+
 void write_done(GObject*, GAsyncResult*, gpointer data) {
     auto* job = static_cast<WriteJob*>(data);
+    hint_collection_soon(job->page);
     reply(job->message, job->error.empty(), job->error);
     g_object_unref(job->bytes);
     g_object_unref(job->message);
