@@ -3,6 +3,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
+import { areaRepaint, type Area } from '../lib/repaint';
 import { median } from '../lib/stats.mjs';
 import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { chord, clickOn, elementCenter, KEY } from '../../tests/e2e/input';
@@ -104,6 +105,16 @@ async function gridDrop(app: RunningApp): Promise<Timing> {
   return ms;
 }
 
+/** The part of the window the drop's undimming changes: the grid's tiles on screen. */
+const veiledArea = (app: RunningApp): Promise<Area> =>
+  app.run(() => {
+    const grid = document.querySelector('.qvn-tile-grid')!.getBoundingClientRect();
+    const tiles = Array.from(document.querySelectorAll('.qvn-tile-grid > .qvn-tile'), (t) => t.getBoundingClientRect()).filter((r) => r.bottom > 0 && r.top < innerHeight);
+    const top = Math.max(0, Math.min(...tiles.map((r) => r.top)));
+    const bottom = Math.min(innerHeight, Math.max(...tiles.map((r) => r.bottom)));
+    return { left: Math.round(grid.left), top: Math.round(top), width: Math.round(grid.width), height: Math.round(bottom - top) };
+  });
+
 async function injectTable(app: RunningApp): Promise<void> {
   await app.run((rows: number) => {
     const box = document.createElement('div');
@@ -164,11 +175,14 @@ export async function run({ runs }: { runs: number }): Promise<void> {
     const grid: Timing[] = [];
     await gridDrop(app); // warm-up
     for (let i = 0; i < runs; i++) grid.push(await gridDrop(app));
+    const area = await veiledArea(app);
+    const gridArea = await areaRepaint(app, area, runs);
     await injectTable(app);
     await sleep(300);
     const floor: Timing[] = [];
     await tableClick(app, 0);
     for (let i = 0; i < runs; i++) floor.push(await tableClick(app, i + 1));
+    const tableArea = await areaRepaint(app, area, runs);
     const line = (what: string, xs: number[]) =>
       `${what} median ${median(xs).toFixed(1)} ms  (min ${Math.min(...xs).toFixed(1)}, max ${Math.max(...xs).toFixed(1)})  [${xs.map((x) => x.toFixed(0)).join(', ')}]`;
     console.log(`drag-to-copy on ${ROWS} fixtures, ${runs} runs; each drop was one undo step`);
@@ -183,6 +197,11 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       console.log(`  ${line('HTML table', f)}`);
       console.log(`  ratio ${(median(g) / median(f)).toFixed(2)}${key === 'painted' ? ' (goal: at most 1.50)' : ''}`);
     }
+    // Every pixel of the veiled area changes at the drop: what repainting it costs on each page, with no input.
+    console.log(`for reference, the area the drop undims (${area.width}×${area.height} px) repainted, no input, no script → painted`);
+    console.log(`  ${line('tile grid ', gridArea)}`);
+    console.log(`  ${line('HTML table', tableArea)}`);
+    console.log(`  the plain table's own repaint of that area is ${(median(tableArea) / median(floor.map((t) => t.painted))).toFixed(2)}× its one-cell floor`);
   } finally {
     await app.close();
     removeFolders(folders);

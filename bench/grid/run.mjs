@@ -5,7 +5,9 @@
 // value (and, beside it, to that frame's animation-frame callback, which comes
 // before its paint). Floor: the same rows as a plain HTML table in the same web
 // view, where a click writes the text into one cell, timed the same way.
-// Prints the ratios and checks that each drop is one undo step.
+// Prints the ratios and checks that each drop is one undo step. For reference
+// it also times the area the drop undims repainted with no input, on the grid
+// and on the plain table: the paint alone that any change of all of it costs.
 import { runRealBench } from '../lib/realRun.mjs';
 
 await runRealBench(import.meta.url, 15);

@@ -7,6 +7,7 @@ import { blobPhotoSource, buildPackage } from '../../web/package';
 import { BINARY, removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { clickOn, elementCenter, KEY, typeKeys } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
+import { areaRepaint, type Area } from '../lib/repaint';
 import { median } from '../lib/stats.mjs';
 
 const BARE = join(BINARY, '..', 'qvn_bench_bare_window');
@@ -188,6 +189,9 @@ interface Figures {
   gel: number[];
   /** The program only: see cardGrowth. */
   card?: number[];
+  /** The open GEL card's box repainted (areaRepaint), and where it lies. */
+  cardBox?: number[];
+  cardArea?: Area;
   open: number[];
   search: number[];
 }
@@ -210,6 +214,8 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
   // GEL, on the first fixture of a small show: the candidates come from the catalogue, not the show.
   let gel: number[];
   let card: number[];
+  let cardBox: number[];
+  let cardArea: Area;
   {
     const { app, folders } = await openShow({ ...show, fixtures: show.fixtures.slice(0, 4), groups: [] }, 'Bench gel');
     try {
@@ -219,6 +225,11 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
       await press(app, '.qvn-picker-card input[aria-label="Filter number"]');
       gel = await timings(runs, keyRun(app, p.digit, { sel: GEL, n: p.gels }, { sel: GEL, n: 0 }));
       card = await cardGrowth(app, runs);
+      cardArea = await app.run(() => {
+        const r = document.querySelector('.qvn-picker-card')!.getBoundingClientRect();
+        return { left: Math.round(r.left), top: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height) };
+      });
+      cardBox = await areaRepaint(app, cardArea, runs);
     } catch (e) {
       console.error(app.output().slice(-3000));
       throw e;
@@ -246,7 +257,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
     await shows(app, keysShown(total));
     await press(app, '.qvn-picker-card input[placeholder^="SEARCH"]');
     const search = await timings(runs, keyRun(app, p.letter, keysShown(p.matches), keysShown(total)));
-    return { gel, card, open, search };
+    return { gel, card, cardBox, cardArea, open, search };
   } catch (e) {
     console.error(app.output().slice(-3000));
     throw e;
@@ -257,7 +268,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
 }
 
 /** The same rows built and filtered with plain DOM in the bare window. */
-async function measureFloor(runs: number, p: ReturnType<typeof probes>, fixtures: readonly Fixture[]): Promise<Figures> {
+async function measureFloor(runs: number, p: ReturnType<typeof probes>, fixtures: readonly Fixture[], cardArea?: Area): Promise<Figures> {
   const app = await startApp({ binary: BARE, readySelector: 'p' });
   try {
     const gels = gelCatalogue.map((g) => ({ code: g.code, name: g.name, sub: `${g.brand} ${g.collection}`, hex: g.hex, key: '' }));
@@ -336,6 +347,7 @@ async function measureFloor(runs: number, p: ReturnType<typeof probes>, fixtures
     );
     await clickOn(app, '#gel');
     const gel = await timings(runs, keyRun(app, p.digit, { sel: '#gel-list [data-g]', n: p.gels }, { sel: '#gel-list [data-g]', n: 0 }));
+    const cardBox = cardArea ? await areaRepaint(app, cardArea, runs) : undefined;
     const open = await timings(runs, async () => {
       await app.run(() => void document.getElementById('members')?.remove());
       await arm(app, 'pointerup', '#member-grid [data-m]', fixtures.length);
@@ -351,7 +363,7 @@ async function measureFloor(runs: number, p: ReturnType<typeof probes>, fixtures
       runs,
       keyRun(app, p.letter, { sel: '#member-grid [data-m]', n: hits }, { sel: '#member-grid [data-m]', n: fixtures.length }),
     );
-    return { gel, open, search };
+    return { gel, cardBox, open, search };
   } finally {
     await app.close();
   }
@@ -364,7 +376,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
   const fixtures = show.fixtures;
   const p = probes(fixtures);
   const real = await measureProgram(runs, p, show);
-  const floor = await measureFloor(runs, p, fixtures);
+  const floor = await measureFloor(runs, p, fixtures, real.cardArea);
   const line = (what: string, a: number[], b: number[], goal: number) => {
     console.log(`${what}`);
     console.log(`  program ms ${fmt(a)}`);
@@ -374,6 +386,13 @@ export async function run({ runs }: { runs: number }): Promise<void> {
   console.log(`pickers, ${runs} runs each; ${gelCatalogue.length} gels, ${fixtures.length} fixtures`);
   line(`GEL: digit "${p.digit}" → ${p.gels} painted candidates`, real.gel, floor.gel, 1.5);
   if (real.card) console.log(`  for reference, the card 1 px taller, no input, no React → painted: median ${median(real.card).toFixed(1)} ms ${fmt(real.card)}`);
+  if (real.cardBox && floor.cardBox && real.cardArea) {
+    // A digit that makes the card grow repaints at least its whole box, shadow and what lies beneath aside.
+    const { width, height } = real.cardArea;
+    console.log(`  for reference, the card's box (${width}×${height} px) repainted, nothing changed, no input → painted:`);
+    console.log(`    program median ${median(real.cardBox).toFixed(1)} ms ${fmt(real.cardBox)}`);
+    console.log(`    floor   median ${median(floor.cardBox).toFixed(1)} ms ${fmt(floor.cardBox)} (the bare window's same rectangle)`);
+  }
   line(`members: cell click → picker with ${fixtures.length} keys painted`, real.open, floor.open, 2);
   line(`members: letter "${p.letter}" → ${p.matches} painted keys`, real.search, floor.search, 2);
 }

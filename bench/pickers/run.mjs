@@ -7,7 +7,9 @@
 //   cell click → first painted picker, and one search letter → painted keys.
 // Floor: the bare WebKitGTK window, building and filtering the same rows with
 // plain DOM. Each path is timed from the input event to the first frame painted
-// after the page shows the expected result.
+// after the page shows the expected result. For reference, the GEL card 1 px
+// taller and its box repainted with nothing changed (and the same rectangle in
+// the bare window): the paint a digit pays before any of its own.
 import { runRealBench } from '../lib/realRun.mjs';
 
 await runRealBench(import.meta.url, 9);

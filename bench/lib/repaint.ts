@@ -1,0 +1,51 @@
+// A part of the window repainted with nothing else changed, for the benches
+// that time input to the painted frame: the paint alone that an input changing
+// every pixel of that part pays, on the page shown.
+import { sleep, type RunningApp } from '../../tests/e2e/harness';
+
+/** A rectangle of the window, CSS px. */
+export interface Area {
+  left: number;
+  top: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * `area` repainted with no input and no script of the page: a clear layer
+ * over it switched between two backgrounds that draw the same, timed to the
+ * painted frame. Whatever lies beneath is drawn again, so this is the paint
+ * that any change of every pixel there pays on the page shown.
+ */
+export async function areaRepaint(app: RunningApp, area: Area, runs: number): Promise<number[]> {
+  await app.run((a: Area) => {
+    const d = document.createElement('div');
+    d.id = 'bench-repaint';
+    Object.assign(d.style, { position: 'fixed', left: `${a.left}px`, top: `${a.top}px`, width: `${a.width}px`, height: `${a.height}px`, zIndex: '2000', pointerEvents: 'none' });
+    document.body.appendChild(d);
+    return null;
+  }, area);
+  await sleep(300);
+  const out: number[] = [];
+  for (let i = 0; i <= runs; i++) {
+    const ms = await app.run(
+      (k: number) =>
+        new Promise<number>((done) => {
+          const t0 = performance.now();
+          document.getElementById('bench-repaint')!.style.background = k % 2 ? 'transparent' : 'rgba(255,255,255,0)';
+          requestAnimationFrame(() => {
+            const c = new MessageChannel();
+            c.port1.onmessage = () => done(performance.now() - t0);
+            c.port2.postMessage(null);
+          });
+        }),
+      i,
+    );
+    if (i > 0) out.push(ms);
+    await sleep(100);
+  }
+  await app.run(() => void document.getElementById('bench-repaint')?.remove());
+  await sleep(300);
+  return out;
+}
+
