@@ -137,12 +137,13 @@ const fmt = (xs: number[]) => `[${xs.map((x) => x.toFixed(0)).join(', ')}]`;
 
 export async function run({ runs }: { runs: number }): Promise<void> {
   console.log(`load average at the start ${load()}`);
-  // --demo-only: just the demo's PRINT beside Chromium's.
+  // --demo-only: just the demo's PRINT beside Chromium's; --print-only: just the touring PRINT.
   const demoOnly = process.argv.includes('--demo-only');
+  const printOnly = process.argv.includes('--print-only');
   const idle = demoOnly ? 0 : await idleStartRss();
   const above = (peak: number, bytes: number) => `${mib(peak)}, ${mib(peak - idle)} above an idle start (${mib(idle)}) = ${((peak - idle) / bytes).toFixed(2)}× the show's file`;
   // EXPORT HTML of the large show beside file_write of as many bytes.
-  if (!demoOnly) {
+  if (!demoOnly && !printOnly) {
     const user = userWithDocuments();
     const show = await touringShowIn(user.documents);
     const showBytes = statSync(show).size;
@@ -211,6 +212,8 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       }
       console.log(`PRINT of ${TOURING_FIXTURES} fixtures and ${TOURING_PHOTOS} photos to PDF: print ms ${fmt(prints)}`);
       console.log(`  peak memory of the program's process tree through PRINT: ${above(median(peaks), showBytes)} (goal < 3)`);
+      const parts = /print parts: (\d+)/.exec(app.output());
+      if (parts) console.log(`  printed in ${parts[1]} parts`);
       console.log(`    by process at the last peak: ${lastPrint}`);
     } finally {
       await app.close();
@@ -218,7 +221,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
     }
   }
   // PRINT of the demo show into a PDF beside Chromium's print of the exported sheet.
-  {
+  if (!printOnly) {
     const user = userWithDocuments();
     const pdf = join(user.home, 'print.pdf');
     const app = await startApp({ folders: user, windowManager: true, env: { QVN_TEST_PRINT_TO_PDF: pdf } });

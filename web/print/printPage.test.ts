@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetHostBridge } from '../host';
 import { installFakeHost, type FakeHost } from '../host/testing/fakeHost';
 import { normalizePackage } from '../document';
-import { adoptSheet, printPaperFromAddress, printSheetParam, runPrintWindow, SYSTEM_PRINT_RULES } from './printPage';
+import { adoptSheet, printPaperFromAddress, printSheetParam, runPrintWindow, stripActiveMarkup, SYSTEM_PRINT_RULES } from './printPage';
 import { renderSheetHtml } from './renderSheet';
 
 const SHEET = '/tmp/show-print-1700000000000.html';
@@ -187,6 +187,23 @@ describe('nothing of a planted sheet moves the print window', () => {
     ['<div data-x="1" style="color:red">kept</div>', '<div data-x="1" style="color:red">kept</div>'],
   ])('%s', (html, kept) => {
     expect(bodyOf(html)).toBe(kept);
+  });
+
+  // Browsers read a scheme across white space and control characters, in any case.
+  it.each([
+    ['JaVaScRiPt:x', false],
+    [' java\tscr\u0000ipt\u009f:x', false],
+    ['v b s c r i p t : x', false],
+    ['url(java\nscript:1)', false],
+    ['javascript', true],
+    ['java-script:1', true],
+    ['scriptjava:1', true],
+    ['data:image/jpeg;base64,' + 'QUJD'.repeat(30000), true],
+  ])('a value of %j is kept: %s', (value, kept) => {
+    const el = document.createElement('div');
+    el.setAttribute('data-x', value);
+    stripActiveMarkup(el);
+    expect(el.getAttribute('data-x')).toBe(kept ? value : null);
   });
 
   it('SVG links lose their addresses and animations that would give them one', () => {

@@ -61,11 +61,15 @@ const DROPPED_ATTRIBUTES = new Set(['action', 'formaction', 'formmethod', 'formt
 const LINK_ATTRIBUTES = new Set(['href', 'xlink:href']);
 const KEPT_ROOT_ATTRIBUTES = ['lang', 'data-theme'];
 
+// Browsers skip white space and control characters inside the scheme, so
+// those may lie between any two of its letters. Matched in place: a lowered
+// copy of every value (a photo's address is some 100 KB) stays in the print
+// window as garbage about the size of the sheet.
+const SCHEME_GAP = '[\\u0000-\\u0020\\u007f-\\u009f]*';
+const SCRIPT_SCHEME = new RegExp(['javascript:', 'vbscript:'].map((s) => s.split('').join(SCHEME_GAP)).join('|'), 'i');
+
 function isScriptAddress(value: string): boolean {
-  // Browsers skip white space and control characters inside the scheme.
-  // eslint-disable-next-line no-control-regex
-  const v = value.replace(/[\u0000-\u0020\u007f-\u009f]+/g, '').toLowerCase();
-  return v.includes('javascript:') || v.includes('vbscript:');
+  return SCRIPT_SCHEME.test(value);
 }
 
 function isActiveAttribute(name: string, value: string): boolean {
