@@ -30,11 +30,6 @@ export function packageToSheetBytes(pkg: ShowPackage, options?: Partial<ExportOp
   return sheetBytes(renderSheetPieces(sheetInput(pkg, options)));
 }
 
-/** The sheet's pieces, photos that the page holds as bytes among them, to be made into bytes chunk by chunk. */
-export function packageToSheetPieces(pkg: ShowPackage, options?: Partial<ExportOptions> | null): (string | Base64Data)[] {
-  return renderSheetPieces(sheetInput(pkg, options));
-}
-
 /** The sheet's pieces of `pkg`, each made only as it is taken. */
 function lazySheetPieces(pkg: ShowPackage, options?: Partial<ExportOptions> | null): Iterable<string | Base64Data> {
   return sheetPieces(sheetInput(pkg, options));
