@@ -31,11 +31,24 @@ function rssOf(pid: number): number {
   }
 }
 
-function nameOf(pid: number): string {
+/** The process's name, or its id once it is gone. */
+export function nameOf(pid: number): string {
   try {
     return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
   } catch {
     return String(pid);
+  }
+}
+
+/** The process's memory by kind (Rss, Anonymous, Shared_Clean, …, in bytes) from its smaps_rollup; empty once it is gone. */
+export function memoryRollup(pid: number): Record<string, number> {
+  try {
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    const out: Record<string, number> = {};
+    for (const m of text.matchAll(/^(\w+):\s+(\d+) kB/gm)) out[m[1]] = Number(m[2]) * 1024;
+    return out;
+  } catch {
+    return {};
   }
 }
 

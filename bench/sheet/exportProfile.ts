@@ -5,30 +5,17 @@
 // memory kept from memory not yet collected. A tool to look with, not a figure
 // against a floor.
 //   node bench/sheet/exportProfile.mjs [exports]
-import { readFileSync, statSync } from 'node:fs';
+import { statSync } from 'node:fs';
 import { join } from 'node:path';
 import { removeFolders, sleep, startApp } from '../../tests/e2e/harness';
 import { userWithDocuments } from '../../tests/e2e/shows';
-import { mib, processTree } from '../lib/treeMemory';
+import { memoryRollup, mib, nameOf, processTree } from '../lib/treeMemory';
 import { timedExport, touringShowIn } from './real';
 
 function rollup(pid: number): { rss: number; anon: number } {
-  try {
-    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    const kb = (k: string) => Number(new RegExp(`^${k}:\\s+(\\d+) kB`, 'm').exec(text)?.[1] ?? 0) * 1024;
-    return { rss: kb('Rss'), anon: kb('Anonymous') };
-  } catch {
-    return { rss: 0, anon: 0 };
-  }
+  const r = memoryRollup(pid);
+  return { rss: r.Rss ?? 0, anon: r.Anonymous ?? 0 };
 }
-
-const comm = (pid: number) => {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-  } catch {
-    return String(pid);
-  }
-};
 
 export async function run({ runs }: { runs: number }): Promise<void> {
   const user = userWithDocuments();
@@ -42,7 +29,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
     await sleep(2000);
     const root = app.programPid()!;
     const tree = processTree(root);
-    const names = new Map(tree.map((p) => [p, comm(p)]));
+    const names = new Map(tree.map((p) => [p, nameOf(p)]));
     const series: { t: number; per: { rss: number; anon: number }[] }[] = [];
     const t0 = performance.now();
     const sample = () => series.push({ t: performance.now() - t0, per: tree.map(rollup) });

@@ -14,7 +14,7 @@ import { userWithDocuments } from '../../tests/e2e/shows';
 import { normalizePackage, type PhotoRef } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { touringPhotos } from '../lib/touringShow';
-import { mib, processTree } from '../lib/treeMemory';
+import { memoryRollup, mib, nameOf, processTree } from '../lib/treeMemory';
 
 async function showWith(photos: number, path: string): Promise<void> {
   const dir = process.env.QVN_PROFILE_PHOTOS || touringPhotos();
@@ -30,24 +30,6 @@ async function showWith(photos: number, path: string): Promise<void> {
   const pkg = normalizePackage({ show: { title: 'Profile show' }, fixtures, presets: [], cues: [] } as never);
   writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
 }
-
-function rollup(pid: number): Record<string, number> {
-  try {
-    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-    const out: Record<string, number> = {};
-    for (const m of text.matchAll(/^(Rss|Anonymous|Shared_Clean|Shared_Dirty|Private_Clean|Private_Dirty):\s+(\d+) kB/gm)) out[m[1]] = Number(m[2]) * 1024;
-    return out;
-  } catch {
-    return {};
-  }
-}
-const comm = (pid: number) => {
-  try {
-    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-  } catch {
-    return String(pid);
-  }
-};
 
 export async function run(): Promise<void> {
   const counts = process.argv.slice(2).map(Number).filter((n) => n > 0);
@@ -68,7 +50,7 @@ export async function run(): Promise<void> {
       let ticks = 0;
       const timer = setInterval(() => {
         if (++ticks % 10 === 0) tree = processTree(root);
-        series.push({ t: performance.now() - t0, per: tree.map((p) => { const r = rollup(p); return [p, comm(p), r.Rss ?? 0, r.Anonymous ?? 0]; }) });
+        series.push({ t: performance.now() - t0, per: tree.map((p) => { const r = memoryRollup(p); return [p, nameOf(p), r.Rss ?? 0, r.Anonymous ?? 0]; }) });
       }, 50);
       await clickOn(app, 'button', 'PRINT');
       await app.waitFor(() => document.querySelector('[role="dialog"]') !== null, { timeoutMs: 20000 });
