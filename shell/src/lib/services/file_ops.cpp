@@ -4,6 +4,7 @@
 #include "core/text.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -383,12 +384,31 @@ struct SourceJob {
     std::uint32_t crc;
 };
 
+// A copy buffer in a mapping of its own, given back whole at its end. From
+// malloc, each thread's arena kept the last one it held: about 1 MiB for every
+// thread that ever copied, and the copies run on whichever threads are free.
+class CopyBuffer {
+public:
+    explicit CopyBuffer(std::size_t size)
+        : size_(size), data_(::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)) {
+        if (data_ == MAP_FAILED) throw FileFailure("cannot copy the photos: out of memory");
+    }
+    ~CopyBuffer() { ::munmap(data_, size_); }
+    CopyBuffer(const CopyBuffer&) = delete;
+    CopyBuffer& operator=(const CopyBuffer&) = delete;
+    std::uint8_t* data() const { return static_cast<std::uint8_t*>(data_); }
+
+private:
+    std::size_t size_;
+    void* data_;
+};
+
 // Copies the jobs' ranges, each checked against its checksum; the failure text, or empty.
 std::string copy_ranges(int out, const fs::path& target, int source, const fs::path& source_path,
                         const std::vector<SourceJob>& jobs) {
     constexpr std::size_t kChunk = 1u << 20;
-    std::vector<std::uint8_t> buf(kChunk);
     try {
+        const CopyBuffer buf(kChunk);
         for (const SourceJob& j : jobs) {
             uLong crc = crc32_z(0L, Z_NULL, 0);
             for (std::uint64_t done = 0; done < j.length;) {
