@@ -21,6 +21,7 @@
 
 #include "core/block_crcs.hpp"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -360,12 +361,23 @@ void write_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
 
 // The bytes a save or an export handed over are garbage once written, but
 // the engine collects only after allocating about three times its live heap,
-// which holds the whole show file: once the writes have stopped for a moment,
-// it is told that much was let go.
+// which holds the whole show file, and a hint that much was let go
+// (JSGarbageCollect) still left every save's few MiB on top of the last. So
+// once the writes have stopped for a moment, the page's heap is collected
+// there and then: about 12 ms for a touring show. The engine exports that
+// call but declares it in no installed header; where it is missing, the hint
+// is all there is.
 constexpr const char kCollectKey[] = "qvn-collect";
 constexpr guint kCollectAfterMs = 250;
 
-void hint_collection_soon(WebKitWebPage* page) {
+using CollectNow = void (*)(JSContextRef);
+
+CollectNow collect_now() {
+    static const auto f = reinterpret_cast<CollectNow>(::dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+    return f;
+}
+
+void collect_soon(WebKitWebPage* page) {
     if (auto id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(page), kCollectKey))) g_source_remove(id);
     const guint id = g_timeout_add_full(G_PRIORITY_DEFAULT_IDLE, kCollectAfterMs, [](gpointer p) -> gboolean {
         auto* page = WEBKIT_WEB_PAGE(p);
@@ -373,7 +385,9 @@ void hint_collection_soon(WebKitWebPage* page) {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         JSGlobalContextRef js = webkit_frame_get_javascript_global_context(webkit_web_page_get_main_frame(page));
         G_GNUC_END_IGNORE_DEPRECATIONS
-        if (js) JSGarbageCollect(js);
+        if (!js) return G_SOURCE_REMOVE;
+        if (const CollectNow now = collect_now()) now(js);
+        else JSGarbageCollect(js);
         return G_SOURCE_REMOVE;
     }, g_object_ref(page), g_object_unref);
     g_object_set_data(G_OBJECT(page), kCollectKey, GUINT_TO_POINTER(id));
@@ -381,7 +395,7 @@ void hint_collection_soon(WebKitWebPage* page) {
 
 void write_done(GObject*, GAsyncResult*, gpointer data) {
     auto* job = static_cast<WriteJob*>(data);
-    hint_collection_soon(job->page);
+    collect_soon(job->page);
     reply(job->message, job->error.empty(), job->error);
     g_object_unref(job->bytes);
     g_object_unref(job->message);
