@@ -3,6 +3,38 @@
 // every pixel of that part pays, on the page shown.
 import { sleep, type RunningApp } from '../../tests/e2e/harness';
 
+/** What `changeToPaint` calls in the page: the change of run `k`, which the caller put there first. */
+export interface BenchChange {
+  __benchChange: (k: number) => void;
+}
+
+/**
+ * The page's `__benchChange(k)` timed to the painted frame it brings, `runs`
+ * times after one unmeasured run. The frame counts as painted when a task
+ * queued in its animation-frame callback runs.
+ */
+export async function changeToPaint(app: RunningApp, runs: number): Promise<number[]> {
+  const out: number[] = [];
+  for (let i = 0; i <= runs; i++) {
+    const ms = await app.run(
+      (k: number) =>
+        new Promise<number>((done) => {
+          const t0 = performance.now();
+          (window as unknown as BenchChange).__benchChange(k);
+          requestAnimationFrame(() => {
+            const c = new MessageChannel();
+            c.port1.onmessage = () => done(performance.now() - t0);
+            c.port2.postMessage(null);
+          });
+        }),
+      i,
+    );
+    if (i > 0) out.push(ms);
+    await sleep(100);
+  }
+  return out;
+}
+
 /** A rectangle of the window, CSS px. */
 export interface Area {
   left: number;
@@ -26,24 +58,12 @@ export async function areaRepaint(app: RunningApp, area: Area, runs: number): Pr
     return null;
   }, area);
   await sleep(300);
-  const out: number[] = [];
-  for (let i = 0; i <= runs; i++) {
-    const ms = await app.run(
-      (k: number) =>
-        new Promise<number>((done) => {
-          const t0 = performance.now();
-          document.getElementById('bench-repaint')!.style.background = k % 2 ? 'transparent' : 'rgba(255,255,255,0)';
-          requestAnimationFrame(() => {
-            const c = new MessageChannel();
-            c.port1.onmessage = () => done(performance.now() - t0);
-            c.port2.postMessage(null);
-          });
-        }),
-      i,
-    );
-    if (i > 0) out.push(ms);
-    await sleep(100);
-  }
+  await app.run(() => {
+    const layer = document.getElementById('bench-repaint')!;
+    (window as unknown as BenchChange).__benchChange = (k) => void (layer.style.background = k % 2 ? 'transparent' : 'rgba(255,255,255,0)');
+    return null;
+  });
+  const out = await changeToPaint(app, runs);
   await app.run(() => void document.getElementById('bench-repaint')?.remove());
   await sleep(300);
   return out;

@@ -7,7 +7,7 @@ import { blobPhotoSource, buildPackage } from '../../web/package';
 import { BINARY, removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { clickOn, elementCenter, KEY, typeKeys } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
-import { areaRepaint, type Area } from '../lib/repaint';
+import { areaRepaint, changeToPaint, type Area, type BenchChange } from '../lib/repaint';
 import { median } from '../lib/stats.mjs';
 
 const BARE = join(BINARY, '..', 'qvn_bench_bare_window');
@@ -161,26 +161,15 @@ const keyRun = (app: RunningApp, key: string, done: Shown, back: Shown) => async
  * candidates makes the card taller too, so this is paint any digit pays.
  */
 async function cardGrowth(app: RunningApp, runs: number): Promise<number[]> {
-  const out: number[] = [];
-  for (let i = 0; i <= runs; i++) {
-    const ms = await app.run(
-      (k: number) =>
-        new Promise<number>((done) => {
-          const card = document.querySelector<HTMLElement>('.qvn-picker-card')!;
-          const t0 = performance.now();
-          if (k % 2) card.style.removeProperty('height');
-          else card.style.height = `${card.getBoundingClientRect().height + 1}px`;
-          requestAnimationFrame(() => {
-            const c = new MessageChannel();
-            c.port1.onmessage = () => done(performance.now() - t0);
-            c.port2.postMessage(null);
-          });
-        }),
-      i,
-    );
-    if (i > 0) out.push(ms);
-    await sleep(100);
-  }
+  await app.run(() => {
+    const card = document.querySelector<HTMLElement>('.qvn-picker-card')!;
+    (window as unknown as BenchChange).__benchChange = (k) => {
+      if (k % 2) card.style.removeProperty('height');
+      else card.style.height = `${card.getBoundingClientRect().height + 1}px`;
+    };
+    return null;
+  });
+  const out = await changeToPaint(app, runs);
   await app.run(() => void document.querySelector<HTMLElement>('.qvn-picker-card')!.style.removeProperty('height'));
   return out;
 }

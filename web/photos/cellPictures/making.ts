@@ -39,7 +39,6 @@ export interface MakerScope {
   OffscreenCanvas?: new (w: number, h: number) => Canvas;
 }
 
-
 /** The sizes of halving `from` while each stays at least twice `to` on both sides. */
 export function halvings(from: PixelSize, to: PixelSize): PixelSize[] {
   const out: PixelSize[] = [];
