@@ -125,6 +125,26 @@ TEST_F(FilePiecesTest, ASourceThatChangedFailsAndTheTargetStaysWhole) {
     EXPECT_EQ(scratch.read("home/Documents/show.tessary"), old);
 }
 
+TEST_F(FilePiecesTest, ASourceThatIsGoneFailsAsOneAndTheTargetIsNotTouched) {
+    scratch.write("home/Documents/show.tessary.tmp-1712345678901", "the old temporary");
+    const nlohmann::json pieces = {{1}, range(10, 50)};
+    // The file deleted, then its whole folder renamed away.
+    fs::create_directories(docs + "/Act 1");
+    const std::string inside = docs + "/Act 1/show.tessary";
+    fs::copy_file(source, inside);
+    fs::remove(inside);
+    fs::rename(docs + "/Act 1", docs + "/Act 2");
+    for (const std::string& from : {source + ".gone", inside}) {
+        for (const bool staged : {false, true}) {
+            auto a = write({{"path", tmp}, {"from", from}, {"pieces", pieces}}, "x", staged);
+            ASSERT_EQ(a->kind, Answer::error);
+            EXPECT_EQ(a->text.rfind("cannot write " + tmp + ": the bytes of " + from + " cannot be copied: ", 0), 0u) << a->text;
+            EXPECT_NE(a->text.find("No such file or directory"), std::string::npos) << a->text;
+            EXPECT_EQ(scratch.read("home/Documents/show.tessary.tmp-1712345678901"), "the old temporary");
+        }
+    }
+}
+
 TEST_F(FilePiecesTest, PiecesThatDoNotFitTheBodyOrTheArgumentsAreRefused) {
     const std::string command = "invalid args `pieces` for command `plugin:fs|file_write`: ";
     struct Case {

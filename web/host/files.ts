@@ -87,13 +87,16 @@ export type FilePiece = [length: number] | [at: number, length: number, crc: num
 
 /** The end of the failure text when a source range no longer holds the bytes it was said to hold. */
 const CHANGED_SOURCE = 'are not the ones expected';
+/** What the failure text says when the source cannot be opened or read at all (gone, moved, its disk unmounted). */
+const UNREADABLE_SOURCE = / cannot be copied: /;
 
 /**
  * Creates or replaces the file with its pieces in order: bytes of `body`
  * (which the pieces use up exactly) and ranges of the file `from`, each
  * checked against its CRC-32 as the host copies it, so those bytes never
  * travel through the page. A range that no longer holds them fails the
- * write (`isChangedSourceFailure`); the file is then left as it was.
+ * write, as does a source that cannot be read at all (`isSourceFailure`);
+ * the file is then left as it was.
  */
 export async function fileWriteFrom(
   path: string,
@@ -105,9 +108,11 @@ export async function fileWriteFrom(
   await callBinary(C.fileWrite, { path, from, pieces, ...sequelArgs(sequel) }, body);
 }
 
-/** True for the failure of `fileWriteFrom` whose source no longer holds the bytes expected. */
-export function isChangedSourceFailure(e: unknown): boolean {
-  return (e instanceof Error ? e.message : String(e)).endsWith(CHANGED_SOURCE);
+/** True for the failure of `fileWriteFrom` whose source no longer holds the bytes expected, or cannot be read. */
+export function isSourceFailure(e: unknown): boolean {
+  const text = e instanceof Error ? e.message : String(e);
+  if (!text.startsWith('cannot write ')) return false;
+  return text.endsWith(CHANGED_SOURCE) || UNREADABLE_SOURCE.test(text);
 }
 
 /** True when a file or folder exists there. */

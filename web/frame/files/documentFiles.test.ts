@@ -263,18 +263,40 @@ describe('photos the document file already holds', () => {
     expect((await photoBytes(await readPackageBytes(host.files.get(doc)))).join() === (await photoBytes(withPhotos())).join()).toBe(true);
   });
 
-  it('are built whole when the file no longer holds them, and nothing is lost', async () => {
-    host.files.set(doc, await packageBytes(withPhotos()));
-    const opened = await readDocumentFile(doc);
+  const sourceGoes: [string, () => Promise<void>][] = [
     // Another program put other photos of the same sizes in their places.
-    host.files.set(doc, await packageBytes(withPhotos(7)));
-    await writeDocumentFile(doc, setTitle('mine')(opened));
-    expect(writes().map((w) => w.args.from)).toEqual([doc, undefined]);
-    const saved = await readPackageBytes(host.files.get(doc));
-    expect(saved.show.title).toBe('mine');
-    expect((await photoBytes(saved)).join() === (await photoBytes(withPhotos())).join()).toBe(true);
-    expect(leftovers()).toEqual([]);
-  });
+    ['holds other photos', async () => void host.files.set(doc, await packageBytes(withPhotos(7)))],
+    ['was deleted', async () => void host.files.delete(doc)],
+    [
+      'went with its folder, renamed',
+      async () => {
+        host.putFile(`${DOCUMENTS}/Moved/Hamlet.tessary`, host.files.get(doc)!);
+        host.files.delete(doc);
+      },
+    ],
+    // As the shell says it when a disk goes while its photos are copied.
+    [
+      'cannot be read any more',
+      async () => host.fail('file_write', `cannot write a.tmp-1: the bytes of ${doc} cannot be copied: Input/output error`, 1, (a) => a.from === doc),
+    ],
+  ];
+  it.each(sourceGoes.flatMap(([what, go]) => [doc, `${DOCUMENTS}/Elsewhere.tessary`].map((to) => [what, to, go] as const)))(
+    'are written from the bytes the page holds when the file they lie in %s (saved to %s), and nothing is lost',
+    async (_what, to, go) => {
+      host.files.set(doc, await packageBytes(withPhotos()));
+      const opened = await readDocumentFile(doc);
+      await go();
+      await writeDocumentFile(to, setTitle('mine')(opened));
+      expect(writes().map((w) => w.args.from)).toEqual([doc, undefined]);
+      const saved = await readPackageBytes(host.files.get(to));
+      expect(saved.show.title).toBe('mine');
+      expect((await photoBytes(saved)).join() === (await photoBytes(withPhotos())).join()).toBe(true);
+      expect(leftovers()).toEqual([]);
+      // The next save copies from the file just written.
+      await writeDocumentFile(to, setTitle('again')(opened));
+      expect(writes().at(-1)!.args.from).toBe(to);
+    },
+  );
 
   it('are written whole, in place, when the temporary file beside the document is refused', async () => {
     const outside = '/mnt/shows/Act1.tessary';

@@ -164,7 +164,8 @@ async function removeIfPresent(path: string): Promise<void> {
  * path per run, then a temporary file renamed over the target. Photos that
  * lie stored in a file on disk (the one the show was read from or last saved
  * to) are copied from there by the host, checked against their checksums;
- * when that file no longer holds them the package is built whole instead.
+ * when that file no longer holds them, or is gone or cannot be read, the
+ * package is built whole instead, from the photo bytes the page holds.
  * Only when the host refuses a temporary file beside the document is the
  * document written in place; any other failure leaves the target as it was.
  * `onHandedOver` hears when the first write has been handed to the host.
@@ -198,7 +199,7 @@ export async function writeDocumentFile(
     try {
       await put(to);
     } catch (e) {
-      if (!from || !host.isChangedSourceFailure(e)) throw e;
+      if (!from || !host.isSourceFailure(e)) throw e;
       await whole();
       await put(to);
     }

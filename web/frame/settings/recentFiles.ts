@@ -7,9 +7,12 @@ export const RECENT_FILES_LIMIT = 10;
 // Paths added or resolved since the page started: they need no bookmark look-up.
 const resolvedRecentPaths = new Set<string>();
 
-async function storedList(handle: SettingsHandle): Promise<unknown[]> {
+// Only texts are paths: another program, an old version or a hand edit may
+// have put anything in the list, and one such entry must not stop the start.
+// The file keeps them until the list is next stored.
+async function storedList(handle: SettingsHandle): Promise<string[]> {
   const v = await host.settingsGet(handle, 'recentFiles');
-  return Array.isArray(v) ? v : [];
+  return Array.isArray(v) ? v.filter((p): p is string => typeof p === 'string') : [];
 }
 
 async function storedBookmarks(handle: SettingsHandle): Promise<Record<string, unknown>> {
@@ -31,7 +34,7 @@ async function writeBookmarks(handle: SettingsHandle, list: readonly unknown[], 
 export async function listRecentFiles(): Promise<string[]> {
   try {
     const handle = await settingsHandle('recentFiles');
-    return (await storedList(handle)) as string[];
+    return await storedList(handle);
   } catch {
     return [];
   }
@@ -52,7 +55,7 @@ export async function addRecentFile(path: string): Promise<string[]> {
   }
   resolvedRecentPaths.add(path);
   await writeBookmarks(handle, next, marks);
-  return next as string[];
+  return next;
 }
 
 export async function removeRecentFile(path: string): Promise<string[]> {
@@ -60,7 +63,7 @@ export async function removeRecentFile(path: string): Promise<string[]> {
   const next = (await storedList(handle)).filter((p) => p !== path);
   await host.settingsSet(handle, 'recentFiles', next);
   await writeBookmarks(handle, next, await storedBookmarks(handle));
-  return next as string[];
+  return next;
 }
 
 /** The path to use for a recent file: followed through its bookmark where it has one. Never fails. */

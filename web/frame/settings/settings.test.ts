@@ -76,6 +76,20 @@ describe('recent files', () => {
     await expect(addRecentFile('/home/u/a.tessary')).rejects.toThrow('settings broken');
   });
 
+  it.each([
+    ['a number', [1, '/home/u/a.tessary']],
+    ['null', [null, '/home/u/a.tessary']],
+    ['a record and a list', [{ path: '/x' }, '/home/u/a.tessary', ['/y'], true]],
+  ])('entries that are not texts (%s) are left out of the list, and out of what is stored next', async (_what, stored) => {
+    settingsOf(host).set('recentFiles', stored);
+    expect(await listRecentFiles()).toEqual(['/home/u/a.tessary']);
+    // Listing stores nothing: the file stays as it was.
+    expect(settingsOf(host).get('recentFiles')).toEqual(stored);
+    expect(await addRecentFile('/home/u/b.tessary')).toEqual(['/home/u/b.tessary', '/home/u/a.tessary']);
+    expect(await removeRecentFile('/home/u/b.tessary')).toEqual(['/home/u/a.tessary']);
+    expect(settingsOf(host).get('recentFiles')).toEqual(['/home/u/a.tessary']);
+  });
+
   it('removing keeps the order and the bookmarks of the rest; an unknown path stores the list unchanged', async () => {
     withBookmarks(host, { create: 'bm' });
     await addRecentFile('/a');

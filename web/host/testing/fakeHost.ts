@@ -298,9 +298,14 @@ export class FakeHost {
   // file_write with `from` and `pieces`: the body's bytes between checked ranges of another file.
   private assembled(cmd: string, path: string, args: Record<string, unknown>, body: Uint8Array): Uint8Array {
     const from = str(cmd, args, 'from');
-    this.checkPath(cmd, from);
+    const unreadable = (cause: unknown) => `cannot write ${path}: the bytes of ${from} cannot be copied: ${String(cause)}`;
+    try {
+      this.checkPath(cmd, from);
+    } catch (e) {
+      throw unreadable(e);
+    }
     const source = this.files.get(from);
-    if (!source) throw `cannot read ${from}: No such file or directory`;
+    if (!source) throw unreadable(`cannot read ${from}: No such file or directory`);
     const pieces = args.pieces;
     if (!Array.isArray(pieces)) throw `invalid args \`pieces\` for command \`${cmd}\`: expected an array`;
     const parts: Uint8Array[] = [];

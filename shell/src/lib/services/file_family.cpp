@@ -154,10 +154,15 @@ void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::stri
             auto source = std::make_shared<int>(-1);
             std::filesystem::path source_path;
             if (assembly->from) {
+                // A source that is gone or refused is said to be one: the page then writes what it holds.
                 const access::PathCheck from = acc->control().check_path(grants_of(r), r.family, *assembly->from);
-                if (!from) throw FileFailure(from.error);
+                if (!from) throw FileFailure(unreadable_source_text(p, *assembly->from, from.error));
                 std::uint64_t size = 0;
-                *source = open_for_reading(from.path, size, admit_for(*acc, r, *assembly->from));
+                try {
+                    *source = open_for_reading(from.path, size, admit_for(*acc, r, *assembly->from));
+                } catch (const FileFailure& e) {
+                    throw FileFailure(unreadable_source_text(p, *assembly->from, e.what()));
+                }
                 source_path = from.path;
             }
             auto guard = std::shared_ptr<void>(nullptr, [source](void*) {

@@ -364,6 +364,10 @@ std::string changed_source_text(const fs::path& target, const fs::path& source) 
     return "cannot write " + target.string() + ": the bytes of " + source.string() + " are not the ones expected";
 }
 
+std::string unreadable_source_text(const fs::path& target, const std::string& source, std::string_view cause) {
+    return "cannot write " + target.string() + ": the bytes of " + source + " cannot be copied: " + std::string(cause);
+}
+
 namespace {
 
 void pwrite_all(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t at, const fs::path& p) {
@@ -416,7 +420,7 @@ std::string copy_ranges(int out, const fs::path& target, int source, const fs::p
                 const ssize_t n = ::pread(source, buf.data(), want, static_cast<off_t>(j.from + done));
                 if (n < 0) {
                     if (errno == EINTR) continue;
-                    fail("read", source_path);
+                    return unreadable_source_text(target, source_path.string(), std::strerror(errno));
                 }
                 if (n == 0) return changed_source_text(target, source_path); // shorter than it was
                 crc = crc32_z(crc, buf.data(), static_cast<std::size_t>(n));

@@ -125,11 +125,18 @@ struct Piece {
 /** The failure when a source range no longer holds the bytes the page knows ("... are not the ones expected"). */
 std::string changed_source_text(const std::filesystem::path& target, const std::filesystem::path& source);
 /**
+ * The failure when the source cannot be opened or read at all (gone, its
+ * folder renamed, its disk unmounted): "... the bytes of S cannot be copied:
+ * <cause>". The page then writes the photos from the bytes it holds.
+ */
+std::string unreadable_source_text(const std::filesystem::path& target, const std::string& source, std::string_view cause);
+/**
  * Writes the pieces in order into `out` (from its current offset): body
  * pieces from `body`, which they must use up exactly, source pieces read
  * from `source_fd` and checked against their CRC-32. A source range that is
  * short or whose checksum differs fails with `changed_source_text`, as does
- * a source that is the very file being written. Failures name `target`.
+ * a source that is the very file being written; one that cannot be read
+ * fails with `unreadable_source_text`. Failures name `target`.
  */
 void write_pieces(int out, const std::filesystem::path& target, const std::uint8_t* body, std::size_t body_size,
                   int source_fd, const std::filesystem::path& source, const std::vector<Piece>& pieces);
