@@ -13,7 +13,7 @@ import { documentStore } from '../frame/store/documentStore';
 import { styleTokens as t } from '../styles/tokens';
 import { useAutoScale } from './autoScale';
 import { LogoLockup } from './LogoLockup';
-import { restoreHead, restoreSubLine, restoreUnsavedWork } from './restoreStrip';
+import { restoreHead, restoreMissingLine, restoreSubLine, restoreUnsavedWork } from './restoreStrip';
 import { START_COLUMN_WIDTH, startScreenStyles as s } from './startScreenStyles';
 
 export const DROP_IDLE_TEXT = 'DRAG .TESSARY / .PALLOMIR HERE';
@@ -158,7 +158,14 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
           <div className="qvn-restore-strip" style={s.strip}>
             <div style={s.stripText}>
               <span style={s.stripHead}>{restoreHead(peek)}</span>
-              <span style={s.stripSub}>{restoreSubLine(peek)}</span>
+              <span style={s.stripSub} title={restoreSubLine(peek)}>
+                {restoreSubLine(peek)}
+              </span>
+              {restoreMissingLine(peek) && (
+                <span className="qvn-restore-missing" style={s.stripMissing}>
+                  {restoreMissingLine(peek)}
+                </span>
+              )}
             </div>
             <button type="button" className="qvn-key" style={{ ...s.stripKey, color: t.keyTx }} onClick={() => void restoreUnsavedWork()}>
               RESTORE

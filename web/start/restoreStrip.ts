@@ -1,5 +1,5 @@
 import { restoreAutosave, writeAutosave, type AutosavePeek } from '../frame/files/autosave';
-import { failureText } from '../frame/files/documentTexts';
+import { failureText, MISSING_PHOTOS_TITLE } from '../frame/files/documentTexts';
 import { baseName } from '../frame/files/paths';
 import { documentStore } from '../frame/store/documentStore';
 
@@ -20,9 +20,24 @@ export function restoreSubLine(peek: AutosavePeek): string {
   const title = typeof peek.title === 'string' ? peek.title : '';
   const path = typeof peek.filePath === 'string' ? peek.filePath : '';
   const name = title !== '' ? title : path !== '' ? baseName(path) : 'UNTITLED';
-  const suffix = path !== '' ? ' · photos will be taken from the saved file' : ' · text only, never saved to a file';
+  const suffix =
+    path === '' ? ' · text only, never saved to a file' : peek.savedFileUnreadable ? ' · the saved file cannot be read' : ' · photos will be taken from the saved file';
   return `${name.toUpperCase()}${suffix}`;
 }
+
+const photosText = (n: number) => (n === 1 ? '1 PHOTO' : `${n} PHOTOS`);
+
+/** The photos a restore cannot bring back, said before RESTORE; null when it brings back every one. */
+export function restoreMissingLine(peek: AutosavePeek): string | null {
+  const path = typeof peek.filePath === 'string' ? peek.filePath : '';
+  if (path === '' || peek.missingPhotos <= 0) return null;
+  const n = peek.missingPhotos;
+  if (peek.savedFileUnreadable) return `${n === peek.photos && n > 1 ? 'ALL ' : ''}${photosText(n)} WILL BE MISSING: THE FILE IS GONE OR CANNOT BE READ`;
+  return `${photosText(n)} ADDED AFTER THE LAST SAVE WILL BE MISSING`;
+}
+
+const noticeText = (n: number) =>
+  `${n === 1 ? '1 photo' : `${n} photos`} of the unsaved work could not be brought back from the saved file. The show was restored without ${n === 1 ? 'it' : 'them'}.`;
 
 /**
  * RESTORE: the snapshot becomes the open document, marked changed. The
@@ -36,6 +51,7 @@ export async function restoreUnsavedWork(): Promise<void> {
     if (!restored) return;
     documentStore.getState().setDocument(restored.pkg, restored.filePath);
     documentStore.setState({ dirty: true });
+    if (restored.photosMissing > 0) documentStore.getState().setNotice({ title: MISSING_PHOTOS_TITLE, text: noticeText(restored.photosMissing) });
     await writeAutosave(restored.pkg, restored.filePath);
   } catch (e) {
     documentStore.getState().setError(failureText(e));

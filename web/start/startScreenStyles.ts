@@ -52,6 +52,8 @@ export const startScreenStyles = {
   stripText: { flex: 1, minWidth: 0, display: 'flex', flexDirection: 'column', gap: 2 },
   stripHead: { color: t.cueTx, fontSize: 11, letterSpacing: '0.14em' },
   stripSub: { color: t.tm, fontSize: 10.5, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' },
+  // Wraps rather than being cut: it is the one line that must be read whole.
+  stripMissing: { color: t.warnTx, fontSize: 10.5, letterSpacing: '0.06em' },
   stripKey: { ...key, height: 30, padding: '0 12px', fontSize: 11, letterSpacing: '0.1em' },
   drop: {
     width: START_COLUMN_WIDTH,

@@ -3,6 +3,7 @@ import { APP_DATA, callsOf, DOCUMENTS, freshPage, settingsOf, settle } from '../
 import type { FakeHost } from '../../host/testing/fakeHost';
 import { packageBytes } from '../testing/inProcessWorker';
 import { jpeg, makeShow, marks } from '../testing/fixtures';
+import { readDocumentFile } from './documentFiles';
 import {
   autosavePath,
   clearAutosave,
@@ -44,12 +45,20 @@ describe('writing and peeking', () => {
     expect(host.dirs.has(APP_DATA)).toBe(true);
     expect(callsOf(host, 'file_write')[0].args.path).toBe(`${snapshotFile}.tmp-${Date.now()}`);
     const snap = JSON.parse(host.text(snapshotFile)!);
-    expect(Object.keys(snap)).toEqual(['at', 'filePath', 'title', 'pkg', 'photoBytes']);
+    expect(Object.keys(snap)).toEqual(['at', 'filePath', 'title', 'pkg', 'photoBytes', 'photosNotInFile']);
     expect(snap).toMatchObject({ at: '2026-03-02T10:00:00.000Z', filePath: doc, title: 'Hamlet' });
     expect(snap.pkg.show.photos).toEqual(six([]));
     expect(snap.photoBytes.show).toEqual(six([300]));
     expect(snap.photoBytes.fixtures).toEqual([six([]), six([])]);
-    expect(await peekAutosave()).toEqual({ at: '2026-03-02T10:00:00.000Z', filePath: doc, title: 'Hamlet' });
+    // The photo was never saved, and there is no file to take it from.
+    expect(await peekAutosave()).toEqual({
+      at: '2026-03-02T10:00:00.000Z',
+      filePath: doc,
+      title: 'Hamlet',
+      photos: 1,
+      missingPhotos: 1,
+      savedFileUnreadable: true,
+    });
     expect([...host.files.keys()].filter((p) => p.includes('.tmp-'))).toEqual([]);
   });
 
@@ -81,7 +90,7 @@ describe('writing and peeking', () => {
     expect(host.files.has(snapshotFile)).toBe(true);
     // At the limit it is read as usual (brackets inside texts do not count).
     host.putFile(snapshotFile, deep(256).replace('"Deep"', '"[[[[{{{{"'));
-    expect(await peekAutosave()).toEqual({ at: 'x', filePath: undefined, title: '[[[[{{{{' });
+    expect(await peekAutosave()).toEqual({ at: 'x', filePath: undefined, title: '[[[[{{{{', photos: 0, missingPhotos: 0, savedFileUnreadable: false });
     host.putFile(snapshotFile, deep(257));
     expect(await peekAutosave()).toBeNull();
   });
@@ -115,6 +124,46 @@ describe('photo byte sizes', () => {
     [{ base64: 'AAAAAAAA' }, 6],
     [jpeg(1234), 1234],
   ])('%j counts %j', (slot, size) => expect(photoByteSize(slot)).toBe(size));
+});
+
+describe('what the offer promises', () => {
+  const saved = () => makeShow({ show: { title: 'Hamlet', photos: six([jpeg(300)]) }, fixtures: [fixture('fx1', '12', [jpeg(100), jpeg(120)])] });
+  const offer = async () => {
+    const p = (await peekAutosave())!;
+    return { photos: p.photos, missing: p.missingPhotos, unreadable: p.savedFileUnreadable };
+  };
+
+  it.each([
+    ['the saved file holds every photo', async () => undefined, { photos: 3, missing: 0, unreadable: false }, 0],
+    ['the saved file was deleted', async () => void host.files.delete(doc), { photos: 3, missing: 3, unreadable: true }, 3],
+    ['the saved file is refused', async () => host.fail('file_read', `cannot read ${doc}: Permission denied`), { photos: 3, missing: 3, unreadable: true }, 3],
+  ])('when %s, the offer and the restore agree', async (_what, go, promised, notBack) => {
+    await saveFile(saved());
+    const opened = await readDocumentFile(doc);
+    await writeAutosave(opened, doc);
+    await go();
+    expect(await offer()).toEqual(promised);
+    const restored = (await restoreAutosave())!;
+    expect(restored.photosMissing).toBe(notBack);
+    expect(restored.photosRecovered).toBe(notBack === 0);
+  });
+
+  it('photos taken in after the last save are counted as missing, the rest come back', async () => {
+    await saveFile(saved());
+    const opened = await readDocumentFile(doc);
+    const [f] = opened.fixtures;
+    const edited = { ...opened, fixtures: [{ ...f, photos: [f.photos[0], f.photos[1], jpeg(80), null, null, null] }] } as ShowPackage;
+    await writeAutosave(edited, doc);
+    expect(await offer()).toEqual({ photos: 4, missing: 1, unreadable: false });
+    const restored = (await restoreAutosave())!;
+    expect(restored.photosMissing).toBe(1);
+    expect(restored.pkg.fixtures[0].photos.map((p) => photoByteSize(p))).toEqual(six([100, 120]));
+  });
+
+  it('a document without photos promises none and misses none, with its file gone or not', async () => {
+    await writeAutosave(makeShow(), doc);
+    expect(await offer()).toEqual({ photos: 0, missing: 0, unreadable: false });
+  });
 });
 
 describe('restoring', () => {

@@ -3,6 +3,7 @@ import { emptyPhotoSlots, FORMAT_VERSION, normalizePackage, type ShowPackage } f
 import { resolveRecentPath } from '../settings/recentFiles';
 import { isRecord } from '../settings/settingsFile';
 import { readDocumentFile } from './documentFiles';
+import { photosNotFiledIn } from './filedPhotos';
 
 export const AUTOSAVE_FILE = 'autosave.json';
 export const AUTOSAVE_INTERVAL_MS = 45000;
@@ -24,18 +25,28 @@ export interface AutosaveSnapshot {
   title: string;
   pkg: ShowPackage;
   photoBytes: PhotoByteSizes;
+  /** Photos of the document that its saved file does not hold (taken in since it was saved): they cannot come back. */
+  photosNotInFile?: number;
 }
 
 export interface AutosavePeek {
   at: unknown;
   filePath: unknown;
   title: unknown;
+  /** The photos the snapshot counts. */
+  photos: number;
+  /** Of them, those a restore cannot bring back: all when the saved file cannot be read. */
+  missingPhotos: number;
+  /** The snapshot names a saved file that cannot be read now (deleted, moved, its disk gone). */
+  savedFileUnreadable: boolean;
 }
 
 export interface RestoredSnapshot {
   pkg: ShowPackage;
   filePath: string | null;
   photosRecovered: boolean;
+  /** Photos the snapshot counted that did not come back. */
+  photosMissing: number;
 }
 
 type Rec = Record<string, unknown>;
@@ -114,7 +125,47 @@ export function makeSnapshot(pkg: ShowPackage, filePath: string | null, at: stri
     title: typeof show?.title === 'string' ? show.title : '',
     pkg: stripped as unknown as ShowPackage,
     photoBytes: photoByteSizes(pkg),
+    ...(filePath ? { photosNotInFile: photosNotFiledIn(pkg, filePath) } : {}),
   };
+}
+
+/** Where the snapshot's records lie, each with the six slot sizes it recorded. */
+function recordSizes(sizes: unknown): { list: 'show' | Lists; index: number; sizes: unknown[] }[] {
+  const sz = isRecord(sizes) ? sizes : {};
+  const out: { list: 'show' | Lists; index: number; sizes: unknown[] }[] = [{ list: 'show', index: 0, sizes: listOf(sz.show) }];
+  for (const list of LISTS) listOf(sz[list]).forEach((six, index) => out.push({ list, index, sizes: listOf(six) }));
+  return out;
+}
+
+const isSize = (v: unknown): boolean => typeof v === 'number' && Number.isFinite(v);
+
+/** The photos the snapshot recorded a size for. */
+export function countedPhotos(sizes: unknown): number {
+  return recordSizes(sizes).reduce((n, r) => n + r.sizes.slice(0, 6).filter(isSize).length, 0);
+}
+
+/** Of the photos the snapshot recorded, those the restored package does not hold in their slot. */
+export function photosNotBack(pkg: ShowPackage, sizes: unknown): number {
+  const p = pkg as unknown as Rec;
+  let missing = 0;
+  for (const r of recordSizes(sizes)) {
+    const record = r.list === 'show' ? p.show : listOf(p[r.list])[r.index];
+    const photos = isRecord(record) ? listOf(record.photos) : [];
+    r.sizes.slice(0, 6).forEach((size, k) => {
+      if (isSize(size) && (photos[k] === null || photos[k] === undefined)) missing += 1;
+    });
+  }
+  return missing;
+}
+
+/** Whether the file can be read now; a stretch of one byte tells without reading the show. */
+async function readable(path: string): Promise<boolean> {
+  try {
+    await host.fileReadRange(path, 0, 1);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 /** Puts the open package aside (without photo bytes) in "autosave.json". Never fails. */
@@ -187,10 +238,21 @@ async function readSnapshot(): Promise<Rec | null> {
   return parsed;
 }
 
+/**
+ * What the start screen offers: the snapshot's time, path and title, and
+ * how many of its photos a restore cannot bring back, so that the offer
+ * promises only what RESTORE does.
+ */
 export async function peekAutosave(): Promise<AutosavePeek | null> {
   try {
     const snap = await readSnapshot();
-    return snap ? { at: snap.at, filePath: snap.filePath, title: snap.title } : null;
+    if (!snap) return null;
+    const photos = countedPhotos(snap.photoBytes);
+    const path = typeof snap.filePath === 'string' && snap.filePath !== '' ? snap.filePath : null;
+    const savedFileUnreadable = path !== null && photos > 0 && !(await readable(path));
+    const notInFile = typeof snap.photosNotInFile === 'number' && Number.isSafeInteger(snap.photosNotInFile) ? snap.photosNotInFile : 0;
+    const missingPhotos = path === null || savedFileUnreadable ? photos : Math.min(photos, Math.max(0, notInFile));
+    return { at: snap.at, filePath: snap.filePath, title: snap.title, photos, missingPhotos, savedFileUnreadable };
   } catch {
     return null;
   }
@@ -302,5 +364,5 @@ export async function restoreAutosave(): Promise<RestoredSnapshot | null> {
       }
     }
   }
-  return { pkg, filePath, photosRecovered };
+  return { pkg, filePath, photosRecovered, photosMissing: photosNotBack(pkg, snap.photoBytes) };
 }

@@ -5,6 +5,7 @@ import type { ShowPackage } from '../deps/model';
 import { addRecentFile, resolveRecentPath } from '../settings/recentFiles';
 import { readSetting, writeSetting } from '../settings/settingsFile';
 import { DOCUMENT_FILTER_EXTENSIONS, folderOf, isWindowsPath } from './paths';
+import { markPhotosFiled } from './filedPhotos';
 import { writeInPieces } from './pieceWriter';
 
 export type { FileFilter };
@@ -87,6 +88,7 @@ export async function readDocumentFile(
   const crcs = bytes instanceof ArrayBuffer ? host.fileBlockCrcs(bytes) : undefined;
   const blockCrcs = crcs ? { blockBytes: host.BLOCK_CRC_BYTES, crcs } : undefined;
   const pkg = await packing.requestParse(ownBuffer(bytes), onProgress, onNewerFormat, onMissingPhotos, path, blockCrcs);
+  markPhotosFiled(pkg, path);
   await addRecentAfterFileWork(path);
   return pkg;
 }
@@ -237,6 +239,7 @@ export async function writeDocumentFile(
     throw tmpFailure;
   }
   built.placed(path);
+  markPhotosFiled(pkg, path);
 
   await addRecentAfterFileWork(path);
 }
