@@ -166,7 +166,8 @@ TEST_F(FilePiecesTest, PiecesThatDoNotFitTheBodyOrTheArgumentsAreRefused) {
         {{{"path", tmp}, {"from", source}}, "",
          "invalid args `pieces` for command `plugin:fs|file_write`: missing required key `pieces`"},
         {{{"path", tmp}, {"from", docs + "/missing.tessary"}, {"pieces", nlohmann::json::array()}}, "",
-         "cannot read " + docs + "/missing.tessary: No such file or directory"},
+         "cannot write " + tmp + ": the bytes of " + docs + "/missing.tessary cannot be copied: cannot read " + docs +
+             "/missing.tessary: No such file or directory"},
     };
     for (const Case& c : cases) {
         auto a = write(c.args, c.body, false);

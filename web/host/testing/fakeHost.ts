@@ -299,11 +299,7 @@ export class FakeHost {
   private assembled(cmd: string, path: string, args: Record<string, unknown>, body: Uint8Array): Uint8Array {
     const from = str(cmd, args, 'from');
     const unreadable = (cause: unknown) => `cannot write ${path}: the bytes of ${from} cannot be copied: ${String(cause)}`;
-    try {
-      this.checkPath(cmd, from);
-    } catch (e) {
-      throw unreadable(e);
-    }
+    this.checkPath(cmd, from);
     const source = this.files.get(from);
     if (!source) throw unreadable(`cannot read ${from}: No such file or directory`);
     const pieces = args.pieces;

@@ -154,9 +154,9 @@ void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::stri
             auto source = std::make_shared<int>(-1);
             std::filesystem::path source_path;
             if (assembly->from) {
-                // A source that is gone or refused is said to be one: the page then writes what it holds.
                 const access::PathCheck from = acc->control().check_path(grants_of(r), r.family, *assembly->from);
-                if (!from) throw FileFailure(unreadable_source_text(p, *assembly->from, from.error));
+                if (!from) throw FileFailure(from.error);
+                // A source that is gone or cannot be opened is said to be one: the page then writes what it holds.
                 std::uint64_t size = 0;
                 try {
                     *source = open_for_reading(from.path, size, admit_for(*acc, r, *assembly->from));
