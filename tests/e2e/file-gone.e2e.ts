@@ -71,7 +71,7 @@ const ROADS: Road[] = [
       mkdirSync(dir, { recursive: true });
       return dir;
     },
-    go: (dir) => renameSync(dir, `${dir} (old)`),
+    go: (dir) => renameSync(dir, `${dir} (old ${Date.now()})`),
     folderStays: false,
     cleanUp: () => undefined,
   },
