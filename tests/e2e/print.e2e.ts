@@ -261,13 +261,14 @@ function printerChosen(app: RunningApp, dialog: string): boolean {
  * key and Space opens "Select a filename", where the path is typed; then the
  * dialog's Print key (Alt+P) until the dialog has closed.
  */
-async function printToFileThroughDialog(app: RunningApp, file: string, beforePrint: () => void = () => undefined): Promise<void> {
+async function printToFileThroughDialog(app: RunningApp, file: string, beforePrint: () => void = () => undefined, shot?: string): Promise<void> {
   const dialog = await printDialog(app);
   // The list is the dialog's first widget: its first row lies 88 px down, below the list's head.
   await until(() => {
     xdo(app, 'mousemove', '--window', dialog, '90', '88', 'click', '1');
     return printerChosen(app, dialog);
   }, 'Print to File to be chosen');
+  if (shot) screenShot(app, shot);
   xdo(app, 'key', 'Tab', 'space');
   await answerDialog(app, 'Select a filename', ['key', 'ctrl+a'], ['type', '--delay', '10', file], ['key', 'Return']);
   beforePrint();
@@ -334,9 +335,9 @@ describe('the system print dialog', () => {
     const file = join(folders.home, 'chosen.pdf');
     await clickOn(app, 'button', 'PRINT');
     await clickOn(app, '[role="dialog"] button', 'PRINT');
-    screenShot(app, 'print-dialog');
-    await printToFileThroughDialog(app, file);
+    await printToFileThroughDialog(app, file, undefined, 'print-dialog');
     await wholePdf(file);
+    if (process.env.QVN_SCREENSHOT_DIR) execFileSync('pdftoppm', ['-r', '60', '-png', '-f', '1', '-l', '2', file, join(process.env.QVN_SCREENSHOT_DIR, 'print-dialog-pdf')]);
     expect(execFileSync('pdfinfo', [file]).toString()).toMatch(/Page size:\s+842 x 595 pts \(A4\)/);
     await switchToWindow(app, 'print');
     const shown = await sheetShown(app);
@@ -372,6 +373,7 @@ describe('the system print dialog', () => {
     await switchToWindow(app, 'print');
     const box = await app.waitFor(() => document.querySelector('.qvn-print-refused')?.textContent ?? '');
     expect(box).toMatch(/^System print refused: печать отказала: ./);
+    screenShot(app, 'print-dialog-failed');
     expect(existsSync(gone)).toBe(false);
     expect(await app.run(() => document.querySelector('h1.af-title') !== null)).toBe(true);
     // The bar still prints: one more dialog, cancelled.
