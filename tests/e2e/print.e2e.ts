@@ -11,7 +11,7 @@ import { clickOn, findElement } from './input';
 import { showFile, userWithDocuments } from './shows';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
-import { answerDialog, switchToWindow } from './xwindow';
+import { answerDialog, pressUntilClosed, switchToWindow } from './xwindow';
 
 const DIST = process.env.QVN_DIST_DIR ?? join(REPO_ROOT, 'build', 'dist');
 
@@ -97,6 +97,47 @@ function expectFullWidth(pdf: string, page: number): void {
 
 const printSheets = (tmp: string) => readdirSync(tmp).filter((n) => n.includes('-print-'));
 
+interface SheetShown {
+  photos: number;
+  title: string;
+  channels: string[];
+  types: string[];
+  cues: string[];
+  credits: string[];
+  sections: string[];
+}
+
+/** What the print window (the driver's current window) shows of the sheet. */
+function sheetShown(app: RunningApp): Promise<SheetShown> {
+  return app.run(() => ({
+    photos: Array.from(document.images).filter((i) => i.id !== 'lbimg').length,
+    title: document.querySelector('h1.af-title')!.textContent!,
+    channels: Array.from(document.querySelectorAll('#fixtures .c-ch .ch')).map((e) => e.textContent!),
+    types: Array.from(document.querySelectorAll('#fixtures .c-type .nval')).map((e) => e.textContent!),
+    cues: Array.from(document.querySelectorAll('#cues .c-ch .ch')).map((e) => e.textContent!),
+    credits: Array.from(document.querySelectorAll('.credit .name')).map((e) => e.textContent!),
+    sections: Array.from(document.querySelectorAll('section.sheet[data-sec]')).map((e) => e.id),
+  }));
+}
+
+/**
+ * The PDF holds what the window shows: its title, credits, first channels,
+ * types and cues, and every photo, and none of the print bar. Gives each
+ * page's text without blanks, in capitals.
+ */
+function expectSheetOnPaper(file: string, shown: SheetShown): string[] {
+  expect(shown.photos).toBeGreaterThan(0);
+  const squashed = Array.from({ length: pageCount(file) }, (_, i) => pageText(file, i + 1).replace(/\s+/g, '').toUpperCase());
+  const all = squashed.join('');
+  const sq = (t: string) => t.replace(/\s+/g, '').toUpperCase();
+  for (const t of [shown.title, ...shown.credits, ...shown.channels.slice(0, 5), ...shown.types.slice(0, 5), ...shown.cues.slice(0, 5)]) {
+    expect(all).toContain(sq(t));
+  }
+  for (const absent of ['PAPER:', 'NEEDAFILE', 'CLOSE']) expect(all).not.toContain(absent);
+  expect(execFileSync('pdfimages', ['-list', file]).toString().trim().split('\n').slice(2)).toHaveLength(shown.photos);
+  return squashed;
+}
+
 describe('PRINT from the editor into a PDF', () => {
   let folders: AppFolders;
   let app: RunningApp;
@@ -126,23 +167,8 @@ describe('PRINT from the editor into a PDF', () => {
     expect(execFileSync('pdfinfo', [pdf()]).toString()).toMatch(/Page size:\s+842 x 595 pts \(A4\)/);
     // What the print window shows is what must be on paper.
     await switchToWindow(app, 'print');
-    const shown = await app.run(() => ({
-      photos: Array.from(document.images).filter((i) => i.id !== 'lbimg').length,
-      title: document.querySelector('h1.af-title')!.textContent!,
-      channels: Array.from(document.querySelectorAll('#fixtures .c-ch .ch')).map((e) => e.textContent!),
-      types: Array.from(document.querySelectorAll('#fixtures .c-type .nval')).map((e) => e.textContent!),
-      cues: Array.from(document.querySelectorAll('#cues .c-ch .ch')).map((e) => e.textContent!),
-      credits: Array.from(document.querySelectorAll('.credit .name')).map((e) => e.textContent!),
-      sections: Array.from(document.querySelectorAll('section.sheet[data-sec]')).map((e) => e.id),
-    }));
-    expect(shown.photos).toBeGreaterThan(0);
-    const squashed = Array.from({ length: pageCount(pdf()) }, (_, i) => pageText(pdf(), i + 1).replace(/\s+/g, '').toUpperCase());
-    const all = squashed.join('');
-    const sq = (t: string) => t.replace(/\s+/g, '').toUpperCase();
-    for (const t of [shown.title, ...shown.credits, ...shown.channels.slice(0, 5), ...shown.types.slice(0, 5), ...shown.cues.slice(0, 5)]) {
-      expect(all).toContain(sq(t));
-    }
-    for (const absent of ['PAPER:', 'NEEDAFILE', 'CLOSE']) expect(all).not.toContain(absent);
+    const shown = await sheetShown(app);
+    const squashed = expectSheetOnPaper(pdf(), shown);
     expect(squashed.join('\n')).not.toContain('PRINTTOFILE');
     // Each section on pages of its own, in order.
     const starts = shown.sections.map((sec) => squashed.findIndex((p) => p.includes(`${sec.toUpperCase()}·`)));
@@ -152,8 +178,6 @@ describe('PRINT from the editor into a PDF', () => {
     // The cover (poster, title, credits, counts) is one page; every page is as wide as the paper allows.
     expect(starts[0]).toBe(1);
     for (const start of starts) expectFullWidth(pdf(), start + 1);
-    const images = execFileSync('pdfimages', ['-list', pdf()]).toString().trim().split('\n').slice(2);
-    expect(images).toHaveLength(shown.photos);
     expect(printSheets(folders.tmpDir)).toEqual([]);
   });
 
@@ -209,34 +233,152 @@ function xdo(app: RunningApp, ...args: string[]): string {
   }
 }
 
+/** The GTK print dialog over the print window, once one is shown (xdotool ignores case, and the print window is called PRINT). */
+function printDialogs(app: RunningApp): string[] {
+  try {
+    return xdo(app, 'search', '--onlyvisible', '--name', '^print$').split('\n').filter((w) => xdo(app, 'getwindowname', w) === 'Print');
+  } catch {
+    return []; // none yet, or one went during the search
+  }
+}
+const printDialog = async (app: RunningApp) => (await until(() => printDialogs(app)[0], 'the print dialog'))!;
+
+/**
+ * Whether the dialog paints a chosen printer: the selection's blue across the
+ * middle of the printer list, the top half of the dialog.
+ */
+function printerChosen(app: RunningApp, dialog: string): boolean {
+  const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', dialog).split('\n').map((l) => l.split('=')));
+  const crop = `1x${Math.round(Number(g.HEIGHT) / 2)}+${Math.round(Number(g.WIDTH) * 0.6)}+0`;
+  const pixels = execFileSync('import', ['-window', dialog, '-crop', crop, '-depth', '8', 'txt:-'], { env: { ...process.env, DISPLAY: app.display } }).toString();
+  const blue = [...pixels.matchAll(/#([0-9A-F]{2})([0-9A-F]{2})([0-9A-F]{2})/gi)].filter(([, r, , b]) => parseInt(b, 16) > 120 && parseInt(b, 16) > parseInt(r, 16) + 60);
+  return blue.length >= 10;
+}
+
+/**
+ * In the print dialog, as a user: a click on the first printer (Print to
+ * File, the only one here) until the list shows it chosen; Tab to its File
+ * key and Space opens "Select a filename", where the path is typed; then the
+ * dialog's Print key (Alt+P) until the dialog has closed.
+ */
+async function printToFileThroughDialog(app: RunningApp, file: string, beforePrint: () => void = () => undefined, shot?: string): Promise<void> {
+  const dialog = await printDialog(app);
+  // The list is the dialog's first widget: its first row lies 88 px down, below the list's head.
+  await until(() => {
+    xdo(app, 'mousemove', '--window', dialog, '90', '88', 'click', '1');
+    return printerChosen(app, dialog);
+  }, 'Print to File to be chosen');
+  if (shot) screenShot(app, shot);
+  xdo(app, 'key', 'Tab', 'space');
+  await answerDialog(app, 'Select a filename', ['key', 'ctrl+a'], ['type', '--delay', '10', file], ['key', 'Return']);
+  beforePrint();
+  await pressUntilClosed(app, dialog, 'alt+p');
+}
+
+/** Waits until the PDF file is whole: written to its end mark and read back by poppler. */
+async function wholePdf(file: string): Promise<void> {
+  await until(() => {
+    if (!existsSync(file) || !readFileSync(file, 'latin1').trimEnd().endsWith('%%EOF')) return false;
+    try {
+      return pageCount(file) > 0;
+    } catch {
+      return false;
+    }
+  }, `the PDF ${file}`);
+}
+
+/** A page of the PDF drawn at 30 dpi: how many pixels are not white, and how many are coloured (a photo's, not text's grey). */
+function inkOf(file: string, page: number): { inked: number; coloured: number; total: number } {
+  const ppm = execFileSync('pdftoppm', ['-r', '30', '-f', String(page), '-l', String(page), file]);
+  const head = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 40).toString('latin1'))!;
+  const data = ppm.subarray(head[0].length);
+  let inked = 0;
+  let coloured = 0;
+  for (let i = 0; i + 2 < data.length; i += 3) {
+    const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+    if (r < 245 || g < 245 || b < 245) inked++;
+    if (Math.max(r, g, b) - Math.min(r, g, b) > 40) coloured++;
+  }
+  return { inked, coloured, total: Number(head[1]) * Number(head[2]) };
+}
+
+/** Saves the whole screen (the dialog over its window) as <name>.png in $QVN_SCREENSHOT_DIR. */
+function screenShot(app: RunningApp, name: string): void {
+  const dir = process.env.QVN_SCREENSHOT_DIR;
+  if (!dir) return;
+  mkdirSync(dir, { recursive: true });
+  execFileSync('import', ['-window', 'root', join(dir, `${name}.png`)], { env: { ...process.env, DISPLAY: app.display } });
+}
+
 describe('the system print dialog', () => {
+  let folders: AppFolders;
   let app: RunningApp;
   beforeAll(async () => {
-    app = await startApp({ windowManager: true });
+    folders = makeFolders();
+    app = await startApp({ folders, windowManager: true, screen: { width: 1280, height: 800 } });
+    await clickOn(app, '.qvn-demo-key');
+    await findElement(app, 'button', 'PRINT');
   });
   afterAll(async () => {
     await app?.close();
+    if (folders) removeFolders(folders);
   });
 
-  it('opens over the print window; cancelling it adds no box', async () => {
-    await printFromPage(app, {});
-    // xdotool matches names without regard to case, and the print window is called PRINT.
-    const dialogs = () => {
-      try {
-        return xdo(app, 'search', '--onlyvisible', '--name', '^print$').split('\n').filter((w) => xdo(app, 'getwindowname', w) === 'Print');
-      } catch {
-        return []; // none yet, or one went during the search
-      }
-    };
-    const dialog = (await until(() => dialogs()[0], 'the print dialog'))!;
-    xdo(app, 'windowactivate', '--sync', dialog);
-    xdo(app, 'key', 'Escape');
-    await until(() => dialogs().length === 0, 'the print dialog to close');
-    // A box would follow the closed dialog a moment later.
-    await sleep(1500);
+  /** The print window's PRINT key, once the dialog before has gone. */
+  async function printAgain(): Promise<void> {
+    await until(() => printDialogs(app).length === 0, 'the print dialog to close');
     await switchToWindow(app, 'print');
+    await clickOn(app, '#qvn-print-bar button', 'PRINT');
+  }
+
+  it('DEMO, PRINT, Print to File, Print: the PDF holds the sheet, its text and its photos', async () => {
+    const file = join(folders.home, 'chosen.pdf');
+    await clickOn(app, 'button', 'PRINT');
+    await clickOn(app, '[role="dialog"] button', 'PRINT');
+    await printToFileThroughDialog(app, file, undefined, 'print-dialog');
+    await wholePdf(file);
+    if (process.env.QVN_SCREENSHOT_DIR) execFileSync('pdftoppm', ['-r', '60', '-png', '-f', '1', '-l', '2', file, join(process.env.QVN_SCREENSHOT_DIR, 'print-dialog-pdf')]);
+    expect(execFileSync('pdfinfo', [file]).toString()).toMatch(/Page size:\s+842 x 595 pts \(A4\)/);
+    await switchToWindow(app, 'print');
+    const shown = await sheetShown(app);
+    const pages = expectSheetOnPaper(file, shown);
+    // Every page carries ink, and the page of the first photo its colours.
+    for (let page = 1; page <= pages.length; page++) expect(inkOf(file, page).inked, `page ${page}`).toBeGreaterThan(100);
+    const photoPage = Number(execFileSync('pdfimages', ['-list', file]).toString().trim().split('\n')[2].trim().split(/\s+/)[0]);
+    const ink = inkOf(file, photoPage);
+    expect(ink.coloured).toBeGreaterThan(ink.total / 100);
+    expect(app.output()).not.toContain('printing failed');
+    expect(await app.run(() => document.querySelectorAll('.qvn-print-refused').length)).toBe(0);
+  });
+
+  it('cancelled, prints nothing and adds no box; the window, its sheet and its PRINT key stay', async () => {
+    const before = readdirSync(folders.home).sort();
+    await printAgain();
+    const dialog = await printDialog(app);
+    await pressUntilClosed(app, dialog, 'Escape');
+    await switchToWindow(app, 'print');
+    // A failure would add its box a moment after the dialog closed: the page is asked after a round trip through the shell.
+    await app.run(() => (window as unknown as PageWindow).__QVN__.invoke('plugin:window|window_list'));
     expect(await app.run(() => document.querySelectorAll('.qvn-print-refused').length)).toBe(0);
     expect(await app.run(() => document.querySelector('#qvn-print-hint')?.textContent ?? '')).toContain('Linux — Print to File.');
+    expect(await app.run(() => document.querySelector('h1.af-title') !== null)).toBe(true);
+    expect(readdirSync(folders.home).sort()).toEqual(before);
+  });
+
+  it('to a folder that went before Print, says so in the print window and leaves it usable', async () => {
+    const gone = join(folders.home, 'stick');
+    mkdirSync(gone);
+    await printAgain();
+    await printToFileThroughDialog(app, join(gone, 'sheet.pdf'), () => execFileSync('rm', ['-rf', gone]));
+    await switchToWindow(app, 'print');
+    const box = await app.waitFor(() => document.querySelector('.qvn-print-refused')?.textContent ?? '');
+    expect(box).toMatch(/^System print refused: печать отказала: ./);
+    screenShot(app, 'print-dialog-failed');
+    expect(existsSync(gone)).toBe(false);
+    expect(await app.run(() => document.querySelector('h1.af-title') !== null)).toBe(true);
+    // The bar still prints: one more dialog, cancelled.
+    await printAgain();
+    await pressUntilClosed(app, await printDialog(app), 'Escape');
   });
 });
 

@@ -63,7 +63,7 @@ const shown = (app: RunningApp, win: string): boolean => {
  * Return until then; a key pressed while the dialog has the keyboard goes to
  * the dialog, and one it gets after closing is dropped with it.
  */
-async function pressUntilClosed(app: RunningApp, win: string, key: string): Promise<void> {
+export async function pressUntilClosed(app: RunningApp, win: string, key: string): Promise<void> {
   await until(async () => {
     if (!shown(app, win)) return true;
     if (xdo(app, 'getwindowfocus') === win) xdo(app, 'key', key);

@@ -1,12 +1,14 @@
-// The platform part of print_sheet: on a later turn of the loop the web view
-// of the labelled window opens its print dialog over the page, so the page's
-// call is answered first and never waits for the dialog. The operation gets
-// the sheet's page setup first; with the test switch it prints into a PDF
-// file instead of asking.
+// The platform part of print_sheet: on a later turn of the loop the system
+// print dialog opens over the labelled window's page, so the page's call is
+// answered first and never waits for the dialog. The dialog starts from the
+// sheet's page setup; with the test switch the page prints into a PDF file
+// instead of asking.
 
 #include "platform/gtk/gtk_platform.hpp"
 
 #include "pdf/paper.hpp"
+
+#include <gtk/gtkunixprint.h>
 
 #include <cstdio>
 #include <memory>
@@ -67,14 +69,85 @@ bool view_shown(WebKitWebView* view) {
     return gtk_widget_get_realized(GTK_WIDGET(view)) && GTK_IS_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
 }
 
+void tell_not_shown(GtkPlatform* platform, const std::string& label) {
+    platform->events().emit(*platform, label, pdf::print_failed_event,
+                            {{"message", pdf::print_failed_text("the web view is not shown, so it cannot print")}});
+}
+
+// The web view renders the pages as a PDF, and draws them only when the
+// settings name that format: without it every page comes out white. GTK's
+// dialog leaves the format out of the settings it returns (it offers no
+// choice when PDF is all the program makes), so it is always set here.
+void print_as_pdf(WebKitPrintOperation* op, GtkPrintSettings* settings, GtkPageSetup* setup) {
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    webkit_print_operation_set_print_settings(op, settings);
+    if (setup) webkit_print_operation_set_page_setup(op, setup);
+    webkit_print_operation_print(op);
+}
+
+// What the open dialog needs when it is answered; freed with the dialog.
+struct DialogJob {
+    GtkPlatform* platform;
+    WebKitWebView* view;     // referenced
+    WebKitPrintOperation* op; // referenced
+    std::string label;
+};
+
+void free_dialog_job(gpointer data, GClosure*) {
+    auto* job = static_cast<DialogJob*>(data);
+    g_object_unref(job->op);
+    g_object_unref(job->view);
+    delete job;
+}
+
+// Print starts the operation with the dialog's printer, settings and page
+// setup; Cancel, Escape or the close button leave everything as it was.
+void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
+    auto* job = static_cast<DialogJob*>(data);
+    if (response == GTK_RESPONSE_OK) {
+        auto* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+        if (!view_shown(job->view)) {
+            tell_not_shown(job->platform, job->label);
+        } else {
+            GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(print_dialog);
+            print_as_pdf(job->op, settings, gtk_print_unix_dialog_get_page_setup(print_dialog));
+            g_object_unref(settings);
+        }
+    }
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// The dialog WebKit's own would be, without its nested loop: modal to the
+// page's window and gone with it, offering what the web view does itself
+// (several pages a sheet, page sets, copies, scale) and PDF as the one format.
+void open_print_dialog(GtkPlatform* platform, WebKitWebView* view, WebKitPrintOperation* op, const std::string& label) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, GTK_WINDOW(top));
+    auto* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
+    gtk_print_unix_dialog_set_manual_capabilities(
+        print_dialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
+                                                        GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
+                                                        GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
+                                                        GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_GENERATE_PDF));
+    // The file printer misbehaves when the dialog starts without settings.
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_unix_dialog_set_settings(print_dialog, settings);
+    g_object_unref(settings);
+    if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(op)) gtk_print_unix_dialog_set_page_setup(print_dialog, setup);
+    gtk_print_unix_dialog_set_embed_page_setup(print_dialog, TRUE);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
+    auto* job = new DialogJob{platform, WEBKIT_WEB_VIEW(g_object_ref(view)), WEBKIT_PRINT_OPERATION(g_object_ref(op)), label};
+    g_signal_connect_data(dialog, "response", G_CALLBACK(on_dialog_response), job, free_dialog_job, GConnectFlags(0));
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
 gboolean run_print(gpointer data) {
     std::unique_ptr<PrintJob> job(static_cast<PrintJob*>(data));
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(job->view));
     const auto& pdf_file = job->platform->options().print_to_pdf;
     if (!view_shown(job->view)) {
         // Hidden between the hand-over and this turn of the loop.
-        job->platform->events().emit(*job->platform, job->args.label, pdf::print_failed_event,
-                                     {{"message", pdf::print_failed_text("the web view is not shown, so it cannot print")}});
+        tell_not_shown(job->platform, job->args.label);
     } else {
         WebKitPrintOperation* op = webkit_print_operation_new(job->view);
         if (const auto paper = pdf::paper_setup(job->args)) {
@@ -89,16 +162,13 @@ gboolean run_print(gpointer data) {
         if (pdf_file) {
             GtkPrintSettings* settings = gtk_print_settings_new();
             gtk_print_settings_set_printer(settings, "Print to File");
-            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
             gchar* uri = g_filename_to_uri(pdf_file->c_str(), nullptr, nullptr);
             if (uri) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
             g_free(uri);
-            webkit_print_operation_set_print_settings(op, settings);
+            print_as_pdf(op, settings, nullptr);
             g_object_unref(settings);
-            webkit_print_operation_print(op);
         } else {
-            // WebKit's print dialog over the page, modal to its window.
-            webkit_print_operation_run_dialog(op, GTK_WINDOW(top));
+            open_print_dialog(job->platform, job->view, op, job->args.label);
         }
         g_object_unref(op);
     }
