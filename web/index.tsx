@@ -1,7 +1,7 @@
 import './styles/global.css';
 import { startPage } from './frame/root';
-import { installShadows } from './styles/shadows';
+import { installKeyShadowsLater } from './styles/keyShadowsLater';
 
-installShadows();
+installKeyShadowsLater();
 
 startPage();

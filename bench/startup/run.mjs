@@ -7,6 +7,7 @@
 // request (on which the driver execs the program) and stops at
 // performance.timeOrigin + the paint entry's startTime, read in the page.
 import { rmSync, existsSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { median } from '../lib/stats.mjs';
@@ -90,13 +91,16 @@ async function once(target, display) {
   }
 }
 
+const loadBefore = loadavg().map((v) => v.toFixed(2)).join(' ');
 const x = await startXvfb();
 try {
   const results = new Map(targets.map((t) => [t.name, []]));
   // One warm-up of each (disk caches), then alternate so both see the same machine.
   for (const t of targets) await once(t, x.display);
   for (let i = 0; i < runs; i++) for (const t of targets) results.get(t.name).push(await once(t, x.display));
-  console.log(`start-up to first contentful paint, ${runs} runs each (ms)`);
+  // Figures from a busy machine say little: the load goes beside them (before and after the runs).
+  const load = (l) => l.map((v) => v.toFixed(2)).join(' ');
+  console.log(`start-up to first contentful paint, ${runs} runs each (ms); load average ${loadBefore} before, ${load(loadavg())} after`);
   const med = {};
   for (const t of targets) {
     const rs = results.get(t.name);

@@ -197,7 +197,13 @@ describe('start screen', () => {
       const pkg = { version: 11, show: { title: 'Put aside at the focus' }, fixtures: [], presets: [], cues: [], groups: [] };
       writeFileSync(snapshot, JSON.stringify({ at: '2026-03-07T21:40:00', filePath: null, title: pkg.show.title, pkg }));
       app = await start(folders, { windowManager: true });
-      await app.waitFor(() => document.querySelector('.qvn-restore-strip'));
+      // The keys' shadow picture is drawn after the first frame, or at once for keys that come sooner:
+      // the strip's keys never show without it.
+      const keyShadow = await app.waitFor(() => {
+        const key = document.querySelector('.qvn-restore-strip .qvn-key');
+        return key ? getComputedStyle(key, '::before').borderImageSource : null;
+      });
+      expect(keyShadow).toMatch(/^url\("?data:image\/png/);
       expect(await text(app, '.qvn-restore-strip')).toContain('UNSAVED WORK FROM 07.03 21:40');
       await saveShot(app, 'start-restore-dark');
       await clickOn(app, 'button', 'RESTORE');

@@ -4,31 +4,10 @@
 // lies in a shared folder, so only inert markup of the sheet is taken.
 import { currentWindowLabel, errorText, fileRead, fileRemove, subscribeHostEvent, windowDestroy } from '../host';
 import type { SheetPaper } from './options';
+import { PRINT_WINDOW_LABEL, printPaperFromAddress, printSheetParam } from './printAddress';
 import { PRINT_FAILED_EVENT, printSheet } from './printCommand';
 
-/** The "sheet" value of the page's address, null when the key is absent. */
-export function printSheetParam(search: string = typeof location === 'undefined' ? '' : location.search): string | null {
-  return new URLSearchParams(search).get('sheet');
-}
-
-function positive(text: string | null, fallback: number): number {
-  const n = Number(text ?? '');
-  return Number.isFinite(n) && n > 0 ? n : fallback;
-}
-
-/** The paper of the print, from the address's "w", "h", "m" and "paper" (A4 landscape, margin 12, by default). */
-export function printPaperFromAddress(search: string = typeof location === 'undefined' ? '' : location.search): SheetPaper {
-  const q = new URLSearchParams(search);
-  return {
-    widthMm: positive(q.get('w'), 297),
-    heightMm: positive(q.get('h'), 210),
-    marginMm: positive(q.get('m'), 12),
-    label: q.get('paper') || 'A4 · LANDSCAPE',
-  };
-}
-
-/** The print window's label: only that window shows a sheet. */
-export const PRINT_WINDOW_LABEL = 'print';
+export { PRINT_WINDOW_LABEL, printPaperFromAddress, printSheetParam };
 
 /** The name PRINT gives the sheet file it writes for the print window. */
 export function printSheetFileName(stem: string, now: number): string {

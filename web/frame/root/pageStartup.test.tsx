@@ -24,7 +24,8 @@ describe('page start-up', () => {
     history.replaceState(null, '', '/index.html?sheet=%2Ftmp%2Fsheet.html&paper=A4');
     const root = document.createElement('div');
     startPage(root);
-    expect(print.runPrintWindow).toHaveBeenCalledWith('/tmp/sheet.html');
+    // The print page's own code is fetched only here.
+    await vi.waitFor(() => expect(print.runPrintWindow).toHaveBeenCalledWith('/tmp/sheet.html'));
     expect(geometry.restoreWindowGeometry).not.toHaveBeenCalled();
     expect(root.childElementCount).toBe(0);
   });

@@ -1,7 +1,7 @@
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
-// The module itself, not the folder's index: the index would bring the export dialog into the first bundle.
-import { PRINT_WINDOW_LABEL, printSheetParam, runPrintWindow } from '../../print/printPage';
+// The address alone: the print page itself is loaded only by the print window.
+import { PRINT_WINDOW_LABEL, printSheetParam } from '../../print/printAddress';
 import { currentWindowLabel } from '../../host';
 import { restoreWindowGeometry } from '../geometry/windowGeometry';
 import { AppRoot } from './AppRoot';
@@ -15,7 +15,7 @@ export function startPage(rootElement: HTMLElement | null = document.getElementB
   // address, but should one still arrive elsewhere it opens the application,
   // not a print page that reads (and removes) whatever file it names.
   if (sheet !== null && sheet !== '' && currentWindowLabel() === PRINT_WINDOW_LABEL) {
-    void runPrintWindow(sheet);
+    void import('../../print/printPage').then((m) => m.runPrintWindow(sheet));
     return;
   }
   void restoreWindowGeometry();
