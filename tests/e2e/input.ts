@@ -74,6 +74,17 @@ export async function elementCenter(app: RunningApp, selector: string, text?: st
   return at;
 }
 
+/** Marks the editor's tab key named `label` (its row count may follow) and gives a selector for it. */
+export async function markTabKey(app: RunningApp, label: string): Promise<string> {
+  await app.waitFor((l: string) => {
+    const b = Array.from(document.querySelectorAll('button')).find((k) => new RegExp(`^${l}\\d*$`).test((k.textContent ?? '').trim()));
+    document.querySelectorAll('[data-e2e-tab]').forEach((e) => e.removeAttribute('data-e2e-tab'));
+    b?.setAttribute('data-e2e-tab', '');
+    return !!b;
+  }, {}, label);
+  return '[data-e2e-tab]';
+}
+
 /** A real click (pointer moved there, pressed, released) in the middle of the element. */
 export async function clickOn(app: RunningApp, selector: string, text?: string): Promise<void> {
   const { x, y } = await elementCenter(app, selector, text);

@@ -7,7 +7,7 @@ import { normalizePackage, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
 import { userWithDocuments } from './shows';
-import { saveShot as shot, xClick as click, xKey as key, xType as type } from './input';
+import { markTabKey, saveShot as shot, xClick as click, xKey as key, xType as type } from './input';
 import { prepareWindow } from './xwindow';
 
 async function readShow(path: string): Promise<ShowPackage> {
@@ -58,13 +58,7 @@ async function startWithShow(pkg: ShowPackage): Promise<{ app: RunningApp; win: 
 }
 
 async function tab(app: RunningApp, win: string, label: string): Promise<void> {
-  await app.waitFor((l: string) => {
-    const b = Array.from(document.querySelectorAll('button')).find((k) => new RegExp(`^${l}\\d*$`).test((k.textContent ?? '').trim()));
-    document.querySelectorAll('[data-e2e-tab]').forEach((e) => e.removeAttribute('data-e2e-tab'));
-    b?.setAttribute('data-e2e-tab', '');
-    return !!b;
-  }, {}, label);
-  await click(app, win, '[data-e2e-tab]');
+  await click(app, win, await markTabKey(app, label));
 }
 
 async function reopen(folders: AppFolders, path: string, check: (app: RunningApp, win: string) => Promise<void>): Promise<void> {

@@ -85,6 +85,13 @@ describe('cueTimeKeypad', () => {
     ['5 GO', ['follow'], '5 Follow'],
     ['5 Hang', ['follow', '2'], '5 Hang 2'],
     ['5 Hang 2', ['follow', '1'], '5 Hang 1'],
+    // A Hang taken away, then FOLLOW: the digits follow, they do not hang.
+    ['5 Hang', ['follow', 'del', 'follow', '2'], '5 Follow 2'],
+    ['5', ['hang'], '5 Hang'],
+    ['5', ['hang', '2'], '5 Hang 2'],
+    ['5 Follow', ['hang', '2'], '5 Hang 2'],
+    ['5 Follow 3', ['hang'], '5 Hang 3'],
+    ['5 GO', ['hang', '1'], '5 Hang 1'],
     ['5/10', ['del'], '0/10'],
     ['5', ['del'], ''],
     ['5 d2', ['delay', '.', '5'], '5 d0.5'],

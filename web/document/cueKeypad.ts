@@ -78,7 +78,13 @@ export function cueTimeKeypad(state: CueTimeKeypadState, key: string): CueTimeKe
   const { form, field, fresh } = state;
   if (key === 'delay') return { form, field: 'delay', fresh: true };
   if (key === 'follow') {
-    const next = form.follow === '' && !isBareTrigger(form) ? { ...form, other: 'Follow' } : form;
+    // The bare word sets its own kind too, or digits after it would follow a Hang left from before.
+    const next = form.follow === '' && !isBareTrigger(form) ? { ...form, trig: 'Follow' as const, other: 'Follow' } : form;
+    return { form: next, field: 'follow', fresh: true };
+  }
+  if (key === 'hang') {
+    // Typed by its word: the trigger becomes a Hang, bare or with the number the field holds.
+    const next: CueTimeForm = form.follow === '' ? { ...form, trig: 'Hang', other: 'Hang' } : { ...form, trig: 'Hang' };
     return { form: next, field: 'follow', fresh: true };
   }
   if (key === '/') {

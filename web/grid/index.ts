@@ -27,6 +27,7 @@ export type {
 } from './types';
 
 export { LAYERS } from './layers';
+export { isTabKey } from './keys';
 export { createValueStore, type ValueSource, type ValueStore } from './valueStore';
 export { UPDATE_WORD, revisionLabel, formatDate, formatStamp, makeId } from './texts';
 

@@ -1,9 +1,9 @@
-import { useEffect, useRef, useState } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import {
   cueTimeFieldText, cueTimeKeypad, cueTimeToForm, formToCueTime, isBareTrigger, type Cue, type CueTimeField,
   type CueTimeKeypadState,
 } from '../document';
-import type { PickerProps } from '../grid';
+import { isTabKey, type PickerProps } from '../grid';
 import { Keypad, KeypadField } from './Keypad';
 import { CUE_TIME_KEYS } from './keys';
 import { PickerFrame } from './PickerFrame';
@@ -17,8 +17,14 @@ const FIELDS: readonly { key: CueTimeField; label: string }[] = [
   { key: 'follow', label: 'FOLLOW' },
 ];
 
-/** The keypad key a keyboard key stands for, or null when the key passes on. */
-export function cueTimeKeyOf(e: Pick<KeyboardEvent, 'key' | 'metaKey' | 'ctrlKey' | 'altKey'>): string | null {
+type KeyLike = Pick<KeyboardEvent, 'key' | 'metaKey' | 'ctrlKey' | 'altKey'> & { code?: string };
+
+/**
+ * The keypad key a keyboard key stands for, or null when the key passes on.
+ * `write` (Enter, Tab, Shift+Tab) stores the time, as APPLY does; a blank,
+ * which separates the parts of a written time, is taken and changes nothing.
+ */
+export function cueTimeKeyOf(e: KeyLike): string | null {
   if (e.metaKey || e.ctrlKey || e.altKey) return null;
   const k = e.key;
   if (/^[0-9]$/.test(k) || k === '.' || k === '/' || k === ':') return k;
@@ -26,9 +32,23 @@ export function cueTimeKeyOf(e: Pick<KeyboardEvent, 'key' | 'metaKey' | 'ctrlKey
   if (k === 'Backspace') return 'del';
   if (k === 'd' || k === 'D') return 'delay';
   if (k === 'f' || k === 'F') return 'follow';
+  if (k === 'h' || k === 'H') return 'hang';
   if (k === 'u' || k === 'U') return 'up';
-  if (k === 'Enter') return 'enter';
+  if (k === 'Enter' || isTabKey(e)) return 'write';
+  if (k === ' ') return 'blank';
   return null;
+}
+
+/** The rest of a trigger word once its first letter is typed: "Follow" after F, "Hang" after H. */
+const WORD_REST: Readonly<Record<string, string>> = { follow: 'ollow', hang: 'ang' };
+
+/**
+ * One key against the letters of a trigger word still to come: taken when it is
+ * the next of them (what is left is returned), else null and the key counts as itself.
+ */
+export function triggerWordLetter(rest: string, e: KeyLike): string | null {
+  if (rest === '' || e.metaKey || e.ctrlKey || e.altKey || e.key.toLowerCase() !== rest[0]) return null;
+  return rest.slice(1);
 }
 
 export function CueTimePicker({ row, commitValue, cancel, preview, rowWith }: PickerProps<Cue>) {
@@ -40,34 +60,49 @@ export function CueTimePicker({ row, commitValue, cancel, preview, rowWith }: Pi
   const text = formToCueTime(state.form);
   useLivePreview(preview, () => rowWith(text), [text]);
 
-  const latest = useRef({ text, commitValue, done: false });
-  latest.current.text = text;
+  // Keys change the state here at once, not at the next render, so a key that
+  // stores the time right after others stores what they typed.
+  const latest = useRef({ state, commitValue, done: false });
   latest.current.commitValue = commitValue;
-  // One write per opening: Enter and APPLY both end the picker, whichever comes first.
+  const change = (step: (st: CueTimeKeypadState) => CueTimeKeypadState) => {
+    const next = step(latest.current.state);
+    latest.current.state = next;
+    setState(next);
+  };
+  // One write per opening: Enter, Tab and APPLY all end the picker, whichever comes first.
   const commit = () => {
     if (latest.current.done) return;
     latest.current.done = true;
-    latest.current.commitValue(latest.current.text);
+    latest.current.commitValue(formToCueTime(latest.current.state.form));
   };
+  const choose = (field: CueTimeField) => change((st) => ({ ...st, field, fresh: true }));
 
-  useEffect(() => {
+  // Listening from the commit that shows the picker: the key typed next is already its.
+  useLayoutEffect(() => {
+    // The letters of a trigger word typed after its first: the picker's, not the cell's.
+    let wordRest = '';
     const onKey = (e: KeyboardEvent) => {
+      const rest = triggerWordLetter(wordRest, e);
+      if (rest !== null) {
+        e.preventDefault();
+        wordRest = rest;
+        return;
+      }
+      wordRest = '';
       const key = cueTimeKeyOf(e);
       if (key === null) return;
       e.preventDefault();
-      if (key === 'enter') {
-        // The cell's editor sees this Enter too and moves the edit on; it must not
+      if (key === 'write') {
+        // The cell's editor sees this key too and moves the edit on; it must not
         // commit its own draft over the picker's time.
         commit();
-        return;
+      } else if (key === 'up') choose('up');
+      else if (key !== 'blank') {
+        wordRest = WORD_REST[key] ?? '';
+        change((st) => cueTimeKeypad(st, key));
       }
-      if (key === 'up') {
-        setState((st) => ({ ...st, field: 'up', fresh: true }));
-        return;
-      }
-      setState((st) => cueTimeKeypad(st, key));
     };
-    // Capture, so the picker's text is stored before any other listener acts on Enter.
+    // Capture, so the picker's text is stored before any other listener acts on the key.
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
     // eslint-disable-next-line react-hooks/exhaustive-deps
@@ -84,11 +119,11 @@ export function CueTimePicker({ row, commitValue, cancel, preview, rowWith }: Pi
             value={cueTimeFieldText(form, f.key)}
             on={state.field === f.key}
             lit={f.key === 'follow' && isBareTrigger(form)}
-            onClick={() => setState((st) => ({ ...st, field: f.key, fresh: true }))}
+            onClick={() => choose(f.key)}
           />
         ))}
       </div>
-      <Keypad keys={CUE_TIME_KEYS} onKey={(k) => setState((st) => cueTimeKeypad(st, k))} />
+      <Keypad keys={CUE_TIME_KEYS} onKey={(k) => change((st) => cueTimeKeypad(st, k))} />
     </PickerFrame>
   );
 }

@@ -155,6 +155,48 @@ describe('cue time picker', () => {
     expect(field('FOLLOW').textContent).toBe('FOLLOWFOLLOW');
   });
 
+  it.each([
+    // The help's examples, typed as written; a trigger word typed out in full.
+    [['5', 'Enter'], '5'],
+    [['5', '/', '1', '0', 'Tab'], '5/10'],
+    [[...'4 d1 Follow', 'Tab'], '4 d1 Follow'],
+    [[...'4 d1 FOLLOW', 'Enter'], '4 d1 Follow'],
+    [[...'3 Hang 2', 'Tab'], '3 Hang 2'],
+    [['0', ':', '3', '0', 'Tab'], '0:30'],
+  ])('keys %j store %j; none of them reaches the cell editor', (keys, want) => {
+    const h = openTime('');
+    const passed: string[] = [];
+    for (const k of keys) {
+      const ev = new KeyboardEvent('keydown', { key: k, cancelable: true });
+      act(() => void window.dispatchEvent(ev));
+      if (!ev.defaultPrevented) passed.push(k);
+    }
+    expect(passed).toEqual([]);
+    expect(h.row().time).toBe(want);
+    expect(h.log.open).toBe(false);
+  });
+
+  // WebKitGTK names Tab "Unidentified" while Shift is held; its code says Tab.
+  it.each(['Tab', 'Unidentified'])('Shift+Tab (key %j) stores the time as Enter does', (name) => {
+    const h = openTime('');
+    type('7');
+    fireEvent.keyDown(window, { key: name, code: 'Tab', shiftKey: true });
+    expect(h.row().time).toBe('7');
+    expect(h.log.open).toBe(false);
+  });
+
+  it('only the letters that go on with the trigger word are taken', () => {
+    openTime('');
+    const pressed = (k: string) => {
+      const ev = new KeyboardEvent('keydown', { key: k, cancelable: true });
+      act(() => void window.dispatchEvent(ev));
+      return ev.defaultPrevented;
+    };
+    expect(['f', 'o', 'l', 'x', 'l'].map(pressed)).toEqual([true, true, true, false, false]);
+    expect(['o', 'a'].map(pressed)).toEqual([false, false]);
+    expect(field('FOLLOW').textContent).toBe('FOLLOWFOLLOW');
+  });
+
   it('APPLY with "2." writes 2', () => {
     const h = openTime('');
     key('2');

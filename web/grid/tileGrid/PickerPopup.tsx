@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
 import { useStore } from 'zustand';
 import type { Favorites } from '../../document';
 import { uiPrefsStore } from '../../frame/prefs';
@@ -97,6 +97,8 @@ export interface PickerPopupProps<R extends GridRow> {
   applyRow: (build: (row: R) => R) => void;
   cancel: () => void;
   rowWith: (value: string) => R;
+  /** Called once the picker is shown, its own effects run. */
+  onShown?: () => void;
 }
 
 /**
@@ -111,12 +113,16 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
   const latest = useRef(p);
   latest.current = p;
 
+  // After the picker's own effects (a child's run first), so window listeners it adds there come before the grid's last one.
+  useEffect(() => latest.current.onShown?.(), []);
+
   useEffect(() => {
     uiPrefsStore.getState().setPopupOpen(true);
     return () => uiPrefsStore.getState().setPopupOpen(false);
   }, []);
 
-  useEffect(() => {
+  // From the commit that shows the popup, so an Escape typed right after the key that opened it closes it.
+  useLayoutEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== 'Escape') return;
       e.preventDefault();

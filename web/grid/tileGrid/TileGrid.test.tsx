@@ -283,6 +283,21 @@ describe('in-cell editing', () => {
     expect(editing()).toBeNull();
   });
 
+  it('Shift+Tab as WebKitGTK reports it ("Unidentified", code Tab) commits and moves left', () => {
+    render(<Harness initial={[row('a', '0001', 'A')]} />);
+    openField(0, 'name');
+    type('b');
+    const ev = new KeyboardEvent('keydown', { key: 'Unidentified', code: 'Tab', shiftKey: true, bubbles: true, cancelable: true });
+    act(() => void editor()!.dispatchEvent(ev));
+    expect(ev.defaultPrevented).toBe(true);
+    expect(editing()).toBe('0:num');
+    expect(changes.at(-1)![0].name).toBe('B');
+    // Another unnamed key is ordinary typing.
+    const other = new KeyboardEvent('keydown', { key: 'Unidentified', code: 'KeyQ', bubbles: true, cancelable: true });
+    act(() => void editor()!.dispatchEvent(other));
+    expect([other.defaultPrevented, editing()]).toEqual([false, '0:num']);
+  });
+
   it('Shift+Enter commits and moves in a one-line field', () => {
     render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
     openField(0, 'name');
@@ -597,6 +612,60 @@ describe('picker popup', () => {
       expect(editing()).toBe('1:note');
     }
     columns[2].picker = original;
+  });
+
+  it('with a picker open, Enter and Tab move within the key: the next field has the keys before any timer runs', () => {
+    const original = columns[2].picker;
+    const takesKeys = (capture: boolean) =>
+      function WindowKeyPicker({ commitValue }: PickerProps<Row>) {
+        useEffect(() => {
+          const onKey = (e: KeyboardEvent) => (e.key === 'Enter' || e.key === 'Tab') && commitValue('from picker');
+          window.addEventListener('keydown', onKey, capture);
+          return () => window.removeEventListener('keydown', onKey, capture);
+        }, [commitValue]);
+        return null;
+      };
+    const pickers = [['no keys', original], ['capture', takesKeys(true)], ['bubbling', takesKeys(false)]] as const;
+    try {
+      for (const [name, picker] of pickers) {
+        changes = [];
+        cleanup();
+        columns[2].picker = picker;
+        render(<Harness initial={[row('a', '0001'), row('b', '0002'), row('c', '0003')]} />);
+        openField(0, 'note');
+        type('typed in cell');
+        key('Enter');
+        expect([name, editing(), document.activeElement === editor()]).toEqual([name, '1:note', true]);
+        key('Tab', { shiftKey: true });
+        expect([name, editing(), document.activeElement === editor()]).toEqual([name, '1:name', true]);
+        const want = name === 'no keys' ? 'typed in cell' : 'from picker';
+        expect(changes.at(-1)!.map((r) => r.note)).toEqual([want, name === 'no keys' ? '' : want, '']);
+      }
+    } finally {
+      columns[2].picker = original;
+    }
+  });
+
+  it('a picker still closing acts on nothing: its late write after the move stores nothing in the next field', () => {
+    const original = columns[2].picker;
+    const writes: ((text: string) => void)[] = [];
+    columns[2].picker = function KeepsItsWrite({ commitValue }: PickerProps<Row>) {
+      useEffect(() => void writes.push(commitValue), [commitValue]);
+      return null;
+    };
+    try {
+      render(<Harness initial={[row('a', '0001'), row('b', '0002')]} />);
+      openField(0, 'note');
+      key('Enter');
+      expect(editing()).toBe('1:note');
+      act(() => writes[0]('late'));
+      expect(changes).toEqual([]);
+      expect(editing()).toBe('1:note');
+      act(() => writes.at(-1)!('now'));
+      expect(changes.at(-1)!.map((r) => r.note)).toEqual(['', 'now']);
+    } finally {
+      columns[2].picker = original;
+    }
   });
 
   it('Enter with a picker that takes no keys stores the cell draft and moves', () => {

@@ -36,6 +36,7 @@ import {
   settableFields,
   withRow,
 } from './gridLogic';
+import { isTabKey } from '../keys';
 import { PickerPopup } from './PickerPopup';
 import { TileRow, type RowHandlers } from './TileRow';
 import { useDragDimming, VEIL_LAYER_CLASS, veilLayerStyle } from './dragDimming';
@@ -43,6 +44,13 @@ import { useTileShadows } from './tileShadows';
 import { TILE_ATTR, useRowWindow } from './useRowWindow';
 
 type Direction = 'none' | 'down' | 'right' | 'left';
+
+/** Where Enter and Tab take the edit from the cell editor; null for any other key. */
+function moveKeyOf(e: { key: string; code?: string; shiftKey: boolean }, col: { multiline?: boolean } | undefined): Direction | null {
+  if (isTabKey(e)) return e.shiftKey ? 'left' : 'right';
+  if (e.key === 'Enter' && !(e.shiftKey && col?.multiline)) return 'down';
+  return null;
+}
 
 interface OpenEdit {
   row: number;
@@ -197,7 +205,8 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     const c = columnOf(cols, col);
     if (row >= all.length || !c || editRef.current || pendingRef.current || lockedOut()) return;
     const text = String(c.get(all[row]) ?? '');
-    openEdit(row, col, text);
+    // Drawn and focused (a layout effect) before the key's handling ends.
+    flushSync(() => openEdit(row, col, text));
     const gen = genRef.current;
     later(() => {
       const now = latest.current.rows[row];
@@ -259,10 +268,11 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     openEdit(row, col, String(c.get(r) ?? ''));
   };
 
-  // The picker's ways out.
-  const pickerCommit = (text: string) => {
+  // The picker's ways out, each for the edit its popup was opened on: a picker
+  // still closing must not act on the field opened after it.
+  const pickerCommit = (gen: number, text: string) => {
     const cur = editRef.current;
-    if (!cur || lockedOut()) return;
+    if (!cur || cur.gen !== gen || lockedOut()) return;
     const col = columnOf(latest.current.columns, cur.col);
     const row = latest.current.rows[cur.row];
     let stored = true;
@@ -274,12 +284,15 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     }
     closeEdit(stored ? 'picker' : 'held');
   };
-  const pickerApply = (build: (row: R) => R) => {
+  const pickerApply = (gen: number, build: (row: R) => R) => {
     const cur = editRef.current;
-    if (!cur || lockedOut()) return;
+    if (!cur || cur.gen !== gen || lockedOut()) return;
     const row = latest.current.rows[cur.row];
     const stored = row === undefined || storeRow(cur.row, build(row), cur.col);
     closeEdit(stored ? 'picker' : 'held');
+  };
+  const pickerCancel = (gen: number) => {
+    if (editRef.current?.gen === gen) closeEdit('cancel');
   };
   const pickerRowWith = (text: string): R => {
     const cur = editRef.current;
@@ -326,8 +339,8 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
   // Handlers for the rows: one object, so unchanged rows are not drawn again.
   const tileRefOf = useRef<RowHandlers<R>['tileRef']>(() => undefined);
   const keepInView = useRef<(el: Element) => void>(() => {});
-  const actions = useRef({ commitEdit, startEdit, closeEdit });
-  actions.current = { commitEdit, startEdit, closeEdit };
+  const actions = useRef({ commitEdit, startEdit, closeEdit, moveFrom });
+  actions.current = { commitEdit, startEdit, closeEdit, moveFrom };
   const handlers = useMemo<RowHandlers<R>>(
     () => ({
       draft,
@@ -360,13 +373,12 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
           e.preventDefault();
           e.stopPropagation();
           actions.current.closeEdit('escape');
-        } else if (e.key === 'Tab') {
+        } else {
+          const dir = moveKeyOf(e, col);
+          if (!dir) return;
           e.preventDefault();
-          actions.current.commitEdit(e.shiftKey ? 'left' : 'right');
-        } else if (e.key === 'Enter' && !(e.shiftKey && col?.multiline)) {
-          e.preventDefault();
-          // With a picker open the window-wide listener below handles Enter.
-          if (!col?.picker) actions.current.commitEdit('down');
+          // With a picker open the window's listeners below move the edit.
+          if (!col?.picker) actions.current.commitEdit(dir);
         }
       },
       editorBlur(e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>) {
@@ -380,8 +392,9 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     [],
   );
 
-  // The editor takes the focus after everything of the new field is shown, pickers included.
-  useEffect(() => {
+  // The editor takes the focus once everything of the new field is shown, pickers
+  // included, within the same commit: a key typed next already reaches it.
+  useLayoutEffect(() => {
     if (!edit) return;
     const el: HTMLInputElement | HTMLTextAreaElement | null = editorEl.current;
     if (!el) return;
@@ -444,28 +457,51 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     [],
   );
 
-  // Enter in the cell editor while a picker is open: a picker that takes window
-  // keys may store its own value on the same Enter, in either event phase. This
-  // listener comes first (installed before any picker's), and the step after
-  // the event stores the draft only when the picker did not act; either way the
-  // edit then moves down.
+  // Enter and Tab in the cell editor while a picker is open: a picker that takes
+  // window keys may store its own value on the same key, in either event phase,
+  // and close the edit before the editor's own handler would run. The grid's
+  // capture listener comes first (installed before any picker's) and notes the
+  // key; its bubbling listener comes last (put back behind a picker's own once
+  // the picker is shown), stores the draft when the picker did not act, and
+  // moves on either way, all within the key's own handling.
+  const listenLast = useRef<() => void>(() => {});
   useEffect(() => {
-    const onKey = (e: globalThis.KeyboardEvent) => {
+    let noted: { event: Event; gen: number; dir: Direction } | null = null;
+    const onKeyFirst = (e: globalThis.KeyboardEvent) => {
+      noted = null;
       const cur = editRef.current;
-      if (e.key !== 'Enter' || !cur || e.target !== editorEl.current) return;
+      if (!cur || e.target !== editorEl.current) return;
       const col = columnOf(latest.current.columns, cur.col);
-      if (!col?.picker || (e.shiftKey && col.multiline)) return;
-      const gen = cur.gen;
-      later(() => {
-        if (editRef.current?.gen === gen) actions.current.commitEdit('down');
-        else {
-          const closed = lastClose.current;
-          if (closed?.gen === gen && closed.reason === 'picker' && !pendingRef.current && !editRef.current) moveFrom(closed, 'down');
-        }
-      });
+      const dir = col?.picker ? moveKeyOf(e, col) : null;
+      if (!dir) return;
+      // Also when the picker closes the editor before its own handler sees the key.
+      e.preventDefault();
+      noted = { event: e, gen: cur.gen, dir };
     };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
+    const onKeyLast = (e: globalThis.KeyboardEvent) => {
+      const key = noted;
+      noted = null;
+      if (!key || key.event !== e) return;
+      if (editRef.current?.gen === key.gen) {
+        actions.current.commitEdit(key.dir);
+        return;
+      }
+      const closed = lastClose.current;
+      if (closed?.gen === key.gen && closed.reason === 'picker' && !pendingRef.current && !editRef.current && !lockedOut()) {
+        actions.current.moveFrom(closed, key.dir);
+      }
+    };
+    window.addEventListener('keydown', onKeyFirst, true);
+    listenLast.current = () => {
+      window.removeEventListener('keydown', onKeyLast);
+      window.addEventListener('keydown', onKeyLast);
+    };
+    listenLast.current();
+    return () => {
+      listenLast.current = () => {};
+      window.removeEventListener('keydown', onKeyFirst, true);
+      window.removeEventListener('keydown', onKeyLast);
+    };
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
@@ -614,10 +650,11 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
           favorites={props.favorites}
           updateFavorites={props.updateFavorites}
           cardRef={cardRef}
-          commitValue={pickerCommit}
-          applyRow={pickerApply}
-          cancel={() => closeEdit('cancel')}
+          commitValue={(text) => pickerCommit(edit.gen, text)}
+          applyRow={(build) => pickerApply(edit.gen, build)}
+          cancel={() => pickerCancel(edit.gen)}
           rowWith={pickerRowWith}
+          onShown={() => listenLast.current()}
         />
       )}
       {pending && props.dup && (
