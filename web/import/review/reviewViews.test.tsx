@@ -109,6 +109,14 @@ describe('MergeSectionChooser', () => {
     expect(screen.getByText(/Groups come after fixtures: they point to them/)).toBeTruthy();
   });
 
+  it('a console review counts, under its tile, the rows of the show that the file does not have', () => {
+    const { groups: _, ...report } = source().report;
+    const missing = { ...report, fixtures: { ...report.fixtures, notInFile: [{ channel: '0008' }, { channel: '4012' }] } };
+    const c = chooser(source({ report: missing, console: { parsed: parsed(false) } }));
+    expect(c.tile('FIXTURES').textContent).toBe('FIXTURES+2NEW FIXTURES3CHANGED FIXTURES2 NOT IN THIS FILE, KEPT');
+    expect(c.tile('CUES').textContent).toBe('CUES+4NEW CUES0CHANGED CUES');
+  });
+
   it('a console review with groups waits for the fixtures; ALREADY MERGED wins over every other note', () => {
     const { groups: _, ...report } = source().report;
     const c = chooser(source({ report, console: { parsed: parsed(true) } }));
@@ -231,6 +239,34 @@ describe('MergePairsList', () => {
     expect(p.onPick).toHaveBeenLastCalledWith('2', true);
     fireEvent.click(p.sides(0)[1]);
     expect(p.onPick).toHaveBeenLastCalledWith('1', false);
+  });
+
+  it.each([
+    ['beside pairs', [{ key: '5', mine: row('5', 'a'), theirs: row('5', 'b') }]],
+    ['without pairs', []],
+  ])('names the rows of the show that the console file does not have, %s', (_what, conflicts) => {
+    render(
+      <MergePairsList
+        conflicts={conflicts}
+        columns={columns}
+        layout={layout}
+        accent="red"
+        keyWord="CHANNEL"
+        freshCount={0}
+        entity="FIXTURE"
+        theirs={new Set()}
+        onPick={() => undefined}
+        fromConsole
+        notInFile={[
+          { channel: '0008', dmx: '1.008' },
+          { channel: '4012', dmx: '' },
+        ]}
+      />,
+    );
+    const block = document.querySelector<HTMLElement>('.qvn-not-in-file')!;
+    expect(within(block).getByText('2 FIXTURES OF THIS SHOW ARE NOT IN THE CONSOLE FILE')).toBeTruthy();
+    expect(within(block).getByText('MERGE KEEPS THEM — DELETE BY HAND WHAT THE RIG NO LONGER HAS')).toBeTruthy();
+    expect([...block.querySelectorAll('.qvn-not-in-file-row')].map((e) => e.textContent)).toEqual(['CHANNEL 008 1.008', 'CHANNEL 4012 ·.···']);
   });
 
   it('the console names its side CONSOLE and asks its own question', () => {
