@@ -7,7 +7,7 @@ import { shadowClass } from '../../styles/shadows';
 import { monoFontStack, primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 import { pickConsoleExportFile, readConsoleExportFile } from '../consoleFile';
 import { applyImport, groupSummaryLines, notInFileText, repeatedKeysText, type ImportSummary, type SectionStats } from '../merge';
-import { buildEosExportGuide, buildMaExportGuide, ENCODING_HINT_WORDS, remapEosColumns, type ExportGuide, type GuideLine, type ParsedImport } from '../readers';
+import { buildEosExportGuide, buildMaExportGuide, ENCODING_HINT_WORDS, remapEosColumns, undecodableText, type ExportGuide, type GuideLine, type ParsedImport } from '../readers';
 import type { MergeSource } from '../review/mergeSource';
 import { groupsMergeSection, mergeSections, type MergeSectionInfo } from '../review/sections';
 import { SummaryTile } from '../review/SummaryTile';
@@ -411,7 +411,7 @@ export function ConsoleImportDialog({ pkg, onApply, onReview, onClose }: Console
         </p>
         {parsed.undecodable && (
           <p className="qvn-import-undecodable" style={{ ...s.dim, color: t.warnTx }}>
-            {`${parsed.undecodable.count} byte${parsed.undecodable.count === 1 ? '' : 's'} of this file ${parsed.undecodable.count === 1 ? 'is' : 'are'} not UTF-8 and read as “�” (first on line ${parsed.undecodable.line}). Export again with Encoding Format: UTF-8 to keep those letters.`}
+            {undecodableText(parsed.undecodable, parsed.kind)}
           </p>
         )}
         {parsed.kind === 'eos' && parsed.eos && (

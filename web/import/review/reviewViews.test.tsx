@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { normalizePackage, type PhotoRef, type ShowPackage } from '../../document';
+import { normalizePackage, type Fixture, type PhotoRef, type ShowPackage } from '../../document';
 import { GroupFixturesContext, GroupMembersCell, OpenFixtureContext, type ColumnDef, type TileCell } from '../../grid';
 import type { MergePair, MergeReport, SectionReport } from '../merge';
 import type { ParsedImport } from '../readers';
@@ -111,7 +111,7 @@ describe('MergeSectionChooser', () => {
 
   it('a console review counts, under its tile, the rows of the show that the file does not have', () => {
     const { groups: _, ...report } = source().report;
-    const missing = { ...report, fixtures: { ...report.fixtures, notInFile: [{ channel: '0008' }, { channel: '4012' }] } };
+    const missing = { ...report, fixtures: { ...report.fixtures, notInFile: [{ channel: '0008' }, { channel: '4012' }] as Fixture[] } };
     const c = chooser(source({ report: missing, console: { parsed: parsed(false) } }));
     expect(c.tile('FIXTURES').textContent).toBe('FIXTURES+2NEW FIXTURES3CHANGED FIXTURES2 NOT IN THIS FILE, KEPT');
     expect(c.tile('CUES').textContent).toBe('CUES+4NEW CUES0CHANGED CUES');
