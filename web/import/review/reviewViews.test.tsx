@@ -14,6 +14,7 @@ import {
   reportSection,
   fieldLabel,
   unshownChanges,
+  type MergePairsListProps,
   type MergeSectionKey,
   type MergeSource,
 } from '.';
@@ -189,7 +190,7 @@ const layout: TileCell<Row>[] = [
   { key: 'drawn', render: (r) => <b>{`drawn ${r.name}`}</b> },
 ];
 
-function pairs(conflicts: MergePair<Row>[], theirs: string[] = [], fromConsole = false, freshCount = 0) {
+function pairs(conflicts: MergePair<Row>[], theirs: string[] = [], fromConsole = false, freshCount = 0, more: Partial<MergePairsListProps> = {}) {
   const onPick = vi.fn();
   const view = render(
     <MergePairsList
@@ -203,6 +204,7 @@ function pairs(conflicts: MergePair<Row>[], theirs: string[] = [], fromConsole =
       theirs={new Set(theirs)}
       onPick={onPick}
       fromConsole={fromConsole}
+      {...more}
     />,
   );
   const blocks = [...document.querySelectorAll<HTMLElement>('.qvn-pair')];
@@ -245,24 +247,14 @@ describe('MergePairsList', () => {
     ['beside pairs', [{ key: '5', mine: row('5', 'a'), theirs: row('5', 'b') }]],
     ['without pairs', []],
   ])('names the rows of the show that the console file does not have, %s', (_what, conflicts) => {
-    render(
-      <MergePairsList
-        conflicts={conflicts}
-        columns={columns}
-        layout={layout}
-        accent="red"
-        keyWord="CHANNEL"
-        freshCount={0}
-        entity="FIXTURE"
-        theirs={new Set()}
-        onPick={() => undefined}
-        fromConsole
-        notInFile={[
-          { channel: '0008', dmx: '1.008' },
-          { channel: '4012', dmx: '' },
-        ]}
-      />,
-    );
+    pairs(conflicts, [], true, 0, {
+      keyWord: 'CHANNEL',
+      entity: 'FIXTURE',
+      notInFile: [
+        { channel: '0008', dmx: '1.008' },
+        { channel: '4012', dmx: '' },
+      ],
+    });
     const block = document.querySelector<HTMLElement>('.qvn-not-in-file')!;
     expect(within(block).getByText('2 FIXTURES OF THIS SHOW ARE NOT IN THE CONSOLE FILE')).toBeTruthy();
     expect(within(block).getByText('MERGE KEEPS THEM — DELETE BY HAND WHAT THE RIG NO LONGER HAS')).toBeTruthy();
