@@ -96,8 +96,9 @@ export function MergePairsList(props: MergePairsListProps) {
   const hint = fromConsole ? 'KEEP YOURS AS IT IS — OR TAKE THE CONSOLE UPDATE' : 'ONE OF THE TWO STAYS IN THE SHOW';
   return (
     <OpenFixtureContext.Provider value={null}>
+      {/* Beside the pairs, not among them: each pair keeps its place in the list. */}
+      {missing}
       <div className="qvn-pairs">
-        {missing}
         {conflicts.map((pair, i) => {
           const taken = theirs.has(pair.key);
           const unshown = unshownChanges(pair.mine, pair.theirs, columns, layout);
