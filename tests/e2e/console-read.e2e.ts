@@ -36,8 +36,9 @@ type Outcome = { ok: unknown } | { err: string };
 
 /** What the unit tests' road gives for a file: the import as JSON, or the refusal as the page words it. */
 async function expected(name: string): Promise<Outcome> {
-  const decoded = decodeExportBytes(new Uint8Array(readFileSync(join(FIXTURES, name))));
   try {
+    // A declared encoding no decoder knows is refused while decoding.
+    const decoded = decodeExportBytes(new Uint8Array(readFileSync(join(FIXTURES, name))));
     const imp = await parseConsoleExport(decoded.text);
     return { ok: JSON.parse(JSON.stringify(decoded.undecodable ? { ...imp, undecodable: decoded.undecodable } : imp)) };
   } catch (e) {
@@ -124,7 +125,7 @@ describe('console exports in the real program', () => {
   });
 
   const xmlFixtures = readdirSync(FIXTURES).filter((n) => n.endsWith('.xml'));
-  const otherFixtures = ['eos-cr.csv', 'eos-utf16.csv', 'eos-utf16-nobom.csv', 'eos-cp1251.csv', 'eos-cut-quote.csv', 'eos-semicolon.csv', 'show.show.gz'];
+  const otherFixtures = ['eos-cr.csv', 'eos-utf16.csv', 'eos-utf16-nobom.csv', 'eos-cp1251.csv', 'eos-cut-quote.csv', 'eos-semicolon.csv', 'show.show.gz', 'usitt-eos.asc', 'usitt-other.asc'];
 
   it.each([...xmlFixtures, ...otherFixtures])('%s reads in WebKit as in the unit tests', async (name) => {
     const path = join(app.folders.home, name);

@@ -14,6 +14,7 @@ import { userWithDocuments } from './shows';
 import { answerFileDialog, prepareWindow, xdo } from './xwindow';
 
 const DEMO = join(REPO_ROOT, 'assets', 'demo', 'Waiting_For_The_Focus_Call.tessary');
+const FIXTURES = join(REPO_ROOT, 'web/import/readers/fixtures');
 const SHOTS = process.env.QVN_SCREENSHOT_DIR;
 
 // Three fixtures change (GEL; the channels written as the console writes them),
@@ -50,6 +51,30 @@ CHANNEL,PART_NUMBER,ADDRESS,LABEL,GEL
 0032,1,202,New two,
 END_CHANNELS
 `;
+
+// A rig of 13 fixtures on channels 1 to 12 and 4012, the last two on universe 8.
+const RIG = [
+  ...Array.from({ length: 12 }, (_, i) => ({ channel: String(i + 1).padStart(4, '0'), dmx: `1.${String(i + 1).padStart(3, '0')}`, gel: 'L201', name: `Unit ${i + 1}` })),
+  { channel: '4012', dmx: '8.012', gel: 'L201', name: 'Balcony rail' },
+];
+// The console no longer has channels 8 and 4012, changes the gel of 1 and 2 and has three new ones.
+const EOS_DROPPED = [
+  'START_CHANNELS',
+  'CHANNEL,PART_NUMBER,ADDRESS,LABEL,GEL',
+  ...RIG.filter((f) => f.channel !== '0008' && f.channel !== '4012').map((f, i) => `${Number(f.channel)},1,${Number(f.channel)},${f.name},${i < 2 ? 'R33' : 'L201'}`),
+  '21,1,21,New one,',
+  '22,1,22,New two,',
+  '23,1,23,New three,',
+  'END_CHANNELS',
+  '',
+].join('\r\n');
+
+/** A CSV text as a spreadsheet saves it again: every cell in quotes. */
+const spreadsheetSaved = (csv: string) =>
+  csv
+    .split('\r\n')
+    .map((line) => (line === '' ? line : line.split(',').map((c) => `"${c}"`).join(',')))
+    .join('\r\n');
 
 // Three fixtures whose console fixture ids (101…) differ from their channels (11…).
 const MA2_PATCH = `<?xml version="1.0" encoding="utf-8"?>
@@ -197,6 +222,20 @@ async function pickImportFile(app: RunningApp, csv: string): Promise<void> {
   await press(app, 'CHOOSE FILE…');
   await answerFileDialog(app, 'Open File', csv);
   await app.waitFor(() => document.querySelector('.qvn-import-found'));
+}
+
+/** Ctrl+S, then the show as the file now holds it. */
+async function saveAndRead(app: RunningApp, path: string): Promise<ShowPackage> {
+  xdo(app, 'key', 'ctrl+s');
+  await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'), { timeoutMs: 30000 });
+  return readShow(path);
+}
+
+/** The dialog's main key IMPORT, then CLOSE on IMPORT DONE. */
+async function importAndClose(app: RunningApp): Promise<void> {
+  await press(app, 'IMPORT', '.qvn-import-card');
+  await press(app, 'CLOSE', '.qvn-import-card');
+  await app.waitFor(() => document.querySelector('.qvn-import-card') === null);
 }
 
 const mainKeyText = (app: RunningApp) =>
@@ -569,6 +608,98 @@ describe('merge and import review on the real program', () => {
     }
   });
 
+  it('a console update without two of the show\'s channels: the summary and the review name them, MERGE keeps them', async () => {
+    const folders = userWithDocuments();
+    const show = join(folders.documents, 'Rig.tessary');
+    await writeShow(show, normalizePackage({ show: { title: 'Rig' }, fixtures: RIG, presets: [], cues: [] } as never));
+    const csv = join(folders.home, 'rig update.csv');
+    writeFileSync(csv, EOS_DROPPED);
+    const app = await startWith(show, folders);
+    try {
+      await pickImportFile(app, csv);
+      expect(await app.run(() => document.querySelector('.qvn-import-not-in-file')?.textContent ?? null)).toBe(
+        'FIXTURES: 2 in this show are not in this file, kept: 0008 @ 1.008, 4012 @ 8.012.',
+      );
+      expect(await importTile(app, 'FIXTURES')).toContain('+3NEW FIXTURES2CHANGED FIXTURES');
+      await shotsInBothThemes(app, 'import-not-in-file');
+      expect(await mainKeyText(app)).toBe('REVIEW 2 CHANGES…');
+      await press(app, 'REVIEW 2 CHANGES…');
+      await app.waitFor(() => document.querySelector('.qvn-import-card') === null && document.querySelectorAll('.qvn-pair').length === 2);
+      const review = await app.run(() => ({
+        bar: document.querySelector('.qvn-merge-not-in-file')?.parentElement?.textContent ?? null,
+        head: document.querySelector('.qvn-not-in-file')?.firstElementChild?.textContent ?? null,
+        rows: [...document.querySelectorAll('.qvn-not-in-file-row')].map((r) => r.textContent),
+      }));
+      expect(review.bar).toContain('+3NEW FIXTURES WILL BE ADDED·2CHANGED BY THE CONSOLE·2TAKEN FROM CONSOLE·2NOT IN THE FILE, KEPT');
+      expect(review.head).toBe('2 FIXTURES OF THIS SHOW ARE NOT IN THE CONSOLE FILE' + 'MERGE KEEPS THEM — DELETE BY HAND WHAT THE RIG NO LONGER HAS');
+      expect(review.rows).toEqual(['CHANNEL 008 1.008', 'CHANNEL 4012 8.012']);
+      await shotsInBothThemes(app, 'review-not-in-file');
+      // The chooser counts them under the FIXTURES tile.
+      await press(app, 'SECTION…', '.qvn-merge-bar');
+      await app.waitFor(() => document.querySelector('.qvn-merge-chooser'));
+      expect(await app.run(() => document.querySelector('.qvn-merge-chooser .qvn-summary-tile')?.textContent ?? null)).toContain('2 NOT IN THIS FILE, KEPT');
+      await shotsInBothThemes(app, 'chooser-not-in-file');
+      await clickOn(app, '.qvn-merge-chooser .qvn-summary-tile');
+      await app.waitFor(() => document.querySelector('.qvn-merge-chooser') === null && document.querySelector('.qvn-merge-bar') !== null);
+      await press(app, 'APPLY', '.qvn-merge-bar');
+      await app.waitFor(() => document.querySelector('.qvn-merge-bar') === null && document.querySelector('.qvn-merge-chooser') === null);
+      expect(await tabCount(app, 'FIXTURES')).toBe('16');
+      const saved = await saveAndRead(app, show);
+      expect(saved.fixtures.map((f) => `${f.channel} ${f.gel}`)).toEqual([
+        '0001 R33',
+        '0002 R33',
+        ...RIG.slice(2).map((f) => `${f.channel} L201`),
+        '0021 ',
+        '0022 ',
+        '0023 ',
+      ]);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('files saved again by other programs: a spreadsheet\'s quoted Eos CSV and a windows-1250 patch read as the console wrote them', async () => {
+    const folders = userWithDocuments();
+    const show = join(folders.documents, 'Other programs.tessary');
+    await writeEmptyShow(show, 'Other programs');
+    const stick = join(folders.home, 'stick');
+    mkdirSync(stick, { recursive: true });
+    const quoted = join(stick, 'patch from the spreadsheet.csv');
+    writeFileSync(quoted, spreadsheetSaved(EOS_NEW_ONLY.replace(/\n/g, '\r\n')));
+    const ma = join(stick, 'Show_Patch.xml');
+    copyFileSync(join(FIXTURES, 'ma2-patch-1250.xml'), ma);
+    const app = await startWith(show, folders);
+    try {
+      await pickImportFile(app, quoted);
+      expect(await app.run(() => document.querySelector('.qvn-import-found')?.textContent)).toBe('2 fixtures · 0 cues · 0 presets');
+      await importAndClose(app);
+
+      await press(app, 'IMPORT', '.qvn-top-bar');
+      await clickOn(app, '.qvn-console-choice', 'grandMA2 / MA3XML files: patch, sequence, groups');
+      await press(app, 'CHOOSE FILE…');
+      await answerFileDialog(app, 'Open File', ma);
+      await app.waitFor(() => document.querySelector('.qvn-import-found'));
+      const ready = await app.run(() => ({
+        title: document.querySelector('.qvn-import-title')?.textContent,
+        lost: document.querySelector('.qvn-import-undecodable')?.textContent ?? null,
+      }));
+      expect(ready).toEqual({ title: 'Főpróba', lost: null });
+      await shotsInBothThemes(app, 'import-windows-1250');
+      await importAndClose(app);
+      expect(await tabCount(app, 'FIXTURES')).toBe('3');
+      const saved = await saveAndRead(app, show);
+      expect(saved.fixtures.map((f) => [f.channel, f.dmx, f.name, f.position])).toEqual([
+        ['0031', '1.201', 'New one', ''],
+        ['0032', '1.202', 'New two', ''],
+        ['0001', '1.001', 'Fényvető 1', 'Első híd'],
+      ]);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
   it('files no console writes are refused with what is wrong, the page painting all along, and the show untouched', async () => {
     const folders = userWithDocuments();
     const show = join(folders.documents, 'Kept.tessary');
@@ -580,6 +711,8 @@ describe('merge and import review on the real program', () => {
       ['cut.csv', `START_CHANNELS\r\nCHANNEL,LABEL\r\n1,"never closed\r\n${'2,a row of the file,x,y\r\n'.repeat(650_000)}`, 'ETC Eos', 'cut.csv, line 3: A quoted cell that starts here runs on for more than 1 MB'],
       ['utf16.csv', readFileSync(join(REPO_ROOT, 'web/import/readers/fixtures/eos-utf16-nobom.csv')), 'ETC Eos', 'utf16.csv: This file looks like UTF-16 text without a byte-order mark'],
       ['timecode.xml', readFileSync(join(REPO_ROOT, 'web/import/readers/fixtures/ma2-timecode.xml')), 'grandMA2 / MA3', 'timecode.xml: This is a grandMA2 Timecode export, a kind the import does not read. It reads three kinds'],
+      ['Show.asc', readFileSync(join(FIXTURES, 'usitt-eos.asc')), 'ETC Eos', 'Show.asc: This is a USITT ASCII export of an ETC Eos — it has no column names, so its patch cannot be read. On the console use Browser → File → Export → CSV instead'],
+      ['Show_Cuelist.xml', readFileSync(join(FIXTURES, 'ma3-sequence.xml')), 'grandMA2 / MA3', 'Show_Cuelist.xml: This is a grandMA3 file (data version 2.0.2.0), a kind the import does not read yet. It reads three kinds of grandMA2 XML'],
     ];
     for (const [name, body] of files) writeFileSync(join(stick, name), body);
     const before = statSync(show).mtimeMs;

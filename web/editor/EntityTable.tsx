@@ -252,6 +252,7 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
                 freshCount={merge.freshCount}
                 dupCount={merge.conflicts.length}
                 theirsCount={merge.theirs.size}
+                notInFileCount={merge.notInFile.length}
                 fromConsole={merge.fromConsole}
                 onAll={merge.onAll}
                 onSection={merge.onSection}
@@ -297,6 +298,7 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
             theirs={merge.theirs}
             onPick={merge.onPick}
             fromConsole={merge.fromConsole}
+            notInFile={merge.notInFile}
           />
         ) : (
           <TileGrid

@@ -12,6 +12,7 @@ import {
   readConsoleExportFile,
   readExportPieces,
 } from './consoleFile';
+import { undecodableText } from './readers';
 import { fixtureBytes, generateEosExport, levelsForMegabytes } from './readers/testing';
 
 afterEach(() => resetHostBridge());
@@ -94,13 +95,47 @@ describe('readConsoleExportFile', () => {
   });
 
   it.each([
+    ['ma2-patch-latin1.xml', ['Fénypáholy', 'Bal híd', 'Fény 1']],
+    ['ma2-patch-1250.xml', ['Főpróba', 'Első híd', 'Fényvető 1']],
+    ['ma2-patch-utf16-declared.xml', ['Fénypáholy', 'Bridge', 'Par 1']],
+    ['ma2-patch-utf16le-nobom.xml', ['Fénypáholy', 'Bridge', 'Par 1']],
+  ])('%s is decoded in the encoding its first bytes give', async (name, [title, layer, fixture]) => {
+    const { path } = hostWith(name, fixtureBytes(name));
+    const imp = await readConsoleExportFile(path);
+    expect(imp).toMatchObject({ kind: 'patch', sourceTitle: title });
+    expect(imp.fixtures!.map((f) => [f.position, f.name])).toEqual([[layer, fixture]]);
+    expect(imp).not.toHaveProperty('undecodable');
+  });
+
+  it('a grandMA2 file saved in Latin-1 under its UTF-8 declaration counts the lost letters, with no Eos advice', async () => {
+    const { path } = hostWith('latin1.xml', fixtureBytes('ma2-patch-latin1-as-utf8.xml'));
+    const imp = await readConsoleExportFile(path);
+    expect(imp.sourceTitle).toBe('F\uFFFDnyp\uFFFDholy');
+    expect(imp.undecodable).toEqual({ count: 2, line: 3 });
+    expect(undecodableText(imp.undecodable!, imp.kind)).not.toContain('Encoding Format');
+  });
+
+  it('bytes that are no text of the declared encoding are counted under its name', async () => {
+    // 0x81 0x20 is no Shift_JIS character.
+    const head = new TextEncoder().encode('<?xml version="1.0" encoding="Shift_JIS"?>\n<MA>\n<Info showfile="');
+    const tail = new TextEncoder().encode('"/>\n<Layer name="L"/>\n</MA>\n');
+    const bytes = new Uint8Array([...head, 0x93, 0xfa, 0x81, 0x20, ...tail]);
+    const { path } = hostWith('sjis.xml', bytes);
+    const imp = await readConsoleExportFile(path);
+    expect(imp.sourceTitle).toBe('日\uFFFD ');
+    expect(imp.undecodable).toEqual({ count: 1, line: 3, encoding: 'Shift_JIS' });
+  });
+
+  it.each([
     ['eos-semicolon.csv', 'eos-semicolon.csv, line 1: The cells are separated by semicolons, not commas'],
     ['eos-tab.csv', 'eos-tab.csv, line 2: The cells are separated by tabs, not commas'],
     ['eos-cut-quote.csv', 'eos-cut-quote.csv, line 4: A quoted cell that starts here is never closed'],
     ['eos-cut-section.csv', 'eos-cut-section.csv, line 5: The CHANNELS section that starts here has no END_CHANNELS line'],
     ['ma2-cut.xml', 'ma2-cut.xml, line 7: The XML is not well-formed here'],
     ['ma2-doctype.xml', 'ma2-doctype.xml, line 2: The file declares a document type or entities'],
-    ['ma3-patch.xml', 'ma3-patch.xml: Unknown export. Expected a grandMA XML (patch, sequence or groups) or an ETC Eos CSV.'],
+    ['ma3-patch.xml', 'ma3-patch.xml: This is a grandMA3 file (data version 1.9.3.3), a kind the import does not read yet.'],
+    ['usitt-eos.asc', 'usitt-eos.asc: This is a USITT ASCII export of an ETC Eos'],
+    ['ma2-patch-unknown-encoding.xml', 'ma2-patch-unknown-encoding.xml: The file says its text is in the encoding “x-mac-klingon”, which cannot be read here.'],
     ['show.show.gz', 'show.show.gz: Unknown export.'],
     ['ma2-groups-empty.xml', 'ma2-groups-empty.xml: All groups in this file are empty on the console.'],
   ])('%s is refused naming the file', async (name, message) => {

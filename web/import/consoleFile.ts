@@ -1,6 +1,6 @@
 import { baseName } from '../frame/files';
 import { dialogOpenFile, fileReadRange } from '../host';
-import { ConsoleReadError, parseConsoleExportPieces, turnsEvery, type ParsedImport, type Undecodable } from './readers';
+import { ConsoleReadError, exportEncoding, parseConsoleExportPieces, turnsEvery, type ParsedImport, type Undecodable } from './readers';
 
 export type ConsoleFileKind = 'csv' | 'xml';
 export type ReadPhase = 'read' | 'parse';
@@ -48,13 +48,16 @@ export interface DecodedPieces {
 export const DECODE_SLICE = 512 * 1024;
 
 /**
- * Decodes an export piece by piece (a character may straddle two pieces): UTF-16 when the first
- * piece begins with a UTF-16 byte-order mark, else UTF-8 without its mark. Counts the U+FFFD that
- * bytes which are no UTF-8 become, and the line of the first.
+ * Decodes an export piece by piece (a character may straddle two pieces) in the encoding its first
+ * bytes give (`exportEncoding`: a byte-order mark, an XML declaration, else UTF-8). Counts the
+ * U+FFFD that bytes which are no text of that encoding become, and the line of the first.
  */
 class ExportDecoder {
   private decoder: TextDecoder | null = null;
   private utf8 = true;
+  private counted = true;
+  /** The encoding the file named, when it is not UTF-8. */
+  private declared: string | undefined;
   private readonly pieces: string[] = [];
   private replacements = 0;
   private written = 0;
@@ -65,14 +68,16 @@ class ExportDecoder {
 
   push(bytes: Uint8Array, last: boolean): void {
     if (!this.decoder) {
-      const le = bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe;
-      const be = bytes.length >= 2 && bytes[0] === 0xfe && bytes[1] === 0xff;
-      this.utf8 = !le && !be;
-      this.decoder = new TextDecoder(le ? 'utf-16le' : be ? 'utf-16be' : 'utf-8');
+      const { encoding, declared } = exportEncoding(bytes);
+      this.utf8 = encoding === 'utf-8';
+      // A lost UTF-16 character is half a pair, which no console writes: only byte encodings are counted.
+      this.counted = !encoding.startsWith('utf-16');
+      this.declared = declared;
+      this.decoder = new TextDecoder(encoding);
     }
     const part = this.decoder.decode(bytes, { stream: !last });
     this.pieces.push(part);
-    if (!this.utf8) return;
+    if (!this.counted) return;
     let at = part.indexOf('\uFFFD');
     if (at !== -1 && this.firstLine === 0) this.firstLine = this.linesBefore + breaks(part.slice(0, at)) + 1;
     if (this.firstLine === 0) this.linesBefore += breaks(part);
@@ -81,6 +86,7 @@ class ExportDecoder {
       return;
     }
     for (; at !== -1; at = part.indexOf('\uFFFD', at + 1)) this.replacements++;
+    if (!this.utf8) return;
     // Sequences that start in the tail of the piece before, then those that start in this one.
     const seam = new Uint8Array([...this.tail, ...bytes.subarray(0, 2)]);
     this.written += writtenReplacements(seam, 0, this.tail.length) + writtenReplacements(bytes, 0, bytes.length);
@@ -90,7 +96,7 @@ class ExportDecoder {
   finish(): DecodedPieces {
     const out: DecodedPieces = { pieces: this.pieces };
     const count = this.replacements - this.written;
-    if (count > 0) out.undecodable = { count, line: this.firstLine };
+    if (count > 0) out.undecodable = this.declared ? { count, line: this.firstLine, encoding: this.declared } : { count, line: this.firstLine };
     return out;
   }
 }

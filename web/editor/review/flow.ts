@@ -280,6 +280,8 @@ export interface MergeReviewProps {
   onApply: () => void;
   onCancel: () => void;
   fromConsole: boolean;
+  /** The rows of the show that the console file does not have. */
+  notInFile: readonly object[];
 }
 
 const sectionInfo = (key: MergeSectionKey) => (key === 'groups' ? groupsMergeSection : mergeSections.find((s) => s.key === key)!);
@@ -300,6 +302,7 @@ export function reviewPropsFor(key: MergeSectionKey, pairs: readonly MergePair<u
     onApply: () => void applyReviewSection(key),
     onCancel: endReview,
     fromConsole: r.source.console !== undefined,
+    notInFile: (reportSection(r.source.report, key).notInFile ?? []) as readonly object[],
   };
 }
 

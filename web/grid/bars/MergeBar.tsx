@@ -13,6 +13,8 @@ export interface MergeBarProps {
   freshCount: number;
   dupCount: number;
   theirsCount: number;
+  /** Rows of the show that a console file does not have (kept). */
+  notInFileCount?: number;
   fromConsole: boolean;
   onSection: () => void;
   onAll: (theirs: boolean) => void;
@@ -50,6 +52,15 @@ export function MergeBar(p: MergeBarProps) {
               <span style={dot}>·</span>
               <span style={count(p.theirsCount > 0 ? t.cueTx : t.tl)}>{p.theirsCount}</span>
               <span style={small}>{`TAKEN FROM ${word}`}</span>
+            </>
+          )}
+          {(p.notInFileCount ?? 0) > 0 && (
+            <>
+              <span style={dot}>·</span>
+              <span className="qvn-merge-not-in-file" style={count(t.warnTx)}>
+                {p.notInFileCount}
+              </span>
+              <span style={small}>NOT IN THE FILE, KEPT</span>
             </>
           )}
         </div>

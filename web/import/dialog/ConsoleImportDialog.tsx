@@ -6,8 +6,8 @@ import type { ShowPackage } from '../../document';
 import { shadowClass } from '../../styles/shadows';
 import { monoFontStack, primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 import { pickConsoleExportFile, readConsoleExportFile } from '../consoleFile';
-import { applyImport, groupSummaryLines, repeatedKeysText, type ImportSummary } from '../merge';
-import { buildEosExportGuide, buildMaExportGuide, ENCODING_HINT_WORDS, remapEosColumns, type ExportGuide, type GuideLine, type ParsedImport } from '../readers';
+import { applyImport, groupSummaryLines, notInFileText, repeatedKeysText, type ImportSummary, type SectionStats } from '../merge';
+import { buildEosExportGuide, buildMaExportGuide, ENCODING_HINT_WORDS, remapEosColumns, undecodableText, type ExportGuide, type GuideLine, type ParsedImport } from '../readers';
 import type { MergeSource } from '../review/mergeSource';
 import { groupsMergeSection, mergeSections, type MergeSectionInfo } from '../review/sections';
 import { SummaryTile } from '../review/SummaryTile';
@@ -144,13 +144,14 @@ export function ImportSummaryTiles({
   );
 }
 
-export function RepeatedKeysLines({ summary }: { summary: ImportSummary }) {
+/** One warning line per row section whose sentence is not empty: its label in bold, the sentence, a full stop. */
+function SectionLines({ summary, sentence, className }: { summary: ImportSummary; sentence: (stats: SectionStats) => string; className: string }) {
   const lines = mergeSections
-    .map((sec) => ({ sec, text: summary[sec.key] ? repeatedKeysText(summary[sec.key]!) : '' }))
+    .map((sec) => ({ sec, text: summary[sec.key] ? sentence(summary[sec.key]!) : '' }))
     .filter((l) => l.text !== '');
   if (lines.length === 0) return null;
   return (
-    <div className="qvn-import-repeats" style={s.warn}>
+    <div className={className} style={s.warn}>
       {lines.map(({ sec, text }) => (
         <div key={sec.key}>
           <b>{sec.label}:</b> {text}.
@@ -158,6 +159,15 @@ export function RepeatedKeysLines({ summary }: { summary: ImportSummary }) {
       ))}
     </div>
   );
+}
+
+export function RepeatedKeysLines({ summary }: { summary: ImportSummary }) {
+  return <SectionLines summary={summary} sentence={repeatedKeysText} className="qvn-import-repeats" />;
+}
+
+/** The rows of the show that the console file does not have: a merge keeps them, so the user can remove them. */
+export function NotInFileLines({ summary }: { summary: ImportSummary }) {
+  return <SectionLines summary={summary} sentence={notInFileText} className="qvn-import-not-in-file" />;
 }
 
 export function GroupSummaryNotes({ summary }: { summary: ImportSummary }) {
@@ -387,6 +397,7 @@ export function ConsoleImportDialog({ pkg, onApply, onReview, onClose }: Console
           <ImportSummaryTiles summary={summary} hasGroups={(parsed.groups ?? []).length > 0} groupsOnly={parsed.kind === 'groups'} changed={changed} />
         )}
         {summary && <RepeatedKeysLines summary={summary} />}
+        {summary && <NotInFileLines summary={summary} />}
         {blocked ? (
           <div className="qvn-import-blocked" style={s.error}>
             Groups point to fixtures by their Fixture ID, and {hasDocument ? 'this show has no fixtures yet' : 'no show is open'}. Import the MA patch
@@ -400,7 +411,7 @@ export function ConsoleImportDialog({ pkg, onApply, onReview, onClose }: Console
         </p>
         {parsed.undecodable && (
           <p className="qvn-import-undecodable" style={{ ...s.dim, color: t.warnTx }}>
-            {`${parsed.undecodable.count} byte${parsed.undecodable.count === 1 ? '' : 's'} of this file ${parsed.undecodable.count === 1 ? 'is' : 'are'} not UTF-8 and read as “�” (first on line ${parsed.undecodable.line}). Export again with Encoding Format: UTF-8 to keep those letters.`}
+            {undecodableText(parsed.undecodable, parsed.kind)}
           </p>
         )}
         {parsed.kind === 'eos' && parsed.eos && (
@@ -465,6 +476,7 @@ export function ConsoleImportDialog({ pkg, onApply, onReview, onClose }: Console
         <p style={{ fontSize: 22, fontWeight: 300, textAlign: 'center', margin: 0 }}>IMPORT DONE</p>
         <ImportSummaryTiles summary={sm} hasGroups={sm.groups !== undefined} groupsOnly={!sm.fixtures && !sm.cues && !sm.presets} />
         <RepeatedKeysLines summary={sm} />
+        <NotInFileLines summary={sm} />
         <GroupSummaryNotes summary={sm} />
         <p style={s.dim}>Cmd/Ctrl+Z undoes the whole import.</p>
       </>

@@ -10,12 +10,14 @@ import {
   type MergePair,
   type MergeRow,
 } from './rows';
-import type { ImportSummary } from './texts';
+import { mergeRowLabel, type ImportSummary, type SectionStats } from './texts';
 
 export interface SectionReport<T = MergeRow> {
   incoming: number;
   fresh: T[];
   conflicts: MergePair<T>[];
+  /** A console merge's rows of mine that the file does not have: kept, since a merge deletes nothing. */
+  notInFile?: T[];
 }
 
 export interface ApplyImportResult {
@@ -32,6 +34,31 @@ export interface KeepMine {
 }
 
 const emptyReport = <T>(): SectionReport<T> => ({ incoming: 0, fresh: [], conflicts: [] });
+
+type RowSection = 'fixtures' | 'presets' | 'cues';
+
+/**
+ * Whether the file's list of a section is the console's whole list, so that a row of mine it lacks
+ * is one the console no longer has. A grandMA2 sequence brings only the presets its cues use.
+ */
+function wholeList(imp: ParsedImport, key: RowSection): boolean {
+  return !(key === 'presets' && imp.kind === 'cue');
+}
+
+/** The statistics and report of one merged section, naming my rows that the file does not have. */
+function sectionResult<T extends object>(
+  imp: ParsedImport,
+  key: RowSection,
+  mine: readonly T[],
+  r: { stats: SectionStats; fresh: T[]; pairs: MergePair<T>[]; unmatched: number[] },
+  incoming: number,
+): { stats: SectionStats; report: SectionReport<T> } {
+  const report: SectionReport<T> = { incoming, fresh: r.fresh, conflicts: r.pairs };
+  if (r.unmatched.length === 0 || !wholeList(imp, key)) return { stats: r.stats, report };
+  const rows = r.unmatched.map((i) => mine[i]!);
+  report.notInFile = rows;
+  return { stats: { ...r.stats, notInFile: rows.map((row) => mergeRowLabel(row as Record<string, unknown>)) }, report };
+}
 
 /** Applies a console import in MERGE or REPLACE: fixtures, then groups re-pointed and merged, then cues and presets. */
 export function applyConsoleImport(
@@ -52,8 +79,7 @@ export function applyConsoleImport(
   if (imp.fixtures) {
     const r = mergeFixtureRows(pkg.fixtures, imp.fixtures as Fixture[], mode, keepMine.fixtures);
     fixtures = r.result;
-    summary.fixtures = r.stats;
-    report.fixtures = { incoming: imp.fixtures.length, fresh: r.fresh, conflicts: r.pairs };
+    ({ stats: summary.fixtures, report: report.fixtures } = sectionResult(imp, 'fixtures', pkg.fixtures, r, imp.fixtures.length));
     groups = remapGroupMembers(groups, pkg.fixtures, fixtures, 'id');
   }
   if (imp.groups) {
@@ -69,14 +95,12 @@ export function applyConsoleImport(
   if (imp.cues) {
     const r = mergeCueRows(pkg.cues, imp.cues as Cue[], mode, keepMine.cues);
     cues = r.result;
-    summary.cues = r.stats;
-    report.cues = { incoming: imp.cues.length, fresh: r.fresh, conflicts: r.pairs };
+    ({ stats: summary.cues, report: report.cues } = sectionResult(imp, 'cues', pkg.cues, r, imp.cues.length));
   }
   if (imp.presets) {
     const r = mergePresetRows(pkg.presets, imp.presets as Preset[], mode, keepMine.presets);
     presets = r.result;
-    summary.presets = r.stats;
-    report.presets = { incoming: imp.presets.length, fresh: r.fresh, conflicts: r.pairs };
+    ({ stats: summary.presets, report: report.presets } = sectionResult(imp, 'presets', pkg.presets, r, imp.presets.length));
   }
   return { pkg: { ...pkg, fixtures, presets, cues, groups }, summary, report, groupPairs };
 }

@@ -12,6 +12,7 @@ import {
   mergeFixtureRows,
   mergeGroupRows,
   mergeSection,
+  notInFileText,
   repeatedKeysText,
   shortList,
   unionPipeList,
@@ -154,6 +155,81 @@ describe('applyConsoleImport', () => {
     const r = applyConsoleImport(pkg, imp, 'replace');
     expect(r.pkg.fixtures).toHaveLength(1);
     expect(r.pkg.groups[0]!.members).toEqual([r.pkg.fixtures[0]!.id]);
+  });
+
+  describe('rows of the show that the console file does not have', () => {
+    const rig = show([
+      fx('f1', '0001', '1.001'),
+      fx('f8', '0008', '1.008'),
+      fx('f9', '0009', '1.009'),
+      fx('fa', '4012', '8.012'),
+      fx('fx', '', '', { name: 'practical' }),
+      fx('t1', '0020', '1.020'),
+      fx('t2', '0020', '1.021'),
+    ]);
+    const eos = (fixtures: Partial<Fixture>[]): ParsedImport => ({
+      kind: 'eos',
+      sourceTitle: '',
+      found: '',
+      fixtures: fixtures.map((f) => ({ photos: [], ...f })),
+    });
+    const update = eos([
+      { channel: '0001', dmx: '1.001', name: 'changed' },
+      // A new address still finds channel 9, which only one of my fixtures has.
+      { channel: '0009', dmx: '2.001' },
+      { channel: '0020', dmx: '1.020' },
+      { channel: '0030', dmx: '1.030' },
+    ]);
+
+    it('are named in the statistics and the report, and MERGE keeps every one of them', () => {
+      const r = applyConsoleImport(rig, update, 'merge');
+      // The fixture without a channel has no key the console could have, so it is not named.
+      expect(r.summary.fixtures).toMatchObject({ added: 1, notInFile: ['0008 @ 1.008', '4012 @ 8.012', '0020 @ 1.021'] });
+      expect(r.report.fixtures.notInFile!.map((f) => f.id)).toEqual(['f8', 'fa', 't2']);
+      expect(r.pkg.fixtures.map((f) => f.id)).toEqual(['f1', 'f8', 'f9', 'fa', 'fx', 't1', 't2', expect.any(String)]);
+      expect(r.summary.fixtures!.kept + r.summary.fixtures!.updated).toBe(7);
+      // Declining a change keeps the row, which the file still has.
+      const declined = applyConsoleImport(rig, update, 'merge', { fixtures: new Set(['f1']) });
+      expect(declined.summary.fixtures!.notInFile).toEqual(r.summary.fixtures!.notInFile);
+    });
+
+    it.each([
+      ['REPLACE, which drops them', eos([{ channel: '0001', dmx: '1.001' }]), 'replace' as const, 'fixtures' as const],
+      ['a file that has every row', eos(rig.fixtures.filter((f) => f.channel !== '').map(({ channel, dmx }) => ({ channel, dmx }))), 'merge' as const, 'fixtures' as const],
+      [
+        'the presets of a grandMA2 sequence, which brings only those its cues use',
+        { kind: 'cue', sourceTitle: '', found: '', cues: [], presets: [{ number: '4.2', name: 'Red', photos: [] }] } as ParsedImport,
+        'merge' as const,
+        'presets' as const,
+      ],
+    ])('are not named for %s', (_what, imp, mode, key) => {
+      const pkg = { ...rig, presets: [{ id: 'p', number: '4.1', name: 'Blue', description: '', notes: '', photos: [], photoMarks: [] }] } as ShowPackage;
+      const r = applyConsoleImport(pkg, imp, mode);
+      expect(r.summary[key]!.notInFile).toBeUndefined();
+      expect(r.report[key].notInFile).toBeUndefined();
+    });
+
+    it('are named for cues and for the presets of an Eos file', () => {
+      const pkg = {
+        ...rig,
+        cues: [cue('c1', '1'), cue('c2', 'Q2.5'), cue('c3', '3')],
+        presets: [{ id: 'p', number: '7', name: 'Blue', description: '', notes: '', photos: [], photoMarks: [] }],
+      } as ShowPackage;
+      const imp: ParsedImport = { kind: 'eos', sourceTitle: '', found: '', cues: [{ number: '1', photos: [] }], presets: [{ number: '8', photos: [] }] };
+      const r = applyConsoleImport(pkg, imp, 'merge');
+      expect(r.summary.cues!.notInFile).toEqual(['Q2.5', '3']);
+      expect(r.summary.presets!.notInFile).toEqual(['7']);
+      expect(r.summary.fixtures).toBeUndefined();
+    });
+  });
+
+  it.each([
+    [[], ''],
+    [['0008 @ 1.008'], '1 in this show is not in this file, kept: 0008 @ 1.008'],
+    [['8', '4012'], '2 in this show are not in this file, kept: 8, 4012'],
+    [Array.from({ length: 14 }, (_, i) => String(i + 1)), '14 in this show are not in this file, kept: 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 … +2 more'],
+  ])('the sentence for %j', (rows, text) => {
+    expect(notInFileText(rows.length > 0 ? { notInFile: rows } : {})).toBe(text);
   });
 
   it('consoleGroupsReport counts groups that bind to nothing and changes nothing', () => {

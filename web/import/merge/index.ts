@@ -15,6 +15,8 @@ export {
   unionPipeList,
   mergeRowLabel,
   repeatedKeysText,
+  notInFileText,
+  NOT_IN_FILE_NAMED,
   groupLabel,
   shortList,
   groupSummaryLines,

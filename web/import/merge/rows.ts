@@ -30,6 +30,8 @@ export interface MergeRowsResult<T> {
   stats: SectionStats;
   pairs: MergePair<T>[];
   fresh: T[];
+  /** My rows with a key that no incoming row reached, by index (none in "replace"). */
+  unmatched: number[];
 }
 
 export type KeyFn<T> = (row: T) => string;
@@ -112,6 +114,7 @@ export function mergeRows<T extends object>(
       result: rows,
       fresh: rows,
       pairs: [],
+      unmatched: [],
       stats: withTwins({ added: rows.length, updated: 0, kept: 0, total: rows.length }, labels),
     };
   }
@@ -190,10 +193,16 @@ export function mergeRows<T extends object>(
     result[i] = combined;
     updated++;
   });
+  const unmatched: number[] = [];
+  mine.forEach((row, i) => {
+    if (taken.has(i)) return;
+    if (keyOf(row) !== '' || (secondKeyOf !== undefined && secondKeyOf(row) !== '')) unmatched.push(i);
+  });
   return {
     result,
     fresh,
     pairs,
+    unmatched,
     stats: withTwins({ added: fresh.length, updated, kept: mine.length - updated, total: result.length }, labels),
   };
 }

@@ -43,6 +43,16 @@ export function repeatedKeysText(stats: { twins?: string[] }): string {
   return `${twins.length} repeat a number already in this file, both kept: ${twins.slice(0, 5).join(', ')}${more}`;
 }
 
+/** The sentence about rows of the show that a console file does not have; empty when there are none. */
+export function notInFileText(stats: { notInFile?: string[] }): string {
+  const rows = stats.notInFile ?? [];
+  if (rows.length === 0) return '';
+  return `${rows.length} in this show ${rows.length === 1 ? 'is' : 'are'} not in this file, kept: ${shortList(rows, NOT_IN_FILE_NAMED)}`;
+}
+
+/** How many of them the sentence names; the review lists every one. */
+export const NOT_IN_FILE_NAMED = 12;
+
 export function groupLabel(group: { number?: unknown; name?: unknown }): string {
   return [text(group.number), text(group.name).trim()].filter((s) => s !== '').join(' ');
 }
@@ -58,6 +68,8 @@ export interface SectionStats {
   kept: number;
   total: number;
   twins?: string[];
+  /** Labels of my rows that a console file does not have, present only when not empty. */
+  notInFile?: string[];
 }
 
 export interface ImportSummary {

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import Papa from 'papaparse';
 import { describe, expect, it, vi } from 'vitest';
 import {
   ALL_GROUPS_EMPTY_TEXT,
@@ -6,6 +7,9 @@ import {
   UNKNOWN_EXPORT_TEXT,
   UTF16_TEXT,
   ma2OtherKindText,
+  ma3Text,
+  usittAsciiConsole,
+  usittAsciiText,
   importGroupsOnly,
   importSectionOnly,
   isEosExport,
@@ -15,7 +19,13 @@ import {
   parseConsoleExportPieces,
   remapEosColumns,
 } from './consoleExport';
-import { fixtureBytes, fixtureText } from './testing';
+import { fixtureBytes, fixtureText, generateEosExport } from './testing';
+
+/** The text as a spreadsheet saves it again: every cell in quotes, CR LF between rows. */
+function spreadsheetSaved(text: string): string {
+  const rows = Papa.parse<string[]>(text, { skipEmptyLines: false }).data;
+  return Papa.unparse(rows, { quotes: true, newline: '\r\n' });
+}
 
 const MA = (body: string) => `<?xml version="1.0"?>\n<MA xmlns="http://schemas.malighting.de/grandma2/xml/MA">\n${body}\n</MA>\n`;
 
@@ -31,6 +41,15 @@ describe('detection', () => {
     ['START_CHANNELSé\nxSTART_TARGETS\nSTART_CUES\n', false],
     ['START_START_CHANNELS\nSTART_LEVELS_2\nSTART_LEVELS 2\n', true],
     ['START_CHANNELS\u{1D7D8}\n', false],
+    // A first cell in quotes, as a spreadsheet saves every cell, reads as its unquoted twin.
+    ['"START_CHANNELS"\r\n', true],
+    ['"START_TARGETS","",""\n', true],
+    ['x\r\n"START_LEVELS"', true],
+    ['"START_CHANNELS', true],
+    ['"START_CHANNELSX"\n', false],
+    [' "START_CHANNELS"\n', false],
+    ['a"START_CHANNELS"\n', false],
+    ['""START_CHANNELS\n', false],
   ])('isEosExport %j is %s', (text, yes) => expect(isEosExport(text)).toBe(yes));
 
   it('a text in pieces is detected and read as the text whole, wherever the pieces part', async () => {
@@ -42,6 +61,8 @@ describe('detection', () => {
       'START_START_CHANNELS\nSTART_LEVELS_2\n',
       fixtureText('eos-show.csv'),
       fixtureText('eos-cr.csv'),
+      spreadsheetSaved(fixtureText('eos-show.csv')),
+      '\n"START_CHANNELS"\nCHANNEL\n1\nEND_CHANNELS\n',
       MA('<Layer name="L"/><Sequ name="S"><Cue><Number number="1"/></Cue></Sequ>'),
     ];
     for (const text of texts) {
@@ -67,7 +88,13 @@ describe('detection', () => {
   it.each([
     ['a Fast Focus piece', fixtureText('fastfocus.csv'), FAST_FOCUS_TEXT],
     ['a Fast Focus piece with a <', '1,2,3,4,5,6\n2,2,3,4,5,6\n3,2,3,4,5,<\n', UNKNOWN_EXPORT_TEXT],
-    ['an MA3 export', fixtureText('ma3-patch.xml'), UNKNOWN_EXPORT_TEXT],
+    ['a grandMA3 patch', fixtureText('ma3-patch.xml'), ma3Text('1.9.3.3')],
+    // Its Cue elements make it no grandMA2 sequence.
+    ['a grandMA3 sequence', fixtureText('ma3-sequence.xml'), ma3Text('2.0.2.0')],
+    ['a grandMA3 root without a version', '<GMA3>\n<Layer name="L"/>\n</GMA3>', ma3Text(null)],
+    ['a USITT ASCII export of an Eos', fixtureText('usitt-eos.asc'), usittAsciiText('Eos')],
+    ['a USITT ASCII file of another console', fixtureText('usitt-other.asc'), usittAsciiText('520i')],
+    ['a USITT ASCII file without a Console line', '! cues\nIdent 3:0\nCue 1\nEndData\n', usittAsciiText(null)],
     ['a compressed show file', new TextDecoder().decode(new Uint8Array([0x1f, 0x8b, 8, 0, 0xff, 0xfe])), UNKNOWN_EXPORT_TEXT],
     ['CuePart alone', MA('<CuePart name="x"/>'), ma2OtherKindText('CuePart')],
     ['CuePart alone without an MA root', '<Show><CuePart name="x"/></Show>', UNKNOWN_EXPORT_TEXT],
@@ -91,6 +118,37 @@ describe('detection', () => {
     const text = new TextDecoder().decode(fixtureBytes(name));
     await expect(parseConsoleExport(text)).rejects.toThrowError(UTF16_TEXT);
     expect(UTF16_TEXT).toContain('Encoding Format: UTF-8');
+  });
+
+  it.each([
+    ['the show file', fixtureText('eos-show.csv')],
+    ['a 663-channel export', generateEosExport({ channels: 663, cues: 120, presets: 30, groups: 12, levels: 2000 })],
+  ])('%s saved again by a spreadsheet, every cell quoted, reads as the console wrote it', async (_what, text) => {
+    const quoted = spreadsheetSaved(text);
+    expect(quoted.startsWith('"START_TARGETS"\r\n"TARGET_TYPE","TARGET_TYPE_AS_TEXT"')).toBe(true);
+    const original = await parseConsoleExport(text);
+    const again = await parseConsoleExport(quoted);
+    expect(again.kind).toBe('eos');
+    expect(again.fixtures!.length).toBe(original.fixtures!.length);
+    expect(again).toEqual(original);
+  });
+
+  it.each([
+    ['Ident 3:0\r\nManufacturer ETC\r\nConsole Eos\r\n', 'Eos'],
+    ['\uFEFF! exported\n\n  ident   3:0  \nCONSOLE  Ion Xe 20 \n', 'Ion Xe 20'],
+    ['Ident 3:0\nCue 1\n', ''],
+    ['Cue 1\nIdent 3:0\n', null],
+    ['Ident 3:01\n', null],
+    ['START_CHANNELS\n', null],
+  ])('usittAsciiConsole %j is %j', (text, name) => expect(usittAsciiConsole(text)).toBe(name));
+
+  it('the USITT ASCII texts name the file and, for an Eos, the CSV export', () => {
+    expect(usittAsciiText('Gio @5')).toContain('ETC Eos — it has no column names');
+    expect(usittAsciiText('Gio @5')).toContain('Browser → File → Export → CSV');
+    expect(usittAsciiText('Obsession II')).toBe(
+      'This is a USITT ASCII show file (Console Obsession II) — it has no column names, so its patch cannot be read. The import reads an ETC Eos CSV (Browser → File → Export → CSV) and grandMA2 XML exports.',
+    );
+    expect(ma3Text('2.0.2.0')).toMatch(/^This is a grandMA3 file \(data version 2\.0\.2\.0\), a kind the import does not read yet\. It reads three kinds of grandMA2 XML: the patch \(Show_Patch\)/);
   });
 
   it('a file with a stray zero byte here and there is not taken for UTF-16', async () => {

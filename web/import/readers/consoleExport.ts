@@ -13,13 +13,16 @@ const LINE_BREAKS = '\n\r\u2028\u2029';
 // The scans below look for a fixed text with indexOf and test only its neighbours: a large file is
 // passed over at the speed of a character search, not a pattern's.
 
+const lineStartAt = (text: string, at: number) => at === 0 || LINE_BREAKS.includes(text[at - 1]!);
+
 /**
- * Some line begins with START_ and one of the Eos section names as a whole word, the START_ lying
- * in [from, to): the text around it is context only.
+ * Some line's first cell, as the CSV reader reads it, begins with START_ and one of the Eos section
+ * names as a whole word, the START_ lying in [from, to): the text around it is context only. The
+ * cell may be quoted, as a spreadsheet saves every cell; its closing quote is no word character.
  */
 function hasEosStart(text: string, from = 0, to = text.length): boolean {
   for (let at = text.indexOf('START_', from); at !== -1 && at < to; at = text.indexOf('START_', at + 6)) {
-    if (at > 0 && !LINE_BREAKS.includes(text[at - 1]!)) continue;
+    if (!lineStartAt(text, at) && !(text[at - 1] === '"' && lineStartAt(text, at - 1))) continue;
     for (const name of EOS_SECTIONS) {
       if (text.startsWith(name, at + 6) && !wordCharAt(text, at + 6 + name.length)) return true;
     }
@@ -44,11 +47,63 @@ export const ALL_GROUPS_EMPTY_TEXT = 'All groups in this file are empty on the c
 export const UTF16_TEXT =
   'This file looks like UTF-16 text without a byte-order mark, which cannot be read here. Export it again with Encoding Format: UTF-8 (on Eos: Browser → File → Export → CSV), or save it as UTF-8 in a text editor.';
 
+const MA2_KINDS = () =>
+  `It reads three kinds of grandMA2 XML: the patch (${MA_EXPORT_FILES.patch}), a sequence with its cues (${MA_EXPORT_FILES.cues}) and the groups (${MA_EXPORT_FILES.groups})`;
+
+/** A grandMA3 file, and what the import reads instead. */
+export function ma3Text(dataVersion: string | null): string {
+  const version = dataVersion ? ` (data version ${dataVersion})` : '';
+  return `This is a grandMA3 file${version}, a kind the import does not read yet. ${MA2_KINDS()} — export those from the show in grandMA2 or grandMA2 onPC, as the grandMA2 steps show.`;
+}
+
+/** A USITT ASCII show file, and what to export instead: from an Eos, its CSV. */
+export function usittAsciiText(console: string | null): string {
+  if (console !== null && EOS_CONSOLE.test(console)) {
+    return 'This is a USITT ASCII export of an ETC Eos — it has no column names, so its patch cannot be read. On the console use Browser → File → Export → CSV instead: it writes a single file with the whole show.';
+  }
+  const by = console ? ` (Console ${console})` : '';
+  return `This is a USITT ASCII show file${by} — it has no column names, so its patch cannot be read. The import reads an ETC Eos CSV (Browser → File → Export → CSV) and grandMA2 XML exports.`;
+}
+
+/** The consoles of the Eos family, as the Console line of a USITT ASCII file names them. */
+const EOS_CONSOLE = /\b(eos|ion|gio|element|apex|nomad)\b/i;
+
+/** Characters looked at for the first keywords of a USITT ASCII file. */
+const USITT_HEAD = 4000;
+
+/**
+ * A USITT ASCII show file: its first keyword line is Ident 3:0 (keywords in any case, comment lines
+ * beginning with "!" before it). Gives the name on its Console line, or "" when it has none; null
+ * when the text is no such file.
+ */
+export function usittAsciiConsole(text: string): string | null {
+  const lines = text.slice(0, USITT_HEAD).replace(/^\uFEFF/, '').split(/\r\n|\r|\n/);
+  let ident = false;
+  for (const raw of lines) {
+    const line = raw.trim();
+    if (line === '' || line.startsWith('!')) continue;
+    if (!ident) {
+      if (!/^ident\s+3:0\b/i.test(line)) return null;
+      ident = true;
+      continue;
+    }
+    const m = /^console\s+(.+)$/i.exec(line);
+    if (m) return m[1]!.trim().slice(0, 60);
+  }
+  return ident ? '' : null;
+}
+
+/** The DataVersion of a grandMA3 root element, "" without one; null when the text has no such root. */
+export function ma3DataVersion(text: string): string | null {
+  if (!hasTag(text, 'GMA3') || hasMa2Root(text)) return null;
+  const m = /<GMA3\b[^>]*?\bDataVersion\s*=\s*"([0-9.]{1,20})"/.exec(text.slice(0, 4000));
+  return m ? m[1]! : '';
+}
+
 /** A grandMA2 file of a kind the import does not read, and the kinds it reads. */
 export function ma2OtherKindText(kind: string | null): string {
-  const F = MA_EXPORT_FILES;
   const what = kind === null ? 'a grandMA2 file of a kind' : `a grandMA2 ${kind} export, a kind`;
-  return `This is ${what} the import does not read. It reads three kinds of grandMA2 XML: the patch (${F.patch}), a sequence with its cues (${F.cues}) and the groups (${F.groups}) — export one of those as the grandMA2 steps show.`;
+  return `This is ${what} the import does not read. ${MA2_KINDS()} — export one of those as the grandMA2 steps show.`;
 }
 
 /** Characters looked at to tell UTF-16 read as UTF-8: its letters come with a zero byte each. */
@@ -76,8 +131,10 @@ async function isEosExportInPieces(pieces: readonly string[], turn: () => Promis
   const text = pieces.filter((p) => p.length > 0);
   if (text.length === 1) return hasEosStart(text[0]!);
   for (let i = 0; i < text.length; i++) {
-    // The character before the piece and the reach after it, from the pieces around.
-    const before = i > 0 ? text[i - 1]!.slice(-1) : '';
+    // The two characters before the piece (a break and a quote) and the reach after it, from the pieces around.
+    let before = '';
+    for (let j = i - 1; j >= 0 && before.length < 2; j--) before = text[j]!.slice(-2) + before;
+    before = before.slice(-2);
     let after = '';
     for (let j = i + 1; j < text.length && after.length < EOS_START_REACH; j++) after += text[j]!.slice(0, EOS_START_REACH);
     if (hasEosStart(before + text[i]! + after, before.length, before.length + text[i]!.length)) return true;
@@ -118,6 +175,11 @@ export async function parseConsoleExportPieces(
 }
 
 async function parseOtherExport(text: string, onProgress?: ProgressCallback): Promise<ParsedImport> {
+  // A grandMA3 file holds Cue, Layer and Group elements too, which the grandMA2 readers would take for theirs.
+  const ma3 = ma3DataVersion(text);
+  if (ma3 !== null) throw new ConsoleReadError(ma3Text(ma3 || null));
+  const usitt = usittAsciiConsole(text);
+  if (usitt !== null) throw new ConsoleReadError(usittAsciiText(usitt || null));
   const hasCue = hasTag(text, 'Cue');
   if (!hasCue && hasTag(text, 'Layer')) {
     // The budget of a turn counts from the end of the parse: a small patch is read without one.

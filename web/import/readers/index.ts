@@ -47,6 +47,7 @@ export {
   type Ma2GroupsResult,
 } from './ma2';
 export { parseXmlText } from './xml';
+export { exportEncoding, declaredEncoding, unknownEncodingText, undecodableText, DECLARATION_REACH, type ExportEncoding } from './encoding';
 export {
   isEosExport,
   isFastFocusPiece,
@@ -62,6 +63,10 @@ export {
   UTF16_TEXT,
   looksLikeUtf16,
   ma2OtherKindText,
+  ma3Text,
+  ma3DataVersion,
+  usittAsciiText,
+  usittAsciiConsole,
   type ImportSectionKey,
 } from './consoleExport';
 export {

@@ -55,10 +55,12 @@ export interface EosImportInfo {
   mangledLabels: number;
 }
 
-/** Bytes of the file that were no UTF-8: how many replacement characters, and the line of the first. */
+/** Bytes of the file that were no text of its encoding: how many replacement characters, and the line of the first. */
 export interface Undecodable {
   count: number;
   line: number;
+  /** The encoding the file named, when it was not UTF-8. */
+  encoding?: string;
 }
 
 /** One parsed console export. Never changed in place. */

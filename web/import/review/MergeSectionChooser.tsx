@@ -97,6 +97,7 @@ export function MergeSectionChooser({ source, base, accents, done, onPick, onClo
                 left={{ n: `+${section.fresh.length}`, word: `NEW ${s.entity}S` }}
                 right={{ n: section.conflicts.length, word: `${fromConsole ? 'CHANGED' : 'DOUBLE'} ${s.entity}S` }}
                 note={note}
+                foot={note === undefined && section.notInFile?.length ? `${section.notInFile.length} NOT IN THIS FILE, KEPT` : undefined}
                 disabled={note !== undefined}
                 onClick={note === undefined ? () => onPick(s.key) : undefined}
               />

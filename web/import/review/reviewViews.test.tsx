@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { normalizePackage, type PhotoRef, type ShowPackage } from '../../document';
+import { normalizePackage, type Fixture, type PhotoRef, type ShowPackage } from '../../document';
 import { GroupFixturesContext, GroupMembersCell, OpenFixtureContext, type ColumnDef, type TileCell } from '../../grid';
 import type { MergePair, MergeReport, SectionReport } from '../merge';
 import type { ParsedImport } from '../readers';
@@ -14,6 +14,7 @@ import {
   reportSection,
   fieldLabel,
   unshownChanges,
+  type MergePairsListProps,
   type MergeSectionKey,
   type MergeSource,
 } from '.';
@@ -109,6 +110,14 @@ describe('MergeSectionChooser', () => {
     expect(screen.getByText(/Groups come after fixtures: they point to them/)).toBeTruthy();
   });
 
+  it('a console review counts, under its tile, the rows of the show that the file does not have', () => {
+    const { groups: _, ...report } = source().report;
+    const missing = { ...report, fixtures: { ...report.fixtures, notInFile: [{ channel: '0008' }, { channel: '4012' }] as Fixture[] } };
+    const c = chooser(source({ report: missing, console: { parsed: parsed(false) } }));
+    expect(c.tile('FIXTURES').textContent).toBe('FIXTURES+2NEW FIXTURES3CHANGED FIXTURES2 NOT IN THIS FILE, KEPT');
+    expect(c.tile('CUES').textContent).toBe('CUES+4NEW CUES0CHANGED CUES');
+  });
+
   it('a console review with groups waits for the fixtures; ALREADY MERGED wins over every other note', () => {
     const { groups: _, ...report } = source().report;
     const c = chooser(source({ report, console: { parsed: parsed(true) } }));
@@ -181,7 +190,7 @@ const layout: TileCell<Row>[] = [
   { key: 'drawn', render: (r) => <b>{`drawn ${r.name}`}</b> },
 ];
 
-function pairs(conflicts: MergePair<Row>[], theirs: string[] = [], fromConsole = false, freshCount = 0) {
+function pairs(conflicts: MergePair<Row>[], theirs: string[] = [], fromConsole = false, freshCount = 0, more: Partial<MergePairsListProps> = {}) {
   const onPick = vi.fn();
   const view = render(
     <MergePairsList
@@ -195,6 +204,7 @@ function pairs(conflicts: MergePair<Row>[], theirs: string[] = [], fromConsole =
       theirs={new Set(theirs)}
       onPick={onPick}
       fromConsole={fromConsole}
+      {...more}
     />,
   );
   const blocks = [...document.querySelectorAll<HTMLElement>('.qvn-pair')];
@@ -231,6 +241,24 @@ describe('MergePairsList', () => {
     expect(p.onPick).toHaveBeenLastCalledWith('2', true);
     fireEvent.click(p.sides(0)[1]);
     expect(p.onPick).toHaveBeenLastCalledWith('1', false);
+  });
+
+  it.each([
+    ['beside pairs', [{ key: '5', mine: row('5', 'a'), theirs: row('5', 'b') }]],
+    ['without pairs', []],
+  ])('names the rows of the show that the console file does not have, %s', (_what, conflicts) => {
+    pairs(conflicts, [], true, 0, {
+      keyWord: 'CHANNEL',
+      entity: 'FIXTURE',
+      notInFile: [
+        { channel: '0008', dmx: '1.008' },
+        { channel: '4012', dmx: '' },
+      ],
+    });
+    const block = document.querySelector<HTMLElement>('.qvn-not-in-file')!;
+    expect(within(block).getByText('2 FIXTURES OF THIS SHOW ARE NOT IN THE CONSOLE FILE')).toBeTruthy();
+    expect(within(block).getByText('MERGE KEEPS THEM — DELETE BY HAND WHAT THE RIG NO LONGER HAS')).toBeTruthy();
+    expect([...block.querySelectorAll('.qvn-not-in-file-row')].map((e) => e.textContent)).toEqual(['CHANNEL 008 1.008', 'CHANNEL 4012 ·.···']);
   });
 
   it('the console names its side CONSOLE and asks its own question', () => {
