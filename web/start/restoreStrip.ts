@@ -34,8 +34,7 @@ export async function restoreUnsavedWork(): Promise<void> {
   try {
     const restored = await restoreAutosave();
     if (!restored) return;
-    documentStore.getState().setDocument(restored.pkg, restored.filePath);
-    documentStore.setState({ dirty: true });
+    documentStore.getState().setDocument(restored.pkg, restored.filePath, true);
     await writeAutosave(restored.pkg, restored.filePath);
   } catch (e) {
     documentStore.getState().setError(failureText(e));
