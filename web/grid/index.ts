@@ -27,6 +27,7 @@ export type {
 } from './types';
 
 export { LAYERS } from './layers';
+export { onLongPaste, pasteLongText } from './longPaste';
 export { createValueStore, type ValueSource, type ValueStore } from './valueStore';
 export { UPDATE_WORD, revisionLabel, formatDate, formatStamp, makeId, hoverTitle, HOVER_TITLE_MAX_CHARS, drawnText, textRenderingFor } from './texts';
 

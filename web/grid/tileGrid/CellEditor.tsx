@@ -2,6 +2,7 @@ import type { CSSProperties, FocusEvent, KeyboardEvent, Ref } from 'react';
 import { monoFontStack, styleTokens as t } from '../../styles/tokens';
 import { cellVariant, tileTextStyle } from '../layout/tileLayout';
 import type { CellVariant, ColumnDef, GridRow } from '../types';
+import { onLongPaste } from '../longPaste';
 import { textRenderingFor } from '../texts';
 import { useDraft, type DraftStore } from './draftStore';
 
@@ -55,6 +56,7 @@ export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inp
     onKeyDown,
     onBlur,
     onChange: (e: { target: { value: string } }) => draft.set(e.target.value),
+    onPaste: onLongPaste,
     // A press in the editor must not start a drag or reach the cell.
     onPointerDown: (e: { stopPropagation(): void }) => e.stopPropagation(),
     onClick: (e: { stopPropagation(): void }) => e.stopPropagation(),

@@ -185,6 +185,19 @@ describe('rows on screen', () => {
     expect(editor()!.value === long).toBe(true);
     expect(editor()!.style.textRendering.toLowerCase()).toBe('optimizespeed');
   });
+
+  it('a long paste into the editor becomes its draft and is stored', () => {
+    render(<Harness initial={[row('a', '0001', '', 'x')]} />);
+    openField(0, 'note');
+    const long = 'Shutter cut on the pros. '.repeat(4000);
+    const el = editor()!;
+    el.setSelectionRange(1, 1);
+    fireEvent.paste(el, { clipboardData: { getData: (kind: string) => (kind === 'text/plain' ? long : '') } });
+    expect(el.value === `x${long}`).toBe(true);
+    expect(screen.getByTestId('picker-draft').textContent === `x${long}`).toBe(true);
+    act(() => commitOpenEdits());
+    expect(changes.at(-1)![0].note === `x${long}`).toBe(true);
+  });
 });
 
 describe('selection by the row number', () => {
