@@ -88,7 +88,7 @@ describe('start screen', () => {
     }
   });
 
-  it('IMPORT reads a console export picked in the system dialog into a new, unchanged show', async () => {
+  it('IMPORT reads a console export picked in the system dialog into a new show, marked unsaved', async () => {
     const folders = makeFolders();
     const stick = join(folders.home, 'stick');
     mkdirSync(stick, { recursive: true });
@@ -105,8 +105,53 @@ describe('start screen', () => {
       await saveShot(app, 'import-ready-dark');
       await clickOn(app, '.qvn-import-card button', 'IMPORT');
       await editorShown(app);
-      // A new show from a file, unchanged until edited: no "● " in the title.
-      expect(await windowTitle(app, (t) => t !== 'QUORVANE')).toBe('Hamlet — QUORVANE');
+      // No file holds the new show yet.
+      expect(await windowTitle(app, (t) => t !== 'QUORVANE')).toBe('● Hamlet — QUORVANE');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('a grandMA2 patch imported there is unsaved work: HOME asks, the snapshot holds it, and RESTORE brings it back', async () => {
+    const folders = makeFolders();
+    const stick = join(folders.home, 'stick');
+    mkdirSync(stick, { recursive: true });
+    const xml = join(stick, 'rig.xml');
+    copyFileSync(join(REPO_ROOT, 'web/import/readers/fixtures/ma2-patch.xml'), xml);
+    const app = await start(folders, { windowManager: true });
+    try {
+      await clickOn(app, 'button', 'IMPORT');
+      await clickOn(app, '.qvn-console-choice:nth-of-type(1)');
+      await clickOn(app, 'button', 'CHOOSE FILE…');
+      await answerFileDialog(app, 'Open File', xml);
+      await app.waitFor(() => document.querySelector('.qvn-import-found'));
+      await clickOn(app, '.qvn-import-card button', 'IMPORT');
+      await editorShown(app);
+      const title = await windowTitle(app, (t) => t !== 'QUORVANE');
+      expect(title.startsWith('● ')).toBe(true);
+      const show = title.slice(2, -' — QUORVANE'.length);
+      expect(await app.waitFor(() => [...document.querySelectorAll('span')].some((e) => e.textContent === 'UNSAVED'))).toBe(true);
+      await saveShot(app, 'import-unsaved-dark');
+      const fixtures = await app.run(() => {
+        document.querySelectorAll('button').forEach((b) => b.textContent?.trim().startsWith('FIXTURES') && b.setAttribute('data-e2e-fixtures', ''));
+        return document.querySelector('[data-e2e-fixtures]') !== null;
+      });
+      expect(fixtures).toBe(true);
+      await clickOn(app, '[data-e2e-fixtures]');
+      const shown = await app.waitFor(() => document.querySelectorAll('[data-qvn-entity="FIXTURE"] .qvn-tile').length);
+
+      await clickOn(app, 'button', 'HOME');
+      expect(await app.waitFor(() => document.querySelector('.qvn-choice-head')?.textContent)).toBe('UNSAVED CHANGES');
+      // The question puts the imported show aside first.
+      const snapshot = JSON.parse(readFileSync(join(await appDataOf(app), 'autosave.json'), 'utf8'));
+      expect({ title: snapshot.title, filePath: snapshot.filePath, fixtures: snapshot.pkg.fixtures.length }).toEqual({ title: show, filePath: null, fixtures: shown });
+      await clickOn(app, '[data-qvn-choice="CLOSE WITHOUT SAVING"]');
+      await app.waitFor(() => document.querySelector('.qvn-restore-strip'));
+      expect(await text(app, '.qvn-restore-strip')).toContain(`${show.toUpperCase()} · text only, never saved to a file`);
+      await clickOn(app, '.qvn-restore-strip button', 'RESTORE');
+      await editorShown(app);
+      expect(await windowTitle(app, (t) => t !== 'QUORVANE')).toBe(title);
     } finally {
       await app.close();
       removeFolders(folders);

@@ -1,7 +1,7 @@
 // The fixture list as the tile grid draws it: nine columns, five tiles, the
 // channel-and-address rule and the row the ADD key makes.
 import type { CSSProperties, ReactNode } from 'react';
-import { makeId, tileGridTracks, type ColumnDef, type DuplicateRule, type TileCell } from '../grid';
+import { hoverTitle, makeId, tileGridTracks, type ColumnDef, type DuplicateRule, type TileCell } from '../grid';
 import {
   channelDmxLabel,
   channelText,
@@ -127,7 +127,7 @@ export function GelCellView({ value }: { value: string }) {
           swatch={<Swatch size={size} fill={findGel(rest[0])?.hex ?? 'transparent'} dashed={!findGel(rest[0])} />}
           code={`+ ${rest.map((c) => c.toUpperCase()).join(' + ')}`}
           name=""
-          tip={codes.map((c) => c.toUpperCase()).join(' + ')}
+          tip={hoverTitle(codes.map((c) => c.toUpperCase()).join(' + '))}
           compact
           gap={5}
         />

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { formatDate, formatStamp, makeId, revisionLabel, UPDATE_WORD } from './texts';
+import { formatDate, formatStamp, hoverTitle, HOVER_TITLE_MAX_CHARS, HOVER_TITLE_MAX_LINES, makeId, revisionLabel, UPDATE_WORD } from './texts';
 
 // The suite runs with TZ=Europe/Moscow (UTC+3, no summer time).
 describe('history texts', () => {
@@ -37,5 +37,27 @@ describe('makeId', () => {
   it('gives fewer random characters when the fraction is short, none for 0', () => {
     expect(makeId('fx', () => 35, () => 0.5)).toBe('fx_z_i');
     expect(makeId('fx', () => 35, () => 0)).toBe('fx_z_');
+  });
+});
+
+describe('hover titles', () => {
+  const long = 'x'.repeat(HOVER_TITLE_MAX_CHARS);
+  it.each([
+    ['a short text', 'Focus DS, shutter cut', 'Focus DS, shutter cut'],
+    ['a text of exactly the limit', long, long],
+    ['one character over', `${long}y`, `${long}…`],
+    ['blanks before the cut', `${'ab '.repeat(100)}abc`, `${'ab '.repeat(100).trimEnd()}…`],
+    ['too many lines', Array.from({ length: 20 }, (_, i) => `L${i}`).join('\n'), `${Array.from({ length: HOVER_TITLE_MAX_LINES }, (_, i) => `L${i}`).join('\n')}…`],
+    ['a pair of UTF-16 units at the cut', `${'x'.repeat(HOVER_TITLE_MAX_CHARS - 1)}😀😀`, `${'x'.repeat(HOVER_TITLE_MAX_CHARS - 1)}…`],
+    ['the empty text', '', ''],
+  ])('%s', (_name, text, title) => {
+    expect(hoverTitle(text)).toBe(title);
+  });
+
+  it('a megabyte of text gives a few hundred characters ending in an ellipsis', () => {
+    const title = hoverTitle('Фокус на центр. '.repeat(65536));
+    expect(title.length).toBeLessThanOrEqual(HOVER_TITLE_MAX_CHARS + 1);
+    expect(title.endsWith('…')).toBe(true);
+    expect(title.startsWith('Фокус на центр.')).toBe(true);
   });
 });

@@ -34,3 +34,54 @@ export function makeId(prefix: string, now: () => number = Date.now, random: () 
   const tail = random().toString(36).split('.')[1] ?? '';
   return `${prefix}_${now().toString(36)}_${tail.slice(0, 4)}`;
 }
+
+/** The most characters a hover title shows of a text. */
+export const HOVER_TITLE_MAX_CHARS = 300;
+/** The most lines a hover title shows of a text. */
+export const HOVER_TITLE_MAX_LINES = 12;
+
+/**
+ * A text as a hover title: whole when short, else its start ended with "…".
+ * The system lays a title out in full on the window's thread each time it is
+ * shown, so a long value would hold the whole program; only the head of the
+ * text is looked at, however long it is.
+ */
+export function hoverTitle(text: string): string {
+  let end = Math.min(text.length, HOVER_TITLE_MAX_CHARS);
+  let breaks = 0;
+  for (let i = 0; i < end; i++) {
+    if (text.charCodeAt(i) === 10 && ++breaks === HOVER_TITLE_MAX_LINES) {
+      end = i;
+      break;
+    }
+  }
+  if (end === text.length) return text;
+  // Never split a character written as two UTF-16 units.
+  const last = text.charCodeAt(end - 1);
+  if (end > 0 && last >= 0xd800 && last <= 0xdbff) end -= 1;
+  return `${text.slice(0, end).trimEnd()}…`;
+}
+
+/**
+ * From this length a text is laid out without kerning and ligatures. The
+ * page's fonts mix scripts, and shaping them costs the web view about ten
+ * times the plain path: a megabyte took seconds on every fresh layout.
+ */
+export const LONG_TEXT_CHARS = 20000;
+
+/** The text rendering of a text of this length. */
+export function textRenderingFor(length: number): 'optimizeSpeed' | undefined {
+  return length >= LONG_TEXT_CHARS ? 'optimizeSpeed' : undefined;
+}
+
+/** The most characters drawn of a text in a box that shows a few lines of it. */
+export const DRAWN_TEXT_MAX = 2000;
+
+/** What a box of a few lines draws of a text: a long one only its head, which fills the box all the same. */
+export function drawnText(text: string): string {
+  if (text.length <= DRAWN_TEXT_MAX) return text;
+  let end = DRAWN_TEXT_MAX;
+  const last = text.charCodeAt(end - 1);
+  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+  return text.slice(0, end);
+}

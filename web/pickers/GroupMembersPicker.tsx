@@ -4,7 +4,7 @@ import {
   groupChannelList, membersFromChannelText, normalizeNumberKey, notInPatchText, parseChannelListText,
   replaceChannelPrefix, type Fixture, type Group,
 } from '../document';
-import { GroupFixturesContext, type PickerProps } from '../grid';
+import { GroupFixturesContext, hoverTitle, type PickerProps } from '../grid';
 import { styleTokens as t } from '../styles/tokens';
 import { PickerFrame } from './PickerFrame';
 import { pickerStyles as s } from './styles';
@@ -53,7 +53,7 @@ const MemberKey = memo(function MemberKey({ r, at, onToggle }: { r: MemberRow; a
       type="button"
       className="qvn-key"
       disabled={r.id === ''}
-      title={r.tip || undefined}
+      title={r.tip ? hoverTitle(r.tip) : undefined}
       data-qvn-member={r.ch}
       style={{
         ...s.memBtn,

@@ -1,4 +1,6 @@
 // @vitest-environment jsdom
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { writeAutosave } from '../frame/files/autosave';
@@ -156,5 +158,21 @@ describe('start screen: zoom, reveal and dialogs', () => {
     fireEvent.click(view.getByTitle('Close'));
     expect(view.queryByRole('dialog')).toBeNull();
     expect(documentStore.getState().pkg).toBeNull();
+  });
+
+  it('a show made by IMPORT opens changed, with no file and nothing to undo', async () => {
+    const xml = readFileSync(join(__dirname, '../import/readers/fixtures/ma2-patch.xml'));
+    host.putFile('/home/u/stick/rig.xml', new Uint8Array(xml));
+    host.openDialogAnswers.push('/home/u/stick/rig.xml');
+    const view = await show();
+    fireEvent.click(view.getByText('IMPORT'));
+    fireEvent.click(await view.findByText('grandMA2 / MA3', {}, LOADED));
+    fireEvent.click(view.getByText('CHOOSE FILE…'));
+    const main = await view.findByText('IMPORT', { selector: '.qvn-import-card button' }, LOADED);
+    fireEvent.click(main);
+    await act(() => settle());
+    const st = documentStore.getState();
+    expect(st.pkg?.fixtures.length).toBeGreaterThan(0);
+    expect({ dirty: st.dirty, filePath: st.filePath, undo: st.undoStack.length }).toEqual({ dirty: true, filePath: null, undo: 0 });
   });
 });

@@ -120,9 +120,10 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
     setHelpOpen(false);
     setHelpSection(null);
   };
-  // An import from here is a new show with no file behind it: unchanged until edited.
+  // An import from here is a new show that no file holds yet: changed, so the
+  // unsaved-changes question and the snapshot keep it, with nothing to undo.
   const applyImport = (pkg: ShowPackage) => {
-    documentStore.getState().setDocument(pkg, null);
+    documentStore.getState().setDocument(pkg, null, true);
   };
 
   return (

@@ -49,8 +49,7 @@ export async function restoreUnsavedWork(): Promise<void> {
   try {
     const restored = await restoreAutosave();
     if (!restored) return;
-    documentStore.getState().setDocument(restored.pkg, restored.filePath);
-    documentStore.setState({ dirty: true });
+    documentStore.getState().setDocument(restored.pkg, restored.filePath, true);
     if (restored.photosMissing > 0) documentStore.getState().setNotice({ title: MISSING_PHOTOS_TITLE, text: noticeText(restored.photosMissing) });
     await writeAutosave(restored.pkg, restored.filePath);
   } catch (e) {

@@ -2,6 +2,7 @@
 // focus (or a document command asking first) stores it.
 import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { registerOpenEdit } from '../../frame/store/openEdit';
+import { onLongPaste, textRenderingFor } from '../../grid';
 import { metaTextStyle, styleTokens as t } from '../../styles/tokens';
 
 export type InlineFieldVariant = 'theatre' | 'title' | 'credit' | 'foot' | 'notes';
@@ -50,31 +51,41 @@ export interface InlineFieldProps {
 }
 
 export function InlineField({ value, onCommit, variant, placeholder, multiline = false, className }: InlineFieldProps) {
-  const [draft, setDraft] = useState(value);
   const [focused, setFocused] = useState(false);
   const [hover, setHover] = useState(false);
-  const area = useRef<HTMLTextAreaElement>(null);
-  const live = useRef({ draft, value, onCommit });
-  live.current = { draft, value, onCommit };
+  // The draft is the element's own text. A keystroke then redraws nothing and
+  // hands React no copy to compare and write back, which for a pasted text of
+  // megabytes cost far more than the key itself.
+  const el = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
+  const live = useRef({ value, onCommit });
+  live.current = { value, onCommit };
+  const fitFrame = useRef(0);
 
   // Without the focus the field shows the stored text: undo, a merge or another document show at once.
-  if (!focused && draft !== value) setDraft(value);
+  // Only here is the element's text set: React given a value or a default would write it again on
+  // every redraw (a hover is one), and lay a long text out anew each time.
+  useLayoutEffect(() => {
+    const e = el.current;
+    if (!e || focused) return;
+    const stale = e.value !== value;
+    if (stale) {
+      e.style.textRendering = textRenderingFor(value.length) ?? '';
+      e.value = value;
+    }
+    if (multiline && (stale || e.style.height === '')) fitHeight(e);
+  }, [value, focused, multiline]);
+
+  useEffect(() => () => cancelAnimationFrame(fitFrame.current), []);
 
   // While typed text is not stored, save, open, new and the close question store it first.
   useEffect(() => {
     if (!focused) return;
     return registerOpenEdit(() => {
-      const { draft: d, value: v, onCommit: commit } = live.current;
-      if (d !== v) commit(d);
+      const { value: v, onCommit: commit } = live.current;
+      const d = el.current?.value;
+      if (d !== undefined && d !== v) commit(d);
     });
   }, [focused]);
-
-  useLayoutEffect(() => {
-    const el = area.current;
-    if (!el) return;
-    el.style.height = 'auto';
-    el.style.height = `${el.scrollHeight}px`;
-  }, [draft, multiline]);
 
   const style: CSSProperties = {
     ...base,
@@ -83,23 +94,39 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     background: focused ? t.bg2 : 'transparent',
   };
   const common = {
+    ref: el,
     className: `qvn-inline-field qvn-inline-${variant}${className ? ` ${className}` : ''}`,
-    value: draft,
     placeholder,
     style,
     spellCheck: false,
     onFocus: () => setFocused(true),
     onBlur: () => {
       setFocused(false);
-      const { draft: d, value: v, onCommit: commit } = live.current;
-      if (d !== v) commit(d);
+      const { value: v, onCommit: commit } = live.current;
+      const d = el.current?.value;
+      if (d !== undefined && d !== v) commit(d);
     },
     onMouseEnter: () => setHover(true),
     onMouseLeave: () => setHover(false),
   };
-  return multiline ? (
-    <textarea ref={area} rows={2} {...common} onChange={(e) => setDraft(e.target.value)} />
-  ) : (
-    <input type="text" {...common} onChange={(e) => setDraft(e.target.value)} />
-  );
+  // The text's look and the height follow the text once per frame, however many inputs it had.
+  const onInput = () => {
+    if (fitFrame.current !== 0) return;
+    fitFrame.current = requestAnimationFrame(() => {
+      fitFrame.current = 0;
+      const e = el.current;
+      if (!e) return;
+      e.style.textRendering = textRenderingFor(e.value.length) ?? '';
+      if (multiline) fitHeight(e);
+    });
+  };
+  // A paste may bring megabytes: a long text goes in as the field's own text.
+  const edits = { onInput, onPaste: onLongPaste };
+  return multiline ? <textarea rows={2} {...common} {...edits} /> : <input type="text" {...common} {...edits} />;
+}
+
+/** A text area as high as its text. */
+function fitHeight(e: HTMLTextAreaElement): void {
+  e.style.height = 'auto';
+  e.style.height = `${e.scrollHeight}px`;
 }

@@ -110,6 +110,31 @@ describe('InlineField', () => {
   });
 });
 
+describe('InlineField with a long text', () => {
+  it('lays a long text out on the plain path and keeps typed text through redraws until it commits', () => {
+    const onCommit = vi.fn();
+    const long = 'Фокус на центр. '.repeat(70000);
+    render(<InlineField value={long} variant="notes" multiline placeholder="NOTES" onCommit={onCommit} />);
+    const area = screen.getByPlaceholderText('NOTES') as HTMLTextAreaElement;
+    expect(area.value === long).toBe(true);
+    expect(area.style.textRendering.toLowerCase()).toBe('optimizespeed');
+    fireEvent.focus(area);
+    fireEvent.input(area, { target: { value: `${long}!` } });
+    // A hover redraws the field; the element keeps its own text.
+    fireEvent.mouseEnter(area);
+    fireEvent.mouseLeave(area);
+    expect(area.value.endsWith('!')).toBe(true);
+    fireEvent.blur(area);
+    expect(onCommit).toHaveBeenCalledTimes(1);
+    expect(onCommit.mock.calls[0][0] === `${long}!`).toBe(true);
+  });
+
+  it('a short text keeps the normal rendering', () => {
+    render(<InlineField value="Warm wash" variant="notes" multiline placeholder="NOTES" onCommit={() => undefined} />);
+    expect((screen.getByPlaceholderText('NOTES') as HTMLTextAreaElement).style.textRendering).toBe('');
+  });
+});
+
 describe('ShowTab', () => {
   beforeEach(() => {
     freshPage();

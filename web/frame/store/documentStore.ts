@@ -53,7 +53,11 @@ export interface DocumentState {
   setBusy(busy: BusyStatus | null): void;
   setError(error: string | null): void;
   setNotice(notice: Notice | null): void;
-  setDocument(pkg: ShowPackage, path: string | null): void;
+  /**
+   * Puts a package in the store as a new document with empty undo; `changed`
+   * marks it as holding work no file has (a restored snapshot, an imported show).
+   */
+  setDocument(pkg: ShowPackage, path: string | null, changed?: boolean): void;
   updatePackage(edit: PackageEdit): void;
   setLocked(locked: boolean): void;
   resolveLockedEdit(choice: LockedEditChoice): void;
@@ -164,13 +168,13 @@ export const documentStore = create<DocumentState>()((set, get) => {
     setError: (error) => set({ error }),
     setNotice: (notice) => set({ notice }),
 
-    setDocument: (pkg, path) => {
+    setDocument: (pkg, path, changed = false) => {
       const held = get().pendingLockedEdit;
       generation += 1;
       set({
         pkg,
         filePath: path,
-        dirty: false,
+        dirty: changed,
         savedAt: null,
         error: null,
         notice: null,

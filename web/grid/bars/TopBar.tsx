@@ -2,7 +2,7 @@ import { memo, type CSSProperties } from 'react';
 import type { PackageMeta } from '../../document';
 import { shadowClass } from '../../styles/shadows';
 import { metaTextStyle, styleTokens as t, TILE_GAP, tileColors } from '../../styles/tokens';
-import { formatStamp, revisionLabel, UPDATE_WORD } from '../texts';
+import { formatStamp, hoverTitle, revisionLabel, UPDATE_WORD } from '../texts';
 import type { ChromeTab, EditorChrome, EditorTab } from '../types';
 import { BAR_INSET, barFontSizes, KEY_HEIGHT } from './barConstants';
 import { barClass, barStyle } from './barStyles';
@@ -107,7 +107,7 @@ function TopBarView(p: TopBarProps) {
       >
         <div
           className="qvn-bar-title"
-          title={title}
+          title={hoverTitle(title)}
           style={{
             fontSize: barFontSizes.title,
             fontWeight: 300,

@@ -2,6 +2,7 @@ import type { CSSProperties, ReactNode } from 'react';
 import { ghostTextStyle, monoFontStack } from '../../styles/tokens';
 import { tileRowStyles, tileTextStyle } from '../layout/tileLayout';
 import type { ColumnDef, GridRow, TileCell, TileField } from '../types';
+import { drawnText, hoverTitle } from '../texts';
 import { columnOf } from './gridLogic';
 
 export interface FieldView<R extends GridRow> {
@@ -32,7 +33,8 @@ export function FieldValue<R extends GridRow>({
   const value = String(col.get(row) ?? '');
   let content: ReactNode;
   if (col.renderView) content = col.renderView(row, index);
-  else if (value !== '') content = value;
+  // A cell shows a few lines: of a long text only the head is laid out.
+  else if (value !== '') content = drawnText(value);
   else content = <span style={ghostTextStyle}>{col.hint ?? col.label}</span>;
   const style: CSSProperties = {
     ...tileTextStyle(field.variant, accent),
@@ -52,8 +54,8 @@ export function FieldValue<R extends GridRow>({
       title={col.label}
       style={style}
       onClick={onClick}
-      // A text cut short shows whole in its tooltip; one that fits keeps the column's name.
-      onMouseEnter={clamped && value !== '' ? (e) => (e.currentTarget.title = isCut(e.currentTarget) ? value : col.label) : undefined}
+      // A text cut short shows in its tooltip, as much as a tooltip holds; one that fits keeps the column's name.
+      onMouseEnter={clamped && value !== '' ? (e) => (e.currentTarget.title = isCut(e.currentTarget) ? hoverTitle(value) : col.label) : undefined}
     >
       {content}
     </div>

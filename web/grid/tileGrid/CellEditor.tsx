@@ -2,6 +2,8 @@ import type { CSSProperties, FocusEvent, KeyboardEvent, Ref } from 'react';
 import { monoFontStack, styleTokens as t } from '../../styles/tokens';
 import { cellVariant, tileTextStyle } from '../layout/tileLayout';
 import type { CellVariant, ColumnDef, GridRow } from '../types';
+import { onLongPaste } from '../longPaste';
+import { textRenderingFor } from '../texts';
 import { useDraft, type DraftStore } from './draftStore';
 
 /** The editor's type is at least this large; ch and time stay at their 30 px. */
@@ -44,7 +46,7 @@ export interface CellEditorProps<R extends GridRow> {
 
 export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inputRef, onKeyDown, onBlur }: CellEditorProps<R>) {
   const text = useDraft(draft);
-  const style = editorStyle(variant, accent, !!col.mono);
+  const style = { ...editorStyle(variant, accent, !!col.mono), textRendering: textRenderingFor(text.length) };
   const common = {
     className: 'qvn-cell-editor',
     'data-qvn-col': col.key,
@@ -54,6 +56,7 @@ export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inp
     onKeyDown,
     onBlur,
     onChange: (e: { target: { value: string } }) => draft.set(e.target.value),
+    onPaste: onLongPaste,
     // A press in the editor must not start a drag or reach the cell.
     onPointerDown: (e: { stopPropagation(): void }) => e.stopPropagation(),
     onClick: (e: { stopPropagation(): void }) => e.stopPropagation(),

@@ -9,6 +9,7 @@ import { commitOpenEdits, documentStore } from '../../frame/store';
 import type { ShowPackage } from '../../document';
 import type { ColumnDef, DuplicateRule, PickerProps, TileCell, TileGridHandle } from '../types';
 import { TileGrid } from './TileGrid';
+import { DRAWN_TEXT_MAX, hoverTitle, HOVER_TITLE_MAX_CHARS } from '../texts';
 import { LayerHostContext } from '../popup/TopLayer';
 
 interface Row {
@@ -167,6 +168,35 @@ describe('rows on screen', () => {
     render(<Harness initial={[row('a', '0001', '  ')]} />);
     expect(field(0, 'note').textContent).toBe('NOTE');
     expect(field(0, 'name').textContent).toBe('  ');
+  });
+
+  it('of a megabyte it draws the head, a short hover title and the whole text in the editor', () => {
+    const long = 'Фокус на центр. Shutter cut. '.repeat(40000);
+    render(<Harness initial={[row('a', '0001', '', long)]} />);
+    const note = field(0, 'note');
+    expect(note.textContent).toBe(long.slice(0, DRAWN_TEXT_MAX));
+    // The text runs past its lines: pointing at it gives as much as a tooltip holds.
+    vi.spyOn(note, 'scrollHeight', 'get').mockReturnValue(500);
+    fireEvent.mouseEnter(note);
+    expect(note.title).toBe(hoverTitle(long));
+    expect(note.title.length).toBeLessThanOrEqual(HOVER_TITLE_MAX_CHARS + 1);
+    expect(note.title.endsWith('…')).toBe(true);
+    openField(0, 'note');
+    expect(editor()!.value === long).toBe(true);
+    expect(editor()!.style.textRendering.toLowerCase()).toBe('optimizespeed');
+  });
+
+  it('a long paste into the editor becomes its draft and is stored', () => {
+    render(<Harness initial={[row('a', '0001', '', 'x')]} />);
+    openField(0, 'note');
+    const long = 'Shutter cut on the pros. '.repeat(4000);
+    const el = editor()!;
+    el.setSelectionRange(1, 1);
+    fireEvent.paste(el, { clipboardData: { getData: (kind: string) => (kind === 'text/plain' ? long : '') } });
+    expect(el.value === `x${long}`).toBe(true);
+    expect(screen.getByTestId('picker-draft').textContent === `x${long}`).toBe(true);
+    act(() => commitOpenEdits());
+    expect(changes.at(-1)![0].note === `x${long}`).toBe(true);
   });
 });
 

@@ -1,6 +1,7 @@
 // Which Eos column feeds each passport field; the mapping lives in the import.
 import { useMemo, useState, type CSSProperties } from 'react';
 import { mangledLabelsNotice, type EosColumnStat, type EosMappedField, type EosMapping } from '../readers';
+import { hoverTitle } from '../../grid';
 import { styleTokens as t, uiFontStack } from '../../styles/tokens';
 import { HighlightedText } from './HighlightedText';
 
@@ -190,7 +191,7 @@ export function ColumnMappingTable({ columns, mapping, mangledLabels, onChange }
                   </optgroup>
                 )}
               </select>
-              <span title={samples} style={{ fontSize: 13, color: t.accTx, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>
+              <span title={hoverTitle(samples)} style={{ fontSize: 13, color: t.accTx, whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' }}>
                 {samples}
               </span>
             </div>

@@ -1,5 +1,5 @@
 import type { CSSProperties, ReactNode } from 'react';
-import { cellClass, cellStyle, tileRowStyles, tileTextStyle, type ColumnDef, type GridRow, type TileCell } from '../../grid';
+import { cellClass, cellStyle, hoverTitle, tileRowStyles, tileTextStyle, type ColumnDef, type GridRow, type TileCell } from '../../grid';
 import { ghostTextStyle, monoFontStack, styleTokens as t, TILE_HEIGHT, TILE_PADDING, tileColors } from '../../styles/tokens';
 import { fieldLabel, fieldValueText } from './unshownChanges';
 
@@ -102,7 +102,7 @@ function UnshownFields({ row, keys, accent }: { row: object; keys: readonly stri
       {keys.map((key) => {
         const value = fieldValueText(values[key]);
         return (
-          <span key={key} className="qvn-pair-field" data-qvn-field={key} title={value} style={{ display: 'flex', alignItems: 'baseline', gap: 7, minWidth: 0, maxWidth: '100%' }}>
+          <span key={key} className="qvn-pair-field" data-qvn-field={key} title={hoverTitle(value)} style={{ display: 'flex', alignItems: 'baseline', gap: 7, minWidth: 0, maxWidth: '100%' }}>
             <span style={{ fontSize: 9, letterSpacing: '0.22em', color: t.tm, whiteSpace: 'nowrap' }}>{fieldLabel(key)}</span>
             <span
               className="qvn-pair-field-value"

@@ -1,0 +1,151 @@
+// Long texts on the real program: a cell of a megabyte pointed at and opened
+// in the cell editor, and a megabyte pasted through the X clipboard into the
+// show notes, each checked on the window and in the saved file.
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import { normalizePackage, type ShowPackage } from '../../web/document';
+import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
+import { removeFolders, startApp, until, type RunningApp } from './harness';
+import { saveShot, screenPoint, xClick, xKey, xType } from './input';
+import { userWithDocuments } from './shows';
+import { prepareWindow, xdo } from './xwindow';
+
+/**
+ * How long the page may take to answer one key. Far beyond an answer on a
+ * loaded machine; a window that lays a long text out on every event or in a
+ * tooltip answers only after minutes.
+ */
+const ANSWER_GUARD_MS = 30000;
+
+const LINE = 'Фокус на центр сцены, шторки по порталу. Focus DS centre, cut off the pros. ';
+const textOf = (bytes: number) => LINE.repeat(Math.ceil(bytes / LINE.length)).slice(0, bytes);
+
+async function startWith(pkg: ShowPackage) {
+  const folders = userWithDocuments();
+  const path = join(folders.documents, 'long.tessary');
+  writeFileSync(path, (await buildPackage(normalizePackage(pkg as never), { photoSource: blobPhotoSource })).data);
+  const app = await startApp({ folders, args: [path], readySelector: null });
+  await app.waitFor(() => document.querySelector('.qvn-editor') !== null && !document.querySelector('.qvn-busy'));
+  const win = await prepareWindow(app);
+  return { app, win, path, folders };
+}
+
+function readShow(path: string): Promise<ShowPackage> {
+  const bytes = readFileSync(path);
+  return parsePackage(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength));
+}
+
+/** Saves with Ctrl+S and waits until the file on disk is a new one. */
+async function save(app: RunningApp, path: string): Promise<ShowPackage> {
+  const before = readFileSync(path);
+  await xKey(app, 'ctrl+s');
+  await app.waitFor(() => !document.querySelector('.qvn-busy') && [...document.querySelectorAll('span')].some((e) => e.textContent?.startsWith('SAVED · ')));
+  await until(() => !readFileSync(path).equals(before), 'the show to be saved');
+  return readShow(path);
+}
+
+/** The value of the element that has the keyboard: its length and its last few characters. */
+const focusedText = (app: RunningApp) =>
+  app.run(() => {
+    const a = document.activeElement as HTMLTextAreaElement | null;
+    return a && 'value' in a ? { length: a.value.length, tail: a.value.slice(-3), cls: a.className } : null;
+  });
+
+describe('long texts on the real program', () => {
+  it('a fixture FOCUS of 1 MB: pointed at, its tooltip is short and the window answers; the cell editor opens it and stores it whole', async () => {
+    const focus = textOf(1 << 20);
+    const { app, win, path, folders } = await startWith({
+      show: { title: 'Long' },
+      fixtures: [{ id: 'f1', channel: '1', dmx: '1.001', purpose: 'KEY', focus }, { id: 'f2', channel: '2', dmx: '1.002' }],
+      presets: [],
+      cues: [],
+    } as never);
+    try {
+      await app.run(() => {
+        const tab = [...document.querySelectorAll('button')].find((b) => /^FIXTURES\d*$/.test((b.textContent ?? '').trim()));
+        tab?.setAttribute('data-e2e-tab', '');
+      });
+      await xClick(app, win, '[data-e2e-tab]');
+      const cell = '[data-qvn-tile="0"] .qvn-field[data-qvn-col="focus"]';
+      // The real pointer rests on the cut-off text until the system shows its tooltip.
+      const at = await screenPoint(app, win, cell);
+      xdo(app, 'mousemove', '--sync', String(at.x), String(at.y));
+      const title = String(
+        await app.waitFor((sel: string) => {
+          const t = document.querySelector(sel)?.getAttribute('title');
+          return t && t !== 'FOCUS' ? t : null;
+        }, {}, cell),
+      );
+      expect(title.length).toBeLessThanOrEqual(301);
+      expect(title.endsWith('…')).toBe(true);
+      expect(focus.startsWith(title.slice(0, -1))).toBe(true);
+      const pid = String(app.programPid());
+      await until(() => {
+        try {
+          return xdo(app, 'search', '--onlyvisible', '--pid', pid).split('\n').filter(Boolean).length > 1;
+        } catch {
+          return false;
+        }
+      }, 'the tooltip window');
+      await saveShot(app, 'long-focus-tooltip');
+
+      // With the tooltip up, a click opens the cell editor on the whole text and a key lands in it.
+      await xClick(app, win, cell);
+      await app.waitFor(() => document.activeElement?.classList.contains('qvn-cell-editor') === true, { timeoutMs: ANSWER_GUARD_MS });
+      await xKey(app, 'ctrl+End');
+      await xType(app, 'Z');
+      await app.waitFor((n: number) => (document.activeElement as HTMLTextAreaElement).value.length === n, { timeoutMs: ANSWER_GUARD_MS }, focus.length + 1);
+      expect(await focusedText(app)).toMatchObject({ length: focus.length + 1, tail: focus.slice(-2) + 'Z' });
+      await xKey(app, 'Tab');
+      await app.waitFor(() => !document.activeElement?.classList.contains('qvn-cell-editor') || document.activeElement.getAttribute('data-qvn-col') !== 'focus');
+      const saved = await save(app, path);
+      expect(saved.fixtures[0].focus === `${focus}Z`).toBe(true);
+      expect(saved.fixtures[1].focus).toBe('');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('1 MB pasted into the show notes through the X clipboard: the keys typed after it land behind it, and the save holds it whole', async () => {
+    const big = textOf(1 << 20);
+    const { app, win, path, folders } = await startWith({ show: { title: 'Long', notes: '' }, fixtures: [], presets: [], cues: [] } as never);
+    const file = join(folders.home, 'notes.txt');
+    writeFileSync(file, big);
+    // xclip holds the X clipboard until it is ended.
+    const clip = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+    try {
+      await until(() => {
+        try {
+          return execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'TARGETS'], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().includes('UTF8_STRING');
+        } catch {
+          return false;
+        }
+      }, 'the text on the clipboard');
+      await xClick(app, win, 'textarea.qvn-show-notes');
+      await app.waitFor(() => document.activeElement?.classList.contains('qvn-show-notes') === true);
+      await xKey(app, 'ctrl+v');
+      // Keys typed right after the paste land behind it.
+      await xType(app, 'END');
+      await app.waitFor((n: number) => (document.activeElement as HTMLTextAreaElement).value.length === n, {}, big.length + 3);
+      expect(await focusedText(app)).toMatchObject({ length: big.length + 3, tail: 'END' });
+      // The field grew with the text.
+      expect(await app.run(() => (document.querySelector('textarea.qvn-show-notes') as HTMLElement).offsetHeight)).toBeGreaterThan(10000);
+      await saveShot(app, 'long-notes-pasted');
+
+      // Leaving the field stores it; the save writes it whole.
+      await xClick(app, win, 'input.qvn-show-title');
+      await app.waitFor(() => [...document.querySelectorAll('span')].some((e) => e.textContent === 'UNSAVED'));
+      const saved = await save(app, path);
+      const notes = String(saved.show.notes ?? '');
+      expect(notes.length).toBe(big.length + 3);
+      expect(notes === `${big}END`).toBe(true);
+    } finally {
+      clip.kill();
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+});
