@@ -46,10 +46,12 @@ export interface InlineFieldProps {
   variant: InlineFieldVariant;
   placeholder?: string;
   multiline?: boolean;
+  /** One line of text that wraps onto more rows when it is longer than the field, rather than being cut. */
+  wrap?: boolean;
   className?: string;
 }
 
-export function InlineField({ value, onCommit, variant, placeholder, multiline = false, className }: InlineFieldProps) {
+export function InlineField({ value, onCommit, variant, placeholder, multiline = false, wrap = false, className }: InlineFieldProps) {
   const [draft, setDraft] = useState(value);
   const [focused, setFocused] = useState(false);
   const [hover, setHover] = useState(false);
@@ -74,7 +76,7 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     if (!el) return;
     el.style.height = 'auto';
     el.style.height = `${el.scrollHeight}px`;
-  }, [draft, multiline]);
+  }, [draft, multiline, wrap]);
 
   const style: CSSProperties = {
     ...base,
@@ -97,6 +99,20 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     onMouseEnter: () => setHover(true),
     onMouseLeave: () => setHover(false),
   };
+  if (wrap) {
+    // Still one line of text: Enter breaks nothing, and pasted breaks become blanks, as in a one-line field.
+    return (
+      <textarea
+        ref={area}
+        rows={1}
+        {...common}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') e.preventDefault();
+        }}
+        onChange={(e) => setDraft(e.target.value.replace(/\r\n?|\n/g, ' '))}
+      />
+    );
+  }
   return multiline ? (
     <textarea ref={area} rows={2} {...common} onChange={(e) => setDraft(e.target.value)} />
   ) : (
