@@ -75,7 +75,8 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     const el = area.current;
     if (!el) return;
     el.style.height = 'auto';
-    el.style.height = `${el.scrollHeight}px`;
+    // The height includes the border (border-box): the text's own height and the border, so no line is cut.
+    el.style.height = `${el.scrollHeight + el.offsetHeight - el.clientHeight}px`;
   }, [draft, multiline, wrap]);
 
   const style: CSSProperties = {
