@@ -2,7 +2,8 @@
 // The help's picture of the window against the editor's real bars.
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render } from '@testing-library/react';
-import { BottomBar, SearchBar, TopBar, type EditorChrome } from '../grid';
+import { BottomBar, SearchBar, TopBar } from '../grid';
+import { testChrome } from '../grid/bars/testChrome';
 import { editorTabs } from '../editor';
 import { helpTopics, howToRecipes } from './helpContent';
 import { windowDiagramKeys, WindowDiagram } from './helpDiagrams';
@@ -10,35 +11,7 @@ import { windowDiagramKeys, WindowDiagram } from './helpDiagrams';
 afterEach(cleanup);
 
 const noop = () => {};
-const chrome: EditorChrome = {
-  title: 'Hamlet',
-  dirty: false,
-  savedAt: null,
-  meta: { modified: '2025-03-10T05:07:00.000Z', revision: 2 } as EditorChrome['meta'],
-  tabs: editorTabs.map((t) => ({ ...t, count: '' })),
-  tab: 'fixtures',
-  onTab: noop,
-  onNew: noop,
-  onOpen: noop,
-  onMerge: noop,
-  onImport: noop,
-  onHtml: noop,
-  onPrint: noop,
-  onSave: noop,
-  onSaveAs: noop,
-  canUndo: true,
-  canRedo: true,
-  onUndo: noop,
-  onRedo: noop,
-  theme: 'light',
-  onToggleTheme: noop,
-  onHelp: noop,
-  signature: 'Your name',
-  onWho: noop,
-  onHistory: noop,
-  onFeedback: noop,
-  onClose: noop,
-};
+const chrome = testChrome({ tabs: editorTabs.map((t) => ({ ...t, count: '' })), theme: 'light', signature: 'Your name' });
 const tracks = ['26px', '84px', 'minmax(170px, 250px)', 'minmax(170px, 1fr)', '160px'];
 const keyTexts = (root: Element) => [...root.querySelectorAll('button')].map((b) => (b.textContent ?? '').trim());
 
