@@ -99,14 +99,14 @@ describe('the editor as it reads', () => {
     await app.waitFor(() => !document.querySelector('[role="dialog"][aria-label="HELP"]'));
   });
 
-  it('a long show title wraps in its field and is stored whole', async () => {
+  it('a long show title is set smaller in its field to show whole, and is stored whole', async () => {
     await press('SHOW INFO');
     await click(app, win, '.qvn-show-title');
     await key(app, 'ctrl+a');
     await type(app, LONG_TITLE);
     await click(app, win, '.qvn-show-notes');
     const box = await app.waitFor(() => {
-      const el = document.querySelector<HTMLTextAreaElement>('.qvn-show-title')!;
+      const el = document.querySelector<HTMLInputElement>('input.qvn-show-title')!;
       return el.value.length > 60 && document.activeElement !== el ? { value: el.value, cut: el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1 } : null;
     });
     expect(box!.value).toBe(LONG_TITLE);

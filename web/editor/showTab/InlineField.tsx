@@ -4,6 +4,9 @@ import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from
 import { registerOpenEdit } from '../../frame/store/openEdit';
 import { metaTextStyle, styleTokens as t } from '../../styles/tokens';
 
+/** The smallest a fitted field's type is set. */
+export const FIT_LEAST_PX = 13;
+
 export type InlineFieldVariant = 'theatre' | 'title' | 'credit' | 'foot' | 'notes';
 
 const base: CSSProperties = {
@@ -46,12 +49,12 @@ export interface InlineFieldProps {
   variant: InlineFieldVariant;
   placeholder?: string;
   multiline?: boolean;
-  /** One line of text that wraps onto more rows when it is longer than the field, rather than being cut. */
-  wrap?: boolean;
+  /** A one-line field whose type is set smaller, down to FIT_LEAST_PX, so that a long text shows whole. */
+  fit?: boolean;
   className?: string;
 }
 
-export function InlineField({ value, onCommit, variant, placeholder, multiline = false, wrap = false, className }: InlineFieldProps) {
+export function InlineField({ value, onCommit, variant, placeholder, multiline = false, fit = false, className }: InlineFieldProps) {
   const [draft, setDraft] = useState(value);
   const [focused, setFocused] = useState(false);
   const [hover, setHover] = useState(false);
@@ -77,13 +80,46 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     el.style.height = 'auto';
     // The height includes the border (border-box): the text's own height and the border, so no line is cut.
     el.style.height = `${el.scrollHeight + el.offsetHeight - el.clientHeight}px`;
-  }, [draft, multiline, wrap]);
+  }, [draft, multiline]);
+
+  // A text longer than the field is set smaller until it fits; what still does not is in the tooltip.
+  const line = useRef<HTMLInputElement>(null);
+  const [fitted, setFitted] = useState<{ size: number; cut: boolean } | null>(null);
+  useLayoutEffect(() => {
+    const el = line.current;
+    if (!fit || !el) return;
+    const measure = () => {
+      el.style.fontSize = '';
+      const full = parseFloat(getComputedStyle(el).fontSize);
+      const room = el.clientWidth;
+      const wide = el.scrollWidth;
+      if (!(full > 0) || room <= 0 || wide <= room) {
+        setFitted(null);
+        el.style.fontSize = '';
+        return;
+      }
+      let size = Math.max(FIT_LEAST_PX, Math.floor(((full * room) / wide) * 10) / 10);
+      el.style.fontSize = `${size}px`;
+      while (size > FIT_LEAST_PX && el.scrollWidth > el.clientWidth) {
+        size = Math.max(FIT_LEAST_PX, size - 0.5);
+        el.style.fontSize = `${size}px`;
+      }
+      const cut = el.scrollWidth > el.clientWidth;
+      setFitted((f) => (f && f.size === size && f.cut === cut ? f : { size, cut }));
+    };
+    measure();
+    if (typeof ResizeObserver === 'undefined') return;
+    const seen = new ResizeObserver(measure);
+    seen.observe(el);
+    return () => seen.disconnect();
+  }, [fit, draft]);
 
   const style: CSSProperties = {
     ...base,
     ...inlineFieldVariants[variant],
     borderColor: focused ? t.accTx : hover ? t.line2 : 'transparent',
     background: focused ? t.bg2 : 'transparent',
+    ...(fitted ? { fontSize: fitted.size } : {}),
   };
   const common = {
     className: `qvn-inline-field qvn-inline-${variant}${className ? ` ${className}` : ''}`,
@@ -100,23 +136,9 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     onMouseEnter: () => setHover(true),
     onMouseLeave: () => setHover(false),
   };
-  if (wrap) {
-    // Still one line of text: Enter breaks nothing, and pasted breaks become blanks, as in a one-line field.
-    return (
-      <textarea
-        ref={area}
-        rows={1}
-        {...common}
-        onKeyDown={(e) => {
-          if (e.key === 'Enter') e.preventDefault();
-        }}
-        onChange={(e) => setDraft(e.target.value.replace(/\r\n?|\n/g, ' '))}
-      />
-    );
-  }
   return multiline ? (
     <textarea ref={area} rows={2} {...common} onChange={(e) => setDraft(e.target.value)} />
   ) : (
-    <input type="text" {...common} onChange={(e) => setDraft(e.target.value)} />
+    <input ref={line} type="text" {...common} title={fitted?.cut ? draft : undefined} onChange={(e) => setDraft(e.target.value)} />
   );
 }

@@ -95,19 +95,6 @@ describe('InlineField', () => {
     expect(field().value).toBe('from elsewhere');
   });
 
-  it('a wrapping field stays one line of text: Enter breaks nothing, a pasted break becomes a blank', () => {
-    const onCommit = vi.fn();
-    render(<InlineField value="" variant="title" wrap placeholder="SHOW TITLE" onCommit={onCommit} />);
-    const area = field();
-    expect(area.tagName).toBe('TEXTAREA');
-    fireEvent.focus(area);
-    const enter = fireEvent.keyDown(area, { key: 'Enter' });
-    expect(enter).toBe(false);
-    fireEvent.change(area, { target: { value: 'A Midsummer\nNight\r\nDream' } });
-    fireEvent.blur(area);
-    expect(onCommit.mock.calls).toEqual([['A Midsummer Night Dream']]);
-  });
-
   it('text still being typed is stored when a document command asks, and only once', () => {
     const onCommit = vi.fn();
     render(<Stored initial="Hamlet" onCommit={onCommit} />);
