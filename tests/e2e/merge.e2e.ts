@@ -5,7 +5,7 @@
 import { copyFileSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { normalizePackage, type ShowPackage } from '../../web/document';
+import { formatChannel, formatDmxBadge, normalizePackage, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { foreignZip } from '../../web/package/testing/samples';
 import { REPO_ROOT, removeFolders, startApp, type AppFolders, type RunningApp } from './harness';
@@ -438,6 +438,10 @@ describe('merge and import review on the real program', () => {
       await shotsInBothThemes(app, 'chooser-document');
       await pressTile(app, 'FIXTURES');
       await app.waitFor((n: number) => document.querySelector('.qvn-merge-bar') && document.querySelectorAll('.qvn-pair').length === n, {}, mine.fixtures.length);
+      // A pair heads with the channel and the address as the fixture table writes them.
+      expect(await app.run(() => (document.querySelector('.qvn-pair:nth-child(1) .qvn-pair-key')?.textContent ?? '').trim())).toBe(
+        ['CHANNEL', formatChannel(mine.fixtures[0]!.channel), formatDmxBadge(mine.fixtures[0]!.dmx)].filter((p) => p !== '').join(' '),
+      );
       await clickOn(app, '.qvn-pair:nth-child(1) .qvn-pair-row[data-mark="THEIRS"]');
       expect((await pairRows(app)).slice(0, 4)).toEqual(['MINE:false', 'THEIRS:true', 'MINE:true', 'THEIRS:false']);
       await shotsInBothThemes(app, 'review-document-fixtures');

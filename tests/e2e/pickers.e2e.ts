@@ -8,7 +8,7 @@ import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { removeFolders, sleep, startApp, type AppFolders, type RunningApp } from './harness';
 import { userWithDocuments } from './shows';
 import { markTabKey, saveShot as shot, xClick as click, xKey as key, xType as type } from './input';
-import { prepareWindow } from './xwindow';
+import { prepareWindow, xdo } from './xwindow';
 
 async function readShow(path: string): Promise<ShowPackage> {
   const bytes = readFileSync(path);
@@ -22,6 +22,30 @@ const pickerOpen = (app: RunningApp) => app.waitFor(() => document.querySelector
 const pickerClosed = (app: RunningApp) => app.waitFor(() => document.querySelector('.qvn-picker-card') === null);
 const inPicker = (sel: string) => `.qvn-picker-card ${sel}`;
 const pickerKey = (label: string) => [inPicker('button'), label] as const;
+
+/**
+ * The keys, fields and cells that lie under the error line: what a press there
+ * would reach if the line were not drawn, found at points all over it.
+ */
+const underErrorLine = (app: RunningApp) =>
+  app.run(() => {
+    const line = document.querySelector<HTMLElement>('.qvn-error-box');
+    if (!line) return ['no error line'];
+    const r = line.getBoundingClientRect();
+    line.style.visibility = 'hidden';
+    const found = new Set<string>();
+    try {
+      for (let y = r.top + 1; y < r.bottom; y += 6) {
+        for (let x = r.left + 1; x < r.right; x += 6) {
+          const hit = document.elementFromPoint(x, y)?.closest('button, input, textarea, select, a, .qvn-field');
+          if (hit) found.add(`${hit.tagName.toLowerCase()} ${(hit.textContent ?? '').trim().slice(0, 24) || hit.getAttribute('data-qvn-col') || ''}`);
+        }
+      }
+    } finally {
+      line.style.visibility = '';
+    }
+    return [...found];
+  });
 
 async function save(app: RunningApp): Promise<void> {
   await key(app, 'ctrl+s');
@@ -174,6 +198,64 @@ describe('cell pickers on the real program', () => {
       await key(app, 'Escape');
       await save(app).catch(() => undefined);
       expect((await readShow(path)).fixtures[3].channel).toBe('4');
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
+  it('after a refused DMX text the error line covers no key: APPLY applies, and a click on the line only lets it go', async () => {
+    const { app, win, path, folders } = await startWithShow(pickerShow());
+    const refusal = '".4" is not a DMX address: write the universe and the address as 1.005, 1/5 or U1/A5. The stored address is kept.';
+    const refuse = async () => {
+      await key(app, 'ctrl+a');
+      await type(app, '.4');
+      await key(app, 'Return');
+      expect(await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null)).toBe(refusal);
+    };
+    try {
+      // The smallest window, where the picker's card reaches down to the line.
+      xdo(app, 'windowsize', '--sync', win, '900', '600');
+      await app.waitFor(() => window.innerWidth === 900 && window.innerHeight === 600);
+      await tab(app, win, 'FIXTURES');
+      await click(app, win, field(2, 'dmx'));
+      await pickerOpen(app);
+      await refuse();
+      for (const theme of ['dark', 'light']) {
+        await shot(app, `refused-dmx-picker-900-${theme}`);
+        await app.run(() => (document.querySelector('button[title^="Switch to"]') as HTMLButtonElement | null)?.click());
+      }
+      expect(await underErrorLine(app)).toEqual([]);
+
+      // A click on the line lets it go: the picker and the typed text stay.
+      await click(app, win, '.qvn-error-box');
+      await app.waitFor(() => document.querySelector('.qvn-error-box') === null);
+      expect(await app.run(() => [document.querySelector('.qvn-picker-card') !== null, (document.activeElement as HTMLInputElement).value])).toEqual([true, '.4']);
+
+      // Refused again, and the picker's keys then work under the shown line.
+      await refuse();
+      await click(app, win, inPicker('[data-qvn-key="2"]'));
+      await click(app, win, inPicker('[data-qvn-field="DMX ADDRESS"]'));
+      await click(app, win, inPicker('[data-qvn-key="5"]'));
+      await click(app, win, ...pickerKey('APPLY'));
+      await pickerClosed(app);
+      expect(await app.waitFor(() => (document.querySelector('[data-qvn-tile="2"] .qvn-field[data-qvn-col="dmx"]')?.textContent ?? '').includes('U02.A005'))).toBe(true);
+      // The bars stay clear of the line as well.
+      expect(await app.run(() => document.querySelector('.qvn-error-box') !== null)).toBe(true);
+      expect(await underErrorLine(app)).toEqual([]);
+      xdo(app, 'windowsize', '--sync', win, '1280', '800');
+      await app.waitFor(() => window.innerWidth === 1280);
+      await click(app, win, field(3, 'dmx'));
+      await pickerOpen(app);
+      expect(await underErrorLine(app)).toEqual([]);
+      for (const theme of ['dark', 'light']) {
+        await shot(app, `refused-dmx-picker-1280-${theme}`);
+        await app.run(() => (document.querySelector('button[title^="Switch to"]') as HTMLButtonElement | null)?.click());
+      }
+      await key(app, 'Escape');
+      await pickerClosed(app);
+      await save(app);
+      expect((await readShow(path)).fixtures.map((f) => f.dmx)).toEqual(['1.001', '1.002', '2.005', '1.004']);
     } finally {
       await app.close();
       removeFolders(folders);

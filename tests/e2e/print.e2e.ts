@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { chromium } from 'playwright-core';
 import { makeFolders, REPO_ROOT, removeFolders, sleep, startApp, until, type AppFolders, type PageWindow, type RunningApp } from './harness';
-import { clickOn, findElement } from './input';
+import { clickOn, findElement, saveShot } from './input';
 import { showFile, userWithDocuments } from './shows';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
@@ -167,6 +167,9 @@ describe('PRINT from the editor into a PDF', () => {
     expect(execFileSync('pdfinfo', [pdf()]).toString()).toMatch(/Page size:\s+842 x 595 pts \(A4\)/);
     // What the print window shows is what must be on paper.
     await switchToWindow(app, 'print');
+    // The window is narrower than A4 landscape: on screen the sheet is drawn to fit it, cut nowhere.
+    expect(await app.waitFor(() => document.querySelector('.sheet') !== null && document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
+    await saveShot(app, 'print-window-a4-landscape');
     const shown = await sheetShown(app);
     const squashed = expectSheetOnPaper(pdf(), shown);
     expect(squashed.join('\n')).not.toContain('PRINTTOFILE');

@@ -17,7 +17,7 @@ import { useTheme } from '../frame/prefs/theme';
 import { currentIdentity, loadIdentity, saveIdentity, type Identity } from '../frame/settings/identity';
 import { documentStore, type PackageEdit } from '../frame/store/documentStore';
 import { emptyCueRow, emptyPresetRow } from '../import/readers';
-import { styleTokens as t } from '../styles/tokens';
+import { MESSAGE_ROOM, styleTokens as t } from '../styles/tokens';
 import { cueColumns, cueDuplicateRule, cueTiles } from './cueColumns';
 import { applyImportEdit, keepMineFixture, removalOf, removeFixtures, needsGroupAnswer, setList, setRowPhotos, updateFavoritesEdit, type PendingRemoval } from './edits';
 import { EntityTable, type RevealRequest } from './EntityTable';
@@ -304,7 +304,7 @@ export function EditorScreen() {
   };
 
   return (
-    <div ref={setLayerHost} className="qvn-editor" data-qvn-tab={tab} style={{ position: 'fixed', inset: 0, display: 'flex', flexDirection: 'column', background: t.bg0, color: t.tx }}>
+    <div ref={setLayerHost} className="qvn-editor" data-qvn-tab={tab} style={{ position: 'fixed', inset: 0, bottom: MESSAGE_ROOM, display: 'flex', flexDirection: 'column', background: t.bg0, color: t.tx }}>
       <LayerHostContext.Provider value={layerHost}>
         <div className="qvn-editor-content" style={{ flex: 1, minHeight: 0, overflow: 'hidden', display: 'flex', flexDirection: 'column', padding: 12 }}>
           {content}

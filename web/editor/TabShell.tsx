@@ -1,6 +1,7 @@
 // The one shell of every tab: a zoomed box holding a scroller, with the bars
 // sticky above and below the tab's content.
-import { useLayoutEffect, useRef, type ReactNode, type RefObject } from 'react';
+import { useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
+import { styleTokens as t } from '../styles/tokens';
 
 export interface TabShellProps {
   /** The table zoom; it scales bars and content together. */
@@ -57,13 +58,62 @@ function useBarsFit(scroller: RefObject<HTMLDivElement | null>, holders: RefObje
   }, [scroller]);
 }
 
+/**
+ * How far the content runs on past the scroller's right edge, in its pixels, and
+ * the width of the scroller's own vertical bar.
+ */
+function useHiddenRight(scroller: RefObject<HTMLDivElement | null>): { hidden: number; bar: number } {
+  const [state, setState] = useState({ hidden: 0, bar: 0 });
+  useLayoutEffect(() => {
+    const box = scroller.current;
+    if (!box) return;
+    const look = () => {
+      const hidden = Math.max(0, Math.floor(box.scrollWidth - box.clientWidth - box.scrollLeft));
+      const bar = box.offsetWidth - box.clientWidth;
+      setState((s) => (s.hidden === hidden && s.bar === bar ? s : { hidden, bar }));
+    };
+    look();
+    box.addEventListener('scroll', look, { passive: true });
+    const seen = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(look);
+    seen?.observe(box);
+    for (const child of Array.from(box.children)) seen?.observe(child);
+    return () => {
+      box.removeEventListener('scroll', look);
+      seen?.disconnect();
+    };
+  }, [scroller]);
+  return state;
+}
+
+const moreRightStyle: CSSProperties = {
+  position: 'absolute',
+  top: 0,
+  bottom: 0,
+  width: 26,
+  zIndex: 1,
+  // Only a sign: presses go through to the tiles under it.
+  pointerEvents: 'none',
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'flex-end',
+  background: `linear-gradient(to right, transparent, ${t.bg0})`,
+};
+const moreRightLabel: CSSProperties = { writingMode: 'vertical-rl', fontSize: 10, letterSpacing: '0.22em', color: t.tm, whiteSpace: 'nowrap', paddingRight: 4 };
+
 export function TabShell({ zoom, top, bottom, className, marks, children }: TabShellProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const above = useRef<HTMLDivElement>(null);
   const below = useRef<HTMLDivElement>(null);
   useBarsFit(scroller, [above, below]);
+  // A list wider than the window says so at its right edge: its last columns are reached by scrolling.
+  const { hidden, bar } = useHiddenRight(scroller);
   return (
-    <div className={className} {...marks} style={{ zoom, flex: '1 1 0', minHeight: 0 }}>
+    <div className={className} {...marks} style={{ zoom, flex: '1 1 0', minHeight: 0, position: 'relative' }}>
+      {hidden > 0 && (
+        <div className="qvn-more-right" style={{ ...moreRightStyle, right: bar }}>
+          <span style={moreRightLabel}>MORE TO THE RIGHT — SCROLL →</span>
+        </div>
+      )}
       {/* The scrollbar's room is kept on every tab (its track is clear), so the bars stand alike whether the content scrolls or not. */}
       <div ref={scroller} className="qvn-table-scroller" style={{ height: '100%', overflowX: 'auto', overflowY: 'scroll', display: 'flex', flexDirection: 'column' }}>
         {/* Sticky at the left too: a table wider than the window scrolls under the bars. */}

@@ -58,8 +58,12 @@ export function clampAddressField(field: AddressField, text: string): string {
 
 export function addressValues(digits: Record<AddressField, string>): { channel: string; dmx: string } {
   const channel = clampAddressField('ch', digits.ch);
-  const uni = clampAddressField('uni', digits.uni) || '1';
-  const addr = clampAddressField('dmx', digits.dmx) || '1';
+  const givenUni = clampAddressField('uni', digits.uni);
+  const givenAddr = clampAddressField('dmx', digits.dmx);
+  // A fixture that has no address keeps none: setting its channel must not patch it at 1.001.
+  if (givenUni === '' && givenAddr === '') return { channel, dmx: '' };
+  const uni = givenUni || '1';
+  const addr = givenAddr || '1';
   return { channel, dmx: normalizeDmx(formatDmxPartial(uni, addr.padStart(3, '0'))) };
 }
 

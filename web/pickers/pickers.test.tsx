@@ -50,13 +50,22 @@ describe('channel and DMX picker', () => {
     expect(h.log.previews.at(-1)).toBeNull();
   });
 
-  it('opened from DMX, the first digit replaces the universe; an empty DMX previews 1.001', () => {
+  it('opened from DMX, the first digit replaces the universe; an empty DMX previews and keeps no address', () => {
     show([{ id: 'a', channel: '3', dmx: '' }]);
     const h = openPicker({ list: 'fixtures', index: 0, column: testColumns.channel, picker: DmxColumnPicker });
-    expect(h.log.previews[0]).toMatchObject({ channel: '3', dmx: '1.001' });
+    expect(h.log.previews[0]).toMatchObject({ channel: '3', dmx: '' });
     key('2');
     apply();
     expect(h.row()).toMatchObject({ channel: '3', dmx: '2.001' });
+  });
+
+  it('a channel given to a fixture without an address leaves it without one', () => {
+    show([{ id: 'a', channel: '', dmx: '' }]);
+    const h = openPicker({ list: 'fixtures', index: 0, column: testColumns.channel, picker: ChannelColumnPicker, dup: fixtureDup });
+    key('7');
+    expect(h.log.previews.at(-1)).toMatchObject({ channel: '7', dmx: '' });
+    apply();
+    expect(h.row()).toMatchObject({ channel: '7', dmx: '' });
   });
 
   it('leaves APPLY disabled without a channel and a whole address', () => {

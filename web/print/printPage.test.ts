@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { resetHostBridge } from '../host';
 import { installFakeHost, type FakeHost } from '../host/testing/fakeHost';
 import { normalizePackage } from '../document';
-import { adoptSheet, printPaperFromAddress, printSheetParam, runPrintWindow, stripActiveMarkup, SYSTEM_PRINT_RULES } from './printPage';
+import { adoptSheet, printPaperFromAddress, printSheetParam, runPrintWindow, sheetFitZoom, stripActiveMarkup, SYSTEM_PRINT_RULES } from './printPage';
 import { renderSheetHtml } from './renderSheet';
 
 const SHEET = '/tmp/show-print-1700000000000.html';
@@ -42,6 +42,19 @@ describe('print page address', () => {
     ['', { widthMm: 297, heightMm: 210, marginMm: 12, label: 'A4 · LANDSCAPE' }],
   ])('paper of %s', (search, paper) => {
     expect(printPaperFromAddress(search)).toEqual(paper);
+  });
+});
+
+describe('the sheet on screen', () => {
+  const a4 = (widthMm: number) => ({ widthMm, heightMm: 210, marginMm: 12, label: 'A4 · LANDSCAPE' });
+  it.each([
+    // A4 landscape (1123 px and its two 14 px sides) in the 980 px print window.
+    [297, 980, 0.851],
+    [297, 1300, 1],
+    [210, 980, 1],
+    [297, 0, 1],
+  ])('a %s mm sheet in a %s px window is drawn at %s', (mm, width, zoom) => {
+    expect(sheetFitZoom(a4(mm), width)).toBe(zoom);
   });
 });
 

@@ -163,6 +163,36 @@ export function installPrintBar(onPrint: () => void, paper: SheetPaper, doc: Doc
   doc.body.appendChild(bar);
 }
 
+/** CSS pixels of a millimetre. */
+const PX_PER_MM = 96 / 25.4;
+/** The sheet's margin at each side on screen (the sheet stylesheet's 14 px). */
+const SHEET_SIDE_PX = 14;
+
+/** The screen zoom that fits a sheet of the paper's width into a window of that inner width; never enlarged. */
+export function sheetFitZoom(paper: SheetPaper, windowWidth: number): number {
+  const sheet = paper.widthMm * PX_PER_MM + 2 * SHEET_SIDE_PX;
+  if (!(windowWidth > 0) || windowWidth >= sheet) return 1;
+  return Math.floor((windowWidth / sheet) * 1000) / 1000;
+}
+
+/**
+ * On screen the sheets are drawn small enough to fit the window's width, so
+ * that none is cut at the right; the printed pages keep the paper's size.
+ */
+export function fitSheetsToWindow(paper: SheetPaper, doc: Document = document): void {
+  const win = doc.defaultView;
+  if (!win) return;
+  const style = doc.createElement('style');
+  style.id = 'qvn-print-fit';
+  doc.head.appendChild(style);
+  const fit = () => {
+    const zoom = sheetFitZoom(paper, doc.documentElement.clientWidth || win.innerWidth);
+    style.textContent = zoom < 1 ? `@media screen{.sheet{zoom:${zoom}}}` : '';
+  };
+  fit();
+  win.addEventListener('resize', fit);
+}
+
 export function showPrintRefused(doc: Document, message: string): void {
   const box = doc.createElement('div');
   box.className = 'qvn-print-refused';
@@ -204,6 +234,7 @@ export async function runPrintWindow(sheetPath: string, doc: Document = document
     printSheet(label, paper).catch((error: unknown) => showPrintRefused(doc, errorText(error)));
   };
   installPrintBar(request, paper, doc);
+  fitSheetsToWindow(paper, doc);
   // A print that fails after the hand-over is told by the shell as an event.
   const failures = subscribeHostEvent(PRINT_FAILED_EVENT, (payload) => showPrintRefused(doc, messageOf(payload)));
   await failures.ready.catch(() => undefined);

@@ -63,8 +63,8 @@ export const helpTopics: HelpTopic[] = [
         show, and eight keys: open, bring in, give out, write down.
       </P>,
       <P key="b">
-        Below it come the search strip, the list itself and the bottom bar: undo, text size, theme, this help, your signature, the edit
-        log, feedback and close.
+        Below it come the search strip, the list itself and the bottom bar: undo, text size, theme, this help, the key with your name,
+        the edit log, feedback and <K>HOME</K>, which closes the show and goes back to the opening screen.
       </P>,
     ],
   },
@@ -73,8 +73,8 @@ export const helpTopics: HelpTopic[] = [
     title: 'FOUR SECTIONS',
     body: [
       <P key="a">
-        <K>SHOW INFO</K>: title, venue, stage, premiere, running and setup time, notes and up to three poster photographs. This is the
-        cover of the exported sheet.
+        <K>SHOW INFO</K>: title, venue, stage, premiere, running and setup time, notes and the posters: three for the cover, three
+        spares. This is the cover of the exported sheet.
       </P>,
       <P key="b">
         <K>FIXTURES</K>: channel, DMX, type, brand and model, location, gel, gobo, purpose, focus.
@@ -84,7 +84,8 @@ export const helpTopics: HelpTopic[] = [
         the fixtures that belong to it, notes).
       </P>,
       <P key="d">
-        Every row of every list carries up to three photographs. The number next to a section's name is how many rows it holds.
+        Every row of every list has six photo slots: the first three go on the sheet, the other three are spares. The number next to a
+        section's name is how many rows it holds.
       </P>,
     ],
   },
@@ -94,8 +95,8 @@ export const helpTopics: HelpTopic[] = [
     body: [
       <RowDiagram key="d" />,
       <P key="a">
-        Click a cell and type. <K>+ ADD</K> appends a row, <K>DELETE</K> removes the selected ones, <K>UP</K> / <K>DOWN</K> move a row
-        inside the document.
+        Click a cell and type. <K>+ ADD FIXTURE</K> (<K>+ ADD CUE</K> and so on) appends a row, <K>✕ DELETE</K> removes the selected
+        ones, <K>UP</K> / <K>DOWN</K> move a row inside the document.
       </P>,
       <P key="b">
         Dragging a cell onto another row copies its value there — the fastest way to give twelve fixtures the same location or gel.
@@ -116,8 +117,9 @@ export const helpTopics: HelpTopic[] = [
     title: 'PHOTOGRAPHS',
     body: [
       <P key="a">
-        Every row has photo slots: drop an image file on a slot or click it to pick one; click a photo to see it large, and draw marks over
-        it with lines, arrows, ellipses and free strokes.
+        Every row has six photo slots, three for the sheet and three spares. Click a row's photo cell to open its photo panel; there{' '}
+        <K>+ ADD</K> picks an image file, and an image file dropped on the open panel, or pasted with Cmd/Ctrl+V, comes in too. Click the
+        large photo to zoom in, and <K>DRAW</K> puts marks over it: lines, arrows, ellipses and free strokes.
       </P>,
       <P key="b">
         A picture is cropped to 16∶9 when it comes in. The image file on disk is never modified: the cropped copy lives inside the show
@@ -190,8 +192,8 @@ export const helpTopics: HelpTopic[] = [
         <K>.bak</K> copy beside it; closing with unsaved changes asks first.
       </P>,
       <P key="c">
-        <K>WHO</K> is the name written into every edit, set once; <K>HISTORY</K> shows who changed which section and when, and travels
-        inside the file.
+        The key with your name in the bottom bar opens <K>WHO IS EDITING</K>: the name written into every edit, set once.{' '}
+        <K>HISTORY</K> shows who changed which section and when, and travels inside the file.
       </P>,
     ],
   },

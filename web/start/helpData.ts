@@ -28,12 +28,13 @@ export const howToRecipes: HowToArea[] = [
       ['Set the address', 'click the big number → pick CHANNEL, UNIVERSE or DMX ADDRESS → type the digits → APPLY'],
       ['Pick a type', 'click TYPE → BY TYPE → category → type → the rows below narrow it down → APPLY'],
       ['Type not in the list', 'click TYPE → CUSTOM → type it yourself → APPLY'],
-      ['Brand and model', 'click the lower line of the same tile → maker → model → APPLY'],
-      ['Gel', 'click GEL → maker (LEE, ROSCO…) → number, or search by name → APPLY'],
+      ['Brand and model', 'click the lower line of the same tile → brand → family → model → APPLY'],
+      // The picker asks for the filter number and lists every maker's filter of that number.
+      ['Gel', 'click GEL → type the filter number → pick the filter from the list → + for a second one → APPLY'],
       ['Gobo', 'click GOBO → search the whole catalogue by code or name → APPLY'],
       ['Location', 'click LOCATION → bar or position → number → APPLY'],
       ['Purpose and focus', 'click the text and type: purpose on the top line, focus below'],
-      ['Keep one for later', 'in the picker → ★ ADD TO FAVORITES; it comes back under FAVORITE'],
+      ['Keep one for later', 'in the picker → ADD FAVORITE; it comes back under the picker\'s favourites key (FAVORITE, GEL FAV…)'],
     ],
   },
   {
@@ -49,9 +50,9 @@ export const howToRecipes: HowToArea[] = [
   {
     area: 'EVERY LIST',
     items: [
-      // The crop step crops and applies; it has no exposure, contrast or warmth.
-      ['Photographs', 'drop an image on a slot, or click it → crop 16∶9 → APPLY'],
-      ['Mark up a photo', 'click a photo → DRAW → colour, thickness → drag on the frame → DONE (Esc)'],
+      // The crop step crops and applies; it has no exposure, contrast or warmth. Only the open photo panel takes a dropped picture.
+      ['Photographs', 'click the row\'s photo cell → + ADD, or drop an image on the open panel → crop 16∶9 → APPLY'],
+      ['Mark up a photo', 'click the row\'s photo cell → DRAW → colour, thickness → drag on the frame → DONE (Esc)'],
       ['Line, arrow, ellipse', 'in DRAW click the shape key (next to thickness) until it shows the one you need'],
       ['Straight or round', 'hold Shift: hand → straight line, line and arrow → 15° steps, ellipse → circle'],
       ['Straighten by hand', 'with the hand pen, stop at the end of the stroke for half a second — it becomes a line or an ellipse'],
@@ -59,14 +60,14 @@ export const howToRecipes: HowToArea[] = [
       ['Reorder', 'select a row → UP / DOWN'],
       ['Find something', 'type into SEARCH — it looks at every column of the section'],
       ['Sort the view', 'SORT → column; press the same column again to reverse; IN ORDER puts it back'],
-      ['Delete rows', 'select them → × DELETE'],
+      ['Delete rows', 'select them → ✕ DELETE'],
     ],
   },
   {
     area: 'THE SHOW',
     items: [
       ['Title, venue, credits', 'SHOW INFO → click any line and type'],
-      ['Poster', 'SHOW INFO → click the wide frame → up to three posters'],
+      ['Poster', 'SHOW INFO → click the wide frame → three posters for the cover, three spares'],
       ['Notes for the next person', 'SHOW INFO → NOTES'],
       ['Sign your edits', 'the name key in the bottom bar → your name and this computer'],
     ],

@@ -59,11 +59,32 @@ function Caption({ x, y, text, size = 4.4 }: { x: number; y: number; text: strin
 
 const range = (n: number) => Array.from({ length: n }, (_, i) => i);
 
+/**
+ * The keys the window diagram draws, as the editor's bars label them (the
+ * signature key reads the user's name, the zoom key its percentage).
+ */
+export const windowDiagramKeys = {
+  tabs: ['SHOW INFO', 'CUES', 'PRESETS', 'GROUPS', 'FIXTURES'],
+  upper: ['NEW', 'MERGE', 'EXPORT HTML', 'SAVE'],
+  lower: ['OPEN', 'IMPORT', 'PRINT', 'SAVE AS'],
+  search: ['SORT', '+ ADD FIXTURE', '✕ DELETE', 'UP', 'DOWN'],
+  bottomLeft: ['UNDO', 'REDO', 'A−', '110%', 'A+', '☾', '?'],
+  bottomRight: ['YOUR NAME', 'HISTORY', 'FEEDBACK', 'HOME'],
+} as const;
+
+// x and width of SORT, + ADD, ✕ DELETE, UP and DOWN in the search strip.
+const searchKeyPlaces: [number, number][] = [
+  [126, 30],
+  [160, 54],
+  [218, 30],
+  [251, 15],
+  [268, 15],
+];
+
 export function WindowDiagram() {
-  const keys = [
-    ['NEW', 'MERGE', 'HTML', 'SAVE'],
-    ['OPEN', 'IMPORT', 'PDF', 'SAVE AS'],
-  ];
+  const k = windowDiagramKeys;
+  // A label longer than its key is set smaller, so that it stays inside it.
+  const fit = (label: string, size: number, width: number) => Math.min(size, width / (label.length * 0.7));
   return (
     <HelpDiagramFrame viewBox="0 0 320 152">
       <DiagramTile x={4} y={4} w={312} h={40} tone="bar" />
@@ -73,17 +94,18 @@ export function WindowDiagram() {
       <text x={12} y={28} fill={helpDiagramTones.dim} fontSize={4.6}>
         31.08 · 19:40 · UPDATE 2 · SAVED
       </text>
-      {['SHOW', 'FIX', 'PRE', 'CUE'].map((l, i) => (
-        <DiagramTile key={l} x={12 + 40 * i} y={32} w={37} h={9} label={l} size={4.4} />
+      {k.tabs.map((l, i) => (
+        <DiagramTile key={l} x={12 + 34 * i} y={32} w={32} h={9} label={l} size={fit(l, 4.4, 30)} />
       ))}
-      {keys.map((row, r) =>
-        row.map((l, i) => <DiagramTile key={l} x={182 + 34 * i} y={r === 0 ? 9 : 24} w={31} h={12} label={l} size={4.4} />),
+      {[k.upper, k.lower].map((row, r) =>
+        row.map((l, i) => <DiagramTile key={l} x={182 + 34 * i} y={r === 0 ? 9 : 24} w={31} h={12} label={l} size={fit(l, 4.4, 29)} />),
       )}
       <DiagramTile x={4} y={48} w={312} h={14} tone="bar" />
-      <DiagramTile x={12} y={51} w={120} h={8} label="SEARCH" size={4.4} />
-      <DiagramTile x={136} y={51} w={30} h={8} label="SORT" size={4.4} />
-      <DiagramTile x={248} y={51} w={30} h={8} label="+ ADD" size={4.4} />
-      <DiagramTile x={282} y={51} w={30} h={8} label="DEL" size={4.4} />
+      <DiagramTile x={12} y={51} w={110} h={8} label="SEARCH…" size={4.4} />
+      {k.search.map((l, i) => {
+        const [x, w] = searchKeyPlaces[i];
+        return <DiagramTile key={l} x={x} y={51} w={w} h={8} label={l} size={fit(l, 4.4, w - 2)} />;
+      })}
       {range(3).map((i) => (
         <g key={i}>
           <DiagramTile x={4} y={66 + 22 * i} w={312} h={20} />
@@ -96,11 +118,11 @@ export function WindowDiagram() {
         </g>
       ))}
       <DiagramTile x={4} y={134} w={312} h={14} tone="bar" />
-      {['UNDO', 'REDO', 'A−', '110%', 'A+', '☾', '?'].map((l, j) => (
+      {k.bottomLeft.map((l, j) => (
         <DiagramTile key={l} x={12 + 20 * j} y={137} w={18} h={8} label={l} size={4} />
       ))}
-      {['WHO', 'HISTORY', 'FEEDBACK', 'CLOSE'].map((l, j) => (
-        <DiagramTile key={l} x={182 + 34 * j} y={137} w={31} h={8} label={l} size={4} />
+      {k.bottomRight.map((l, j) => (
+        <DiagramTile key={l} x={182 + 34 * j} y={137} w={31} h={8} label={l} size={fit(l, 4, 29)} />
       ))}
     </HelpDiagramFrame>
   );
@@ -112,7 +134,7 @@ export function RowDiagram() {
     ['TYPE / BRAND', 69],
     ['LOCATION', 136],
     ['GEL / GOBO', 188],
-    ['UP TO 3 PHOTOS', 265],
+    ['PHOTOS 1–3 · 4–6 SPARE', 265],
   ];
   return (
     <HelpDiagramFrame viewBox="0 0 320 74">

@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { monoFontStack, styleTokens as t } from '../styles/tokens';
+import { MESSAGE_ROOM, monoFontStack, styleTokens as t } from '../styles/tokens';
 
 export const START_COLUMN_WIDTH = 420;
 
@@ -13,7 +13,7 @@ const key: CSSProperties = {
 };
 
 export const startScreenStyles = {
-  screen: { position: 'fixed', inset: 0, overflow: 'auto', padding: 24, boxSizing: 'border-box', background: t.bg0, color: t.tx },
+  screen: { position: 'fixed', inset: 0, bottom: MESSAGE_ROOM, overflow: 'auto', padding: 24, boxSizing: 'border-box', background: t.bg0, color: t.tx },
   column: {
     minHeight: '100%',
     display: 'flex',

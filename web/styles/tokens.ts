@@ -82,6 +82,14 @@ export const primaryButtonStyle: CSSProperties = {
   color: styleTokens.tx,
 };
 
+/**
+ * The strip at the window's bottom that the error or notice line takes while
+ * one is shown (0 otherwise): screens and popups with keys end above it, so the
+ * line covers nothing that can be pressed.
+ */
+export const MESSAGE_ROOM = 'var(--qvn-message-room, 0px)';
+export const MESSAGE_ROOM_VAR = '--qvn-message-room';
+
 export const TILE_PADDING = 5;
 export const TILE_GAP = 5;
 export const TILE_MARGIN = 2;

@@ -2,8 +2,11 @@
 // focus (or a document command asking first) stores it.
 import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { registerOpenEdit } from '../../frame/store/openEdit';
-import { onLongPaste, textRenderingFor } from '../../grid';
+import { hoverTitle, onLongPaste, textRenderingFor } from '../../grid';
 import { metaTextStyle, styleTokens as t } from '../../styles/tokens';
+
+/** The smallest a fitted field's type is set. */
+export const FIT_LEAST_PX = 13;
 
 export type InlineFieldVariant = 'theatre' | 'title' | 'credit' | 'foot' | 'notes';
 
@@ -47,10 +50,12 @@ export interface InlineFieldProps {
   variant: InlineFieldVariant;
   placeholder?: string;
   multiline?: boolean;
+  /** A one-line field whose type is set smaller, down to FIT_LEAST_PX, so that a long text shows whole. */
+  fit?: boolean;
   className?: string;
 }
 
-export function InlineField({ value, onCommit, variant, placeholder, multiline = false, className }: InlineFieldProps) {
+export function InlineField({ value, onCommit, variant, placeholder, multiline = false, fit = false, className }: InlineFieldProps) {
   const [focused, setFocused] = useState(false);
   const [hover, setHover] = useState(false);
   // The draft is the element's own text. A keystroke then redraws nothing and
@@ -60,6 +65,31 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
   const live = useRef({ value, onCommit });
   live.current = { value, onCommit };
   const fitFrame = useRef(0);
+  const [fitted, setFitted] = useState<{ size: number; title?: string } | null>(null);
+
+  // A text longer than the one-line field is set smaller until it fits; what still does not is in the tooltip.
+  const fitType = () => {
+    const e = el.current;
+    if (!fit || multiline || !e) return;
+    e.style.fontSize = '';
+    const full = parseFloat(getComputedStyle(e).fontSize);
+    const room = e.clientWidth;
+    const wide = e.scrollWidth;
+    if (!(full > 0) || room <= 0 || wide <= room) {
+      setFitted(null);
+      return;
+    }
+    let size = Math.max(FIT_LEAST_PX, Math.floor(((full * room) / wide) * 10) / 10);
+    e.style.fontSize = `${size}px`;
+    while (size > FIT_LEAST_PX && e.scrollWidth > e.clientWidth) {
+      size = Math.max(FIT_LEAST_PX, size - 0.5);
+      e.style.fontSize = `${size}px`;
+    }
+    const title = e.scrollWidth > e.clientWidth ? hoverTitle(e.value) : undefined;
+    setFitted((f) => (f && f.size === size && f.title === title ? f : { size, title }));
+  };
+  const fitTypeNow = useRef(fitType);
+  fitTypeNow.current = fitType;
 
   // Without the focus the field shows the stored text: undo, a merge or another document show at once.
   // Only here is the element's text set: React given a value or a default would write it again on
@@ -73,7 +103,16 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
       e.value = value;
     }
     if (multiline && (stale || e.style.height === '')) fitHeight(e);
-  }, [value, focused, multiline]);
+    if (stale || fit) fitTypeNow.current();
+  }, [value, focused, multiline, fit]);
+
+  useLayoutEffect(() => {
+    const e = el.current;
+    if (!fit || multiline || !e || typeof ResizeObserver === 'undefined') return;
+    const seen = new ResizeObserver(() => fitTypeNow.current());
+    seen.observe(e);
+    return () => seen.disconnect();
+  }, [fit, multiline]);
 
   useEffect(() => () => cancelAnimationFrame(fitFrame.current), []);
 
@@ -92,6 +131,7 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     ...inlineFieldVariants[variant],
     borderColor: focused ? t.accTx : hover ? t.line2 : 'transparent',
     background: focused ? t.bg2 : 'transparent',
+    ...(fitted ? { fontSize: fitted.size } : {}),
   };
   const common = {
     ref: el,
@@ -118,15 +158,16 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
       if (!e) return;
       e.style.textRendering = textRenderingFor(e.value.length) ?? '';
       if (multiline) fitHeight(e);
+      else fitTypeNow.current();
     });
   };
   // A paste may bring megabytes: a long text goes in as the field's own text.
   const edits = { onInput, onPaste: onLongPaste };
-  return multiline ? <textarea rows={2} {...common} {...edits} /> : <input type="text" {...common} {...edits} />;
+  return multiline ? <textarea rows={2} {...common} {...edits} /> : <input type="text" {...common} {...edits} title={fitted?.title} />;
 }
 
-/** A text area as high as its text. */
+/** A text area as high as its text; the height includes the border (border-box), so no line is cut. */
 function fitHeight(e: HTMLTextAreaElement): void {
   e.style.height = 'auto';
-  e.style.height = `${e.scrollHeight}px`;
+  e.style.height = `${e.scrollHeight + e.offsetHeight - e.clientHeight}px`;
 }

@@ -94,7 +94,7 @@ export function ShowTab({ pkg, updatePackage, chrome }: ShowTabProps) {
             <div className={tileShadow()} style={{ ...brightTile, padding: '10px 10px 12px', display: 'flex', flexDirection: 'column', gap: 10 }}>
               <div style={{ display: 'flex', flexDirection: 'column', alignItems: 'center' }}>
                 <InlineField {...field('theater')} variant="theatre" placeholder="THEATER" className="qvn-show-theater" />
-                <InlineField {...field('title')} variant="title" placeholder="SHOW TITLE" className="qvn-show-title" />
+                <InlineField {...field('title')} variant="title" fit placeholder="SHOW TITLE" className="qvn-show-title" />
               </div>
               <Poster pkg={pkg} onOpen={() => setPanelOpen(true)} />
               <div style={{ display: 'grid', gridTemplateColumns: 'repeat(3, 1fr)', rowGap: 10, columnGap: 4 }}>

@@ -1,8 +1,10 @@
+import { useLayoutEffect, useRef, type RefObject } from 'react';
+import { MESSAGE_ROOM_VAR } from '../../styles/tokens';
 import type { BusyStatus, Notice } from '../store/types';
 import { documentStore } from '../store/documentStore';
 import { busyCardHoldStore } from '../store/busyCardHold';
 import { unsavedPromptStore } from '../store/unsavedPromptStore';
-import { rootOverlayStyles as s } from './rootOverlayStyles';
+import { MESSAGE_GAP, rootOverlayStyles as s } from './rootOverlayStyles';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 
 /** Covers the window for the pointer while a long operation runs; keys still reach the page. */
@@ -27,17 +29,42 @@ export function BusyOverlay({ busy }: { busy: BusyStatus }) {
   );
 }
 
+/** Keeps the room the box takes at the window's bottom in MESSAGE_ROOM while it is shown. */
+function useMessageRoom(box: RefObject<HTMLDivElement | null>): void {
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    const root = document.documentElement.style;
+    const note = () => root.setProperty(MESSAGE_ROOM_VAR, `${Math.ceil(el.getBoundingClientRect().height) + 2 * MESSAGE_GAP}px`);
+    note();
+    const watch = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(note);
+    watch?.observe(el);
+    return () => {
+      watch?.disconnect();
+      root.removeProperty(MESSAGE_ROOM_VAR);
+    };
+  }, [box]);
+}
+
+// A press on the box keeps the focus where it is: an open edit under a picker
+// would otherwise lose it, commit and close, and the click would act twice.
+const keepFocus = (e: { preventDefault(): void }) => e.preventDefault();
+
 export function ErrorBox({ text, onDismiss }: { text: string; onDismiss: () => void }) {
+  const box = useRef<HTMLDivElement>(null);
+  useMessageRoom(box);
   return (
-    <div className="qvn-error-box" role="alert" title="Click to dismiss" style={s.error} onClick={onDismiss}>
+    <div ref={box} className="qvn-error-box" role="alert" title="Click to dismiss" style={s.error} onMouseDown={keepFocus} onClick={onDismiss}>
       {text}
     </div>
   );
 }
 
 export function NoticeBox({ notice, onDismiss }: { notice: Notice; onDismiss: () => void }) {
+  const box = useRef<HTMLDivElement>(null);
+  useMessageRoom(box);
   return (
-    <div className="qvn-notice-box" role="status" title="Click to dismiss" style={s.notice} onClick={onDismiss}>
+    <div ref={box} className="qvn-notice-box" role="status" title="Click to dismiss" style={s.notice} onMouseDown={keepFocus} onClick={onDismiss}>
       <div className="qvn-notice-title" style={s.noticeTitle}>
         {notice.title}
       </div>

@@ -1,12 +1,14 @@
 import type { CSSProperties } from 'react';
 import { primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 
+/** The error and notice boxes' distance from the window's edges, and from what lies above them. */
+export const MESSAGE_GAP = 16;
 
 const box: CSSProperties = {
   position: 'fixed',
-  left: 16,
-  right: 16,
-  bottom: 16,
+  left: MESSAGE_GAP,
+  right: MESSAGE_GAP,
+  bottom: MESSAGE_GAP,
   borderRadius: t.r,
   padding: '10px 14px',
   zIndex: 101,

@@ -46,7 +46,7 @@ describe('PopupFrame', () => {
     const card = container.querySelector<HTMLElement>('.qvn-popup-card')!;
     expect(card.style.width).toBe('500px');
     expect(card.style.maxWidth).toBe('94vw');
-    expect(card.style.maxHeight).toBe('80vh');
+    expect(card.style.maxHeight).toBe('min(80vh, calc(92vh - var(--qvn-message-room, 0px)))');
     expect(container.querySelector<HTMLElement>('.qvn-popup-body')!.style.zoom).toBe('1.5');
     expect(container.querySelector<HTMLElement>('.qvn-popup-footer')!.style.zoom).toBe('1.5');
     expect(screen.getByText('T').parentElement!.style.zoom).toBe('');

@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { styleTokens as t, uiFontStack } from '../../styles/tokens';
+import { MESSAGE_ROOM, styleTokens as t, uiFontStack } from '../../styles/tokens';
 import { LAYERS } from '../layers';
 
 const toolKey: CSSProperties = {
@@ -29,7 +29,7 @@ export const popupStyles = {
   },
   card: {
     maxWidth: '94vw',
-    maxHeight: '80vh',
+    maxHeight: `min(80vh, calc(92vh - ${MESSAGE_ROOM}))`,
     display: 'flex',
     flexDirection: 'column',
     background: t.bg1,

@@ -50,6 +50,7 @@ export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inp
   const common = {
     className: 'qvn-cell-editor',
     'data-qvn-col': col.key,
+    'data-qvn-variant': cellVariant(variant),
     value: text,
     placeholder: col.label,
     style,

@@ -3,7 +3,7 @@ import { useStore } from 'zustand';
 import type { Favorites } from '../../document';
 import { uiPrefsStore } from '../../frame/prefs';
 import { shadowClass } from '../../styles/shadows';
-import { monoFontStack, styleTokens as t, tileColors } from '../../styles/tokens';
+import { MESSAGE_ROOM, monoFontStack, styleTokens as t, tileColors } from '../../styles/tokens';
 import { LAYERS } from '../layers';
 import { TopLayer } from '../popup/TopLayer';
 import { tileTextStyle } from '../layout/tileLayout';
@@ -184,7 +184,8 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
             aria-label={p.col.label}
             style={{
               width: p.col.pickerWidth ?? PICKER_WIDTH,
-              maxHeight: `${92 / zoom}vh`,
+              // Above the error line too: a press meant for a key of the footer must reach it.
+              maxHeight: `calc((92vh - ${MESSAGE_ROOM}) / ${zoom})`,
               maxWidth: `${94 / zoom}vw`,
               zoom,
               display: 'flex',

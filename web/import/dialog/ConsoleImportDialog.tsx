@@ -4,7 +4,7 @@
 import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import type { ShowPackage } from '../../document';
 import { shadowClass } from '../../styles/shadows';
-import { monoFontStack, primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
+import { MESSAGE_ROOM, monoFontStack, primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 import { pickConsoleExportFile, readConsoleExportFile } from '../consoleFile';
 import { applyImport, groupSummaryLines, notInFileText, repeatedKeysText, type ImportSummary, type SectionStats } from '../merge';
 import { buildEosExportGuide, buildMaExportGuide, ENCODING_HINT_WORDS, remapEosColumns, undecodableText, type ExportGuide, type GuideLine, type ParsedImport } from '../readers';
@@ -52,7 +52,7 @@ const s = {
   place: { position: 'absolute', left: '50%', top: '8vh', transform: 'translateX(-50%)' },
   card: {
     maxWidth: '94vw',
-    maxHeight: '84vh',
+    maxHeight: `min(84vh, calc(92vh - ${MESSAGE_ROOM}))`,
     display: 'flex',
     flexDirection: 'column',
     background: t.bg1,

@@ -56,8 +56,11 @@ describe('reportSection and pairKeyLabel', () => {
   });
 
   it.each([
-    [{ channel: '12', dmx: '1.001' }, '012 1.001'],
-    [{ channel: '0012', dmx: '2/17' }, '012 2.017'],
+    // The address as the fixture table's cell writes it.
+    [{ channel: '12', dmx: '1.286' }, '012 U01.A286'],
+    [{ channel: '0012', dmx: '2/17' }, '012 U02.A017'],
+    [{ channel: '', dmx: '12.5' }, '··· U12.A005'],
+    [{ channel: '7', dmx: '' }, '007'],
     [{ channel: '', dmx: '', number: '4' }, '—'],
     [{ number: ' Q 12.5 ' }, '12.5'],
     [{ number: 'q3' }, '3'],

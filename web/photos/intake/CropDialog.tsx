@@ -1,7 +1,7 @@
 // The "CROP 16∶9" step: the user zooms and pans the picture behind a 16:9 frame.
 // It shows the decoded picture itself (its canvas), so what is cut is what was shown.
 import { useCallback, useEffect, useLayoutEffect, useRef, type CSSProperties } from 'react';
-import { primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
+import { MESSAGE_ROOM, primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 import { LAYERS } from '../../grid';
 import type { CropRect, DecodedPicture } from './pictureIntake';
 import { usePanZoom } from './usePanZoom';
@@ -28,6 +28,7 @@ export const cropDialogStyles = {
   backdrop: {
     position: 'fixed',
     inset: 0,
+    bottom: MESSAGE_ROOM,
     background: 'rgba(0,0,0,0.88)',
     display: 'flex',
     alignItems: 'center',
