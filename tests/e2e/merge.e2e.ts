@@ -636,7 +636,7 @@ describe('merge and import review on the real program', () => {
       }));
       expect(review.bar).toContain('+3NEW FIXTURES WILL BE ADDED·2CHANGED BY THE CONSOLE·2TAKEN FROM CONSOLE·2NOT IN THE FILE, KEPT');
       expect(review.head).toBe('2 FIXTURES OF THIS SHOW ARE NOT IN THE CONSOLE FILE' + 'MERGE KEEPS THEM — DELETE BY HAND WHAT THE RIG NO LONGER HAS');
-      expect(review.rows).toEqual(['CHANNEL 008 1.008', 'CHANNEL 4012 8.012']);
+      expect(review.rows).toEqual(['CHANNEL 008 U01.A008', 'CHANNEL 4012 U08.A012']);
       await shotsInBothThemes(app, 'review-not-in-file');
       // The chooser counts them under the FIXTURES tile.
       await press(app, 'SECTION…', '.qvn-merge-bar');

@@ -261,7 +261,7 @@ describe('MergePairsList', () => {
     const block = document.querySelector<HTMLElement>('.qvn-not-in-file')!;
     expect(within(block).getByText('2 FIXTURES OF THIS SHOW ARE NOT IN THE CONSOLE FILE')).toBeTruthy();
     expect(within(block).getByText('MERGE KEEPS THEM — DELETE BY HAND WHAT THE RIG NO LONGER HAS')).toBeTruthy();
-    expect([...block.querySelectorAll('.qvn-not-in-file-row')].map((e) => e.textContent)).toEqual(['CHANNEL 008 1.008', 'CHANNEL 4012 ·.···']);
+    expect([...block.querySelectorAll('.qvn-not-in-file-row')].map((e) => e.textContent)).toEqual(['CHANNEL 008 U01.A008', 'CHANNEL 4012']);
   });
 
   it('the console names its side CONSOLE and asks its own question', () => {
