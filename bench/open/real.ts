@@ -3,8 +3,9 @@
 // program's own empty start (exec to the start screen's first paint) and
 // `unzip -p` of the same file, all in one run and alternating, so each sees
 // the same machine. Then the FIXTURES tab, to its first rows' photos painted,
-// beside a plain list of the same rows and photos in the same web view. Two shows: the touring show (2,000 fixtures, 1,200 real
-// JPEGs) and the 300 MB show of the SAVE bench. Beside each figure the peak
+// beside a plain list of the same rows and photos in the same web view. Two
+// shows: the touring show (2,000 fixtures, 1,200 real JPEGs) and the 300 MB
+// show of the SAVE bench. Beside each figure the peak
 // resident memory of the program's process tree, above an idle start.
 import { spawnSync, type ChildProcess } from 'node:child_process';
 import { copyFileSync, linkSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
