@@ -2,16 +2,18 @@
 // exec to the editor painted with the photos it shows decoded, beside the
 // program's own empty start (exec to the start screen's first paint) and
 // `unzip -p` of the same file, all in one run and alternating, so each sees
-// the same machine. Two shows: the touring show (2,000 fixtures, 1,200 real
-// JPEGs) and the 300 MB show of the SAVE bench. Beside each figure the peak
+// the same machine. Then the FIXTURES tab, to its first rows' photos painted,
+// beside a plain list of the same rows and photos in the same web view. Two
+// shows: the touring show (2,000 fixtures, 1,200 real JPEGs) and the 300 MB
+// show of the SAVE bench. Beside each figure the peak
 // resident memory of the program's process tree, above an idle start.
 import { spawnSync, type ChildProcess } from 'node:child_process';
-import { copyFileSync, linkSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { copyFileSync, linkSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { basename, join } from 'node:path';
 import { freshHome, sleep, startDriver, startXvfb, wd } from '../lib/webdriver.mjs';
 import { median } from '../lib/stats.mjs';
-import { largeShowFile, TOURING_FIXTURES, TOURING_PHOTOS, touringShowFile } from '../lib/touringShow';
+import { largeShowFile, TOURING_FIXTURES, TOURING_PHOTOS, touringPhotos, touringShowFile } from '../lib/touringShow';
 import { mib, sampleTreeRss, treeRss } from '../lib/treeMemory';
 import { BINARY } from '../../tests/e2e/harness';
 
@@ -64,6 +66,64 @@ const WATCH = `const done = arguments[arguments.length - 1];
   };
   check();`;
 
+// The floor of the FIXTURES view: the rows the program showed in view, as a
+// plain list over the page in the same web view, with the same photos as
+// image elements of the size the program drew them. Set up before the timed
+// call with the photos' bytes in the page's memory (as the program holds
+// them); the call makes their byte objects and images and answers once every
+// picture is decoded and its frame painted.
+const PLAIN_LIST_SETUP = `const [rows] = arguments;
+  const held = rows.map((r) => ({ ...r, photos: r.photos.map((p) => ({ ...p, bytes: Uint8Array.from(atob(p.base64), (c) => c.charCodeAt(0)) })) }));
+  window.__benchPlainList = () => new Promise((done) => {
+    const box = document.createElement('div');
+    box.id = 'bench-plain-list';
+    box.style.cssText = 'position:fixed;inset:0;overflow:auto;z-index:5000;background:#111;color:#eee;font:14px sans-serif';
+    const images = [];
+    for (const r of held) {
+      const row = document.createElement('div');
+      row.style.cssText = 'display:flex;gap:8px;align-items:center;padding:4px 8px;border-bottom:1px solid #333';
+      for (const t of r.texts) {
+        const s = document.createElement('span');
+        s.textContent = t;
+        row.appendChild(s);
+      }
+      for (const p of r.photos) {
+        const img = new Image(p.width, p.height);
+        img.src = URL.createObjectURL(new Blob([p.bytes], { type: 'image/jpeg' }));
+        images.push(img);
+        row.appendChild(img);
+      }
+      box.appendChild(row);
+    }
+    document.body.appendChild(box);
+    Promise.all(images.map((i) => i.decode().catch(() => undefined))).then(() =>
+      requestAnimationFrame((t) => done({ at: performance.timeOrigin + t, already: false, pictures: images.length })));
+  });
+  return null;`;
+
+// What the program's FIXTURES view shows in view: per row its index, texts and pictures' sizes (CSS px), by photo column.
+const ROWS_IN_VIEW = `const inView = (el) => {
+    const r = el.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 && r.bottom > 0 && r.right > 0 && r.top < innerHeight && r.left < innerWidth;
+  };
+  const rows = new Map();
+  for (const cell of document.querySelectorAll('[data-qvn-row]')) {
+    if (!inView(cell)) continue;
+    const i = Number(cell.getAttribute('data-qvn-row'));
+    const row = rows.get(i) ?? { row: i, texts: [], pictures: [] };
+    rows.set(i, row);
+    const imgs = Array.from(cell.querySelectorAll('img')).filter(inView);
+    if (imgs.length) for (const img of imgs) row.pictures.push({ width: Math.round(img.getBoundingClientRect().width), height: Math.round(img.getBoundingClientRect().height) });
+    else if (cell.textContent.trim()) row.texts.push(cell.textContent.trim());
+  }
+  return [...rows.values()].sort((a, b) => a.row - b.row);`;
+
+interface RowInView {
+  row: number;
+  texts: string[];
+  pictures: { width: number; height: number }[];
+}
+
 interface Watched {
   error?: string;
   at: number;
@@ -83,6 +143,9 @@ interface OpenRun {
   openPeak: number;
   peak: number;
   fixtures: number;
+  /** The plain list of the rows and photos FIXTURES showed in view, in the same web view. */
+  plainList?: number;
+  plainPictures?: number;
   already: boolean;
   pictures: number;
 }
@@ -110,8 +173,14 @@ async function stopDriver(driver: ChildProcess): Promise<void> {
   });
 }
 
-/** One start of the program: empty (no show) or with the show as its start-up file. */
-async function once(display: string, show: Show | undefined, idle: { rss: number }): Promise<OpenRun> {
+/** The photos of one row as the touring show laid them out: the poster first, then one on every fixture and a second on every other one. */
+function touringPhotoFiles(row: number): string[] {
+  const first = 1 + row + Math.ceil(row / 2);
+  return (row % 2 === 0 ? [first, first + 1] : [first]).filter((i) => i < TOURING_PHOTOS).map((i) => join(touringPhotos(), `${i}.jpg`));
+}
+
+/** One start of the program: empty (no show) or with the show as its start-up file; `plain` times the FIXTURES floor too. */
+async function once(display: string, show: Show | undefined, idle: { rss: number }, plain = false): Promise<OpenRun> {
   const user = userWith(display, show);
   const { base, driver } = await startDriver(user.env);
   const memory = sampleTreeRss(driver.pid!);
@@ -146,8 +215,24 @@ async function once(display: string, show: Show | undefined, idle: { rss: number
     if (t.error) throw new Error(`the fixture list did not get there: ${t.error}`);
     await sleep(300);
     const peak = memory.stop();
+    let plainList: number | undefined;
+    let plainPictures: number | undefined;
+    if (plain) {
+      const inView = (await wd(base, 'POST', `${session}/execute/sync`, { script: ROWS_IN_VIEW, args: [] })) as RowInView[];
+      const rows = inView.map((r) => {
+        const files = touringPhotoFiles(r.row);
+        if (files.length < r.pictures.length) throw new Error(`row ${r.row} shows ${r.pictures.length} pictures, the show has ${files.length}`);
+        return { texts: r.texts, photos: r.pictures.map((size, k) => ({ ...size, base64: readFileSync(files[k]).toString('base64') })) };
+      });
+      await wd(base, 'POST', `${session}/execute/sync`, { script: PLAIN_LIST_SETUP, args: [rows] });
+      await sleep(300);
+      const p0 = now();
+      const f = (await wd(base, 'POST', `${session}/execute/async`, { script: 'window.__benchPlainList().then(arguments[arguments.length - 1]);', args: [] }, 310000)) as Watched;
+      plainList = f.at - p0;
+      plainPictures = f.pictures;
+    }
     await wd(base, 'DELETE', session).catch(() => undefined);
-    return { shown, openPeak, peak, fixtures: t.at - c0, already: watched.already, pictures: watched.pictures + t.pictures };
+    return { shown, openPeak, peak, fixtures: t.at - c0, plainList, plainPictures, already: watched.already, pictures: watched.pictures + t.pictures };
   } finally {
     memory.stop();
     await stopDriver(driver);
@@ -190,7 +275,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       empty.push((await once(x.display, undefined, idle)).shown);
       idles.push(idle.rss);
       for (const [i, s] of shows.entries()) {
-        opens[i].push(await once(x.display, s, idle));
+        opens[i].push(await once(x.display, s, idle, i === 0));
         unzips[i].push(unzipTime(s.file));
       }
     }
@@ -214,6 +299,13 @@ export async function run({ runs }: { runs: number }): Promise<void> {
     console.log(`  ratio open part / unzip -p: ${(part / u).toFixed(2)} (goal ≤ 1.5)`);
     console.log(`  peak memory of the program's process tree through OPEN: ${mib(openPeak)}, ${mib(openAbove)} above an idle start = ${(openAbove / s.bytes).toFixed(2)}× the file (goal < 2)`);
     console.log(`  then FIXTURES: its first rows' photos painted ${ms(median(opens[i].map((r) => r.fixtures)))} after the click ${list(opens[i].map((r) => r.fixtures))}`);
+    const plains = opens[i].map((r) => r.plainList).filter((v): v is number => v !== undefined);
+    if (plains.length) {
+      const f = median(opens[i].map((r) => r.fixtures));
+      const pl = median(plains);
+      console.log(`    floor: the same rows and ${opens[i][0].plainPictures} photos as a plain list with image elements, in the same web view: ${ms(pl)} ${list(plains)}`);
+      console.log(`    ratio FIXTURES / plain list: ${(f / pl).toFixed(2)} (goal ≤ 1.5)`);
+    }
     console.log(`    peak memory with the fixture list shown too: ${mib(peak)}, ${mib(above)} above an idle start = ${(above / s.bytes).toFixed(2)}× the file`);
     if (opens[i].some((r) => r.already)) console.log('  (some runs were already painted when the watch began: their open figure is an upper bound)');
   }

@@ -174,6 +174,66 @@ async function cardGrowth(app: RunningApp, runs: number): Promise<number[]> {
   return out;
 }
 
+/** A catalogue gel as the plain floors draw it, with the number it is found by. */
+interface GelRow {
+  code: string;
+  name: string;
+  sub: string;
+  hex: string;
+  key: string;
+}
+
+function gelRows(digit: string): GelRow[] {
+  const rows = gelCatalogue.map((g) => ({ code: g.code, name: g.name, sub: `${g.brand} ${g.collection}`, hex: g.hex, key: '' }));
+  // The key each gel is found by: the catalogue's own answer for every number asked here.
+  for (const g of findGelsByNumber(digit)) rows.find((x) => x.code === g.code)!.key = digit;
+  return rows;
+}
+
+/**
+ * A plain GEL card: an input and, on each input, the gels of that number as
+ * plain buttons below it, so the card grows as the picker's does. `at` lays
+ * it over the page where the picker's card was, on a panel of the same
+ * colours and border; without it, it goes into the bare window's body.
+ */
+function installPlainGelCard(rows: GelRow[], at: { left: number; top: number; width: number } | null): null {
+  document.getElementById('bench-gel')?.remove();
+  const card = document.createElement('div');
+  card.id = 'bench-gel';
+  if (at) {
+    card.style.cssText = `position:fixed;left:${at.left}px;top:${at.top}px;width:${at.width}px;z-index:3000;box-sizing:border-box;padding:12px;` +
+      'background:var(--popup-bg, #1b1b1b);color:var(--text, #eee);border:1px solid var(--tile-hair, #333);border-radius:10px;font:15px sans-serif';
+  }
+  const input = document.createElement('input');
+  input.id = 'gel';
+  const list = document.createElement('div');
+  list.id = 'gel-list';
+  list.style.cssText = 'max-height:220px;overflow-y:auto;width:min(480px,100%)';
+  input.addEventListener('input', () => {
+    const v = input.value;
+    list.textContent = '';
+    for (const g of rows.filter((r) => v !== '' && r.key === v)) {
+      const b = document.createElement('button');
+      b.dataset.g = g.code;
+      b.style.cssText = 'width:100%;display:flex;align-items:center;gap:10px;padding:6px 8px;margin-bottom:4px';
+      const sw = document.createElement('span');
+      sw.style.cssText = `width:18px;height:18px;background:${g.hex}`;
+      const top = document.createElement('span');
+      top.textContent = `${g.code} · ${g.name}`;
+      const sub = document.createElement('span');
+      sub.textContent = g.sub;
+      b.append(sw, top, sub);
+      list.appendChild(b);
+    }
+  });
+  card.append(input, list);
+  document.body.appendChild(card);
+  return null;
+}
+
+/** `installPlainGelCard` as a script the page runs: its source, called with the rows and the place. */
+const plainGelCardScript = `return (${installPlainGelCard.toString()})(arguments[0], arguments[1]);`;
+
 interface Figures {
   gel: number[];
   /** The program only: see cardGrowth. */
@@ -181,6 +241,8 @@ interface Figures {
   /** The open GEL card's box repainted (areaRepaint), and where it lies. */
   cardBox?: number[];
   cardArea?: Area;
+  /** The program's page under a plain card that grows as the picker's does, in place of the picker. */
+  plainCard?: number[];
   open: number[];
   search: number[];
 }
@@ -205,6 +267,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
   let card: number[];
   let cardBox: number[];
   let cardArea: Area;
+  let plainCard: number[];
   {
     const { app, folders } = await openShow({ ...show, fixtures: show.fixtures.slice(0, 4), groups: [] }, 'Bench gel');
     try {
@@ -219,6 +282,11 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
         return { left: Math.round(r.left), top: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height) };
       });
       cardBox = await areaRepaint(app, cardArea, runs);
+      await typeKeys(app, KEY.escape);
+      await app.waitFor(() => !document.querySelector('.qvn-picker-card'));
+      await app.session.executeSync(plainGelCardScript, [gelRows(p.digit), { left: cardArea.left, top: cardArea.top, width: cardArea.width }]);
+      await press(app, '#bench-gel #gel');
+      plainCard = await timings(runs, keyRun(app, p.digit, { sel: '#gel-list [data-g]', n: p.gels }, { sel: '#gel-list [data-g]', n: 0 }));
     } catch (e) {
       console.error(app.output().slice(-3000));
       throw e;
@@ -246,7 +314,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
     await shows(app, keysShown(total));
     await press(app, '.qvn-picker-card input[placeholder^="SEARCH"]');
     const search = await timings(runs, keyRun(app, p.letter, keysShown(p.matches), keysShown(total)));
-    return { gel, card, cardBox, cardArea, open, search };
+    return { gel, card, cardBox, cardArea, plainCard, open, search };
   } catch (e) {
     console.error(app.output().slice(-3000));
     throw e;
@@ -260,42 +328,21 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
 async function measureFloor(runs: number, p: ReturnType<typeof probes>, fixtures: readonly Fixture[], cardArea?: Area): Promise<Figures> {
   const app = await startApp({ binary: BARE, readySelector: 'p' });
   try {
-    const gels = gelCatalogue.map((g) => ({ code: g.code, name: g.name, sub: `${g.brand} ${g.collection}`, hex: g.hex, key: '' }));
-    // The key each gel is found by: the catalogue's own answer for every number asked here.
-    for (const g of findGelsByNumber(p.digit)) gels.find((x) => x.code === g.code)!.key = p.digit;
     const rows = fixtures.map((f) => ({ ch: text(f.channel), loc: text(f.position), hay: p.fields(f).join(' ').toLowerCase() }));
+    await app.run(() => {
+      document.body.textContent = '';
+      document.body.style.cssText = 'margin:0;background:#111;color:#eee;font:15px sans-serif';
+      return null;
+    });
+    await app.session.executeSync(plainGelCardScript, [gelRows(p.digit), null]);
     await app.run(
-      (gelRows: typeof gels, fixtureRows: typeof rows) => {
-        document.body.textContent = '';
-        document.body.style.cssText = 'margin:0;background:#111;color:#eee;font:15px sans-serif';
+      (fixtureRows: typeof rows) => {
         const box = (id: string) => {
           const d = document.createElement('div');
           d.id = id;
           document.body.appendChild(d);
           return d;
         };
-        const gelInput = document.createElement('input');
-        gelInput.id = 'gel';
-        document.body.appendChild(gelInput);
-        const gelList = box('gel-list');
-        gelList.style.cssText = 'max-height:220px;overflow-y:auto;width:480px';
-        gelInput.addEventListener('input', () => {
-          const v = gelInput.value;
-          gelList.textContent = '';
-          for (const g of gelRows.filter((r) => v !== '' && r.key === v)) {
-            const b = document.createElement('button');
-            b.dataset.g = g.code;
-            b.style.cssText = 'width:100%;display:flex;align-items:center;gap:10px;padding:6px 8px;margin-bottom:4px';
-            const sw = document.createElement('span');
-            sw.style.cssText = `width:18px;height:18px;background:${g.hex}`;
-            const top = document.createElement('span');
-            top.textContent = `${g.code} · ${g.name}`;
-            const sub = document.createElement('span');
-            sub.textContent = g.sub;
-            b.append(sw, top, sub);
-            gelList.appendChild(b);
-          }
-        });
         const memberKeys = (host: HTMLElement, list: typeof fixtureRows) => {
           host.textContent = '';
           for (const f of list) {
@@ -331,7 +378,6 @@ async function measureFloor(runs: number, p: ReturnType<typeof probes>, fixtures
         });
         return null;
       },
-      gels,
       rows,
     );
     await clickOn(app, '#gel');
@@ -381,7 +427,9 @@ export async function run({ runs }: { runs: number }): Promise<void> {
     console.log(`  for reference, the card's box (${width}×${height} px) repainted, nothing changed, no input → painted:`);
     console.log(`    program median ${median(real.cardBox).toFixed(1)} ms ${fmt(real.cardBox)}`);
     console.log(`    floor   median ${median(floor.cardBox).toFixed(1)} ms ${fmt(floor.cardBox)} (the bare window's same rectangle)`);
+    console.log(`    ratio ${(median(real.cardBox) / median(floor.cardBox)).toFixed(2)} (goal: at most 1.50)`);
   }
+  if (real.plainCard) line(`GEL beside a plain card that grows as the picker's does, over the same page: digit "${p.digit}" → ${p.gels} painted rows`, real.gel, real.plainCard, 1.5);
   line(`members: cell click → picker with ${fixtures.length} keys painted`, real.open, floor.open, 2);
   line(`members: letter "${p.letter}" → ${p.matches} painted keys`, real.search, floor.search, 2);
 }

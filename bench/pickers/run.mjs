@@ -6,7 +6,9 @@
 // - in a show of one fixture per catalogue model, the group members picker:
 //   cell click → first painted picker, and one search letter → painted keys.
 // Floor: the bare WebKitGTK window, building and filtering the same rows with
-// plain DOM. Each path is timed from the input event to the first frame painted
+// plain DOM; for the GEL digit also, in the program's own window, a plain card
+// that grows as the picker's does (an input and plain rows of the same gels)
+// laid over the same page where the picker's card was. Each path is timed from the input event to the first frame painted
 // after the page shows the expected result. For reference, the GEL card 1 px
 // taller and its box repainted with nothing changed (and the same rectangle in
 // the bare window): the paint a digit pays before any of its own.

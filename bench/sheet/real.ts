@@ -133,6 +133,25 @@ async function waitForOutput(app: RunningApp, text: string, times: number): Prom
   }
 }
 
+/** Chromium's print of `sheet` to `out` as a user would run it headless; ms and the peak memory of its process tree. */
+async function chromiumPrint(sheet: string, out: string): Promise<{ ms: number; peak: number }> {
+  // Root cannot start Chromium's sandbox; a user's run keeps it.
+  const asRoot = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
+  const args = [
+    '--headless', ...asRoot, '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update',
+    '--disable-sync', `--user-data-dir=${out}.profile`, `--print-to-pdf=${out}`, '--no-pdf-header-footer', `file://${sheet}`,
+  ];
+  const t0 = performance.now();
+  const child = spawn('chromium', args, { stdio: 'ignore' });
+  const memory = sampleTreeRss(child.pid!);
+  const code = await new Promise<number | null>((done) => child.on('exit', done));
+  const ms = performance.now() - t0;
+  const peak = memory.stop();
+  rmSync(`${out}.profile`, { recursive: true, force: true });
+  if (code !== 0 || !existsSync(out)) throw new Error(`chromium --print-to-pdf failed (${code})`);
+  return { ms, peak };
+}
+
 const fmt = (xs: number[]) => `[${xs.map((x) => x.toFixed(0)).join(', ')}]`;
 
 export async function run({ runs }: { runs: number }): Promise<void> {
@@ -210,8 +229,15 @@ export async function run({ runs }: { runs: number }): Promise<void> {
         peaks.push(memory.stop());
         lastPrint = memory.byProcess();
       }
+      // Chromium printing the same show's exported sheet, in the same run.
+      const sheet = join(user.documents, 'bench-sheet.html');
+      await timedExport(app, sheet);
+      const chromium = await chromiumPrint(sheet, join(user.home, 'chromium.pdf'));
       console.log(`PRINT of ${TOURING_FIXTURES} fixtures and ${TOURING_PHOTOS} photos to PDF: print ms ${fmt(prints)}`);
+      console.log(`  chromium --print-to-pdf of the show's exported sheet (${mib(statSync(sheet).size)}): ${chromium.ms.toFixed(0)} ms, peak memory of its process tree ${mib(chromium.peak)}`);
+      console.log(`  ratio of times PRINT / Chromium: ${(median(prints) / chromium.ms).toFixed(2)} (goal ≤ 1.0)`);
       console.log(`  peak memory of the program's process tree through PRINT: ${above(median(peaks), showBytes)} (goal < 3)`);
+      console.log(`  ratio of peaks, PRINT's above an idle start / Chromium's: ${((median(peaks) - idle) / chromium.peak).toFixed(2)} (goal ≤ 2)`);
       const parts = /print parts: (\d+)/.exec(app.output());
       if (parts) console.log(`  printed in ${parts[1]} parts`);
       console.log(`    by process at the last peak: ${lastPrint}`);
