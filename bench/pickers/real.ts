@@ -208,7 +208,7 @@ function installPlainGelCard(rows: GelRow[], at: { left: number; top: number; wi
   input.id = 'gel';
   const list = document.createElement('div');
   list.id = 'gel-list';
-  list.style.cssText = 'max-height:220px;overflow-y:auto;width:min(480px,100%)';
+  list.style.cssText = `max-height:220px;overflow-y:auto;width:${at ? '100%' : '480px'}`;
   input.addEventListener('input', () => {
     const v = input.value;
     list.textContent = '';
@@ -226,8 +226,11 @@ function installPlainGelCard(rows: GelRow[], at: { left: number; top: number; wi
       list.appendChild(b);
     }
   });
-  card.append(input, list);
-  document.body.appendChild(card);
+  // In the bare window the input and the list stand in the body itself, as they always have.
+  if (at) {
+    card.append(input, list);
+    document.body.appendChild(card);
+  } else document.body.append(input, list);
   return null;
 }
 
