@@ -1,4 +1,4 @@
-import { restoreAutosave, writeAutosave, type AutosavePeek } from '../frame/files/autosave';
+import { adoptSnapshot, otherShowNotice, restoreAutosave, writeAutosave, type AutosavePeek } from '../frame/files/autosave';
 import { failureText } from '../frame/files/documentTexts';
 import { baseName } from '../frame/files/paths';
 import { documentStore } from '../frame/store/documentStore';
@@ -30,12 +30,15 @@ export function restoreSubLine(peek: AutosavePeek): string {
  * until the first save it is the only copy of that work, and a crash in the
  * next autosave interval must still offer it.
  */
-export async function restoreUnsavedWork(): Promise<void> {
+export async function restoreUnsavedWork(which?: AutosavePeek): Promise<void> {
   try {
-    const restored = await restoreAutosave();
+    const restored = await restoreAutosave(which);
     if (!restored) return;
     documentStore.getState().setDocument(restored.pkg, restored.filePath);
     documentStore.setState({ dirty: true });
+    if (restored.fileHoldsOtherShow && restored.filePath) documentStore.getState().setNotice(otherShowNotice(restored.filePath));
+    // The restored snapshot becomes this program's own: rewritten in place, not copied.
+    await adoptSnapshot(restored);
     await writeAutosave(restored.pkg, restored.filePath);
   } catch (e) {
     documentStore.getState().setError(failureText(e));

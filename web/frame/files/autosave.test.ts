@@ -44,12 +44,12 @@ describe('writing and peeking', () => {
     expect(host.dirs.has(APP_DATA)).toBe(true);
     expect(callsOf(host, 'file_write')[0].args.path).toBe(`${snapshotFile}.tmp-${Date.now()}`);
     const snap = JSON.parse(host.text(snapshotFile)!);
-    expect(Object.keys(snap)).toEqual(['at', 'filePath', 'title', 'pkg', 'photoBytes']);
+    expect(Object.keys(snap)).toEqual(['at', 'filePath', 'title', 'pkg', 'photoBytes', 'owner']);
     expect(snap).toMatchObject({ at: '2026-03-02T10:00:00.000Z', filePath: doc, title: 'Hamlet' });
     expect(snap.pkg.show.photos).toEqual(six([]));
     expect(snap.photoBytes.show).toEqual(six([300]));
     expect(snap.photoBytes.fixtures).toEqual([six([]), six([])]);
-    expect(await peekAutosave()).toEqual({ at: '2026-03-02T10:00:00.000Z', filePath: doc, title: 'Hamlet' });
+    expect(await peekAutosave()).toMatchObject({ at: '2026-03-02T10:00:00.000Z', filePath: doc, title: 'Hamlet', snapshotPath: snapshotFile });
     expect([...host.files.keys()].filter((p) => p.includes('.tmp-'))).toEqual([]);
   });
 
@@ -63,25 +63,24 @@ describe('writing and peeking', () => {
     expect([...host.files.keys()].filter((p) => p.includes('.tmp-'))).toEqual([]);
   });
 
-  it('peek reads a damaged or package-less file as no snapshot', async () => {
+  it('a damaged snapshot is refused by restore, and a look sets it aside beside itself', async () => {
     expect(await peekAutosave()).toBeNull();
     host.putFile(snapshotFile, '{not json');
+    await expect(restoreAutosave()).rejects.toThrow(/^The unsaved work cannot be read: it is cut short or is not JSON/);
     expect(await peekAutosave()).toBeNull();
-    await expect(restoreAutosave()).rejects.toThrow(SyntaxError);
-    host.files.set(snapshotFile, new TextEncoder().encode('{"at":"x"}'));
-    expect(await peekAutosave()).toBeNull();
-    expect(await restoreAutosave()).toBeNull();
+    expect(host.files.has(snapshotFile)).toBe(false);
+    expect([...host.files.keys()].filter((p) => p.startsWith(`${snapshotFile}.damaged-`))).toHaveLength(1);
   });
 
-  it('a snapshot nested deeper than the shell allows is no snapshot, and stays for DISCARD', async () => {
+  it('a snapshot nested deeper than the shell allows is refused and set aside', async () => {
     const deep = (levels: number) => `{"at":"x","title":"Deep","pkg":{"show":{"notes":${'['.repeat(levels - 3)}${']'.repeat(levels - 3)}}}}`;
     host.putFile(snapshotFile, deep(300000));
-    expect(await peekAutosave()).toBeNull();
     await expect(restoreAutosave()).rejects.toThrow('The unsaved work cannot be read: it is nested deeper than 256 levels.');
-    expect(host.files.has(snapshotFile)).toBe(true);
+    expect(await peekAutosave()).toBeNull();
+    expect(host.files.has(snapshotFile)).toBe(false);
     // At the limit it is read as usual (brackets inside texts do not count).
     host.putFile(snapshotFile, deep(256).replace('"Deep"', '"[[[[{{{{"'));
-    expect(await peekAutosave()).toEqual({ at: 'x', filePath: undefined, title: '[[[[{{{{' });
+    expect(await peekAutosave()).toMatchObject({ at: 'x', filePath: undefined, title: '[[[[{{{{' });
     host.putFile(snapshotFile, deep(257));
     expect(await peekAutosave()).toBeNull();
   });

@@ -40,9 +40,9 @@ TEST(PermissionTable, HoldsTheCatalogueAsData) {
             if (g.scope_ref) ++scoped;
         }
     }
-    EXPECT_EQ(grants, 136u);
-    EXPECT_EQ(scoped, 11u);
-    const std::map<std::string, int> expected{{"app", 8},   {"dialog", 3},    {"event", 4},    {"fs", 13},
+    EXPECT_EQ(grants, 137u);
+    EXPECT_EQ(scoped, 12u);
+    const std::map<std::string, int> expected{{"app", 8},   {"dialog", 3},    {"event", 4},    {"fs", 14},
                                               {"image", 5}, {"menu", 22},     {"opener", 2},   {"path", 8},
                                               {"resources", 1}, {"store", 14}, {"tray", 12},   {"webview", 5},
                                               {"window", 34}};
@@ -50,7 +50,7 @@ TEST(PermissionTable, HoldsTheCatalogueAsData) {
 
     std::size_t sent = 0;
     for (const auto& c : command_catalogue()) sent += c.sent_by_page;
-    EXPECT_EQ(sent, 32u);
+    EXPECT_EQ(sent, 33u);
 }
 
 TEST(PermissionTable, ScopeReferences) {
@@ -59,6 +59,7 @@ TEST(PermissionTable, ScopeReferences) {
         {"plugin:fs|file_open", {2}},                    {"plugin:fs|file_handle_write", {2}},
         {"plugin:fs|file_copy", {3}},                    {"plugin:fs|file_rename", {4}},
         {"plugin:fs|file_exists", {std::nullopt, 5}},    {"plugin:fs|file_remove", {6}},
+        {"plugin:fs|file_set_aside", {10}},
         {"plugin:opener|link_open", {std::nullopt, 7}},  {"plugin:fs|file_read_text", {std::nullopt, 8}},
         {"plugin:fs|dir_create", {std::nullopt, 9}},     {"plugin:fs|dir_read", {std::nullopt}},
         {"plugin:window|window_set_title", {std::nullopt}},
