@@ -342,7 +342,11 @@ export class FakeHost {
         this.checkPath(cmd, path);
         const b = this.files.get(path);
         if (!b) throw `No such file or directory: ${path}`;
-        return new TextDecoder().decode(b);
+        try {
+          return new TextDecoder('utf-8', { fatal: true }).decode(b);
+        } catch {
+          throw `cannot read ${path} as text: it is not valid UTF-8`;
+        }
       }
       case 'plugin:fs|file_exists': {
         const path = str(cmd, args, 'path');
