@@ -8,6 +8,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { removeFolders, startApp, until, type AppFolders, type RunningApp } from './harness';
+import { saveShot, xClick, xKey, xType } from './input';
 import { mainWindow } from './xwindow';
 import { showFile, userWithDocuments } from './shows';
 
@@ -17,13 +18,6 @@ const x = (app: RunningApp, ...args: string[]) =>
 const dataFolder = (f: AppFolders) => join(f.dataHome, 'com.drobnic.quorvane.desktop');
 const inData = (f: AppFolders) => (existsSync(dataFolder(f)) ? readdirSync(dataFolder(f)).sort() : []);
 
-async function click(app: RunningApp, win: string, selector: string): Promise<void> {
-  const at = await app.waitFor((s: string) => {
-    const r = document.querySelector(s)?.getBoundingClientRect();
-    return r && r.width > 0 ? { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) } : null;
-  }, {}, selector);
-  x(app, 'xdotool', 'mousemove', '--window', win, String(at!.x), String(at!.y), 'click', '1');
-}
 
 async function windowOf(app: RunningApp): Promise<string> {
   const win = await mainWindow(app);
@@ -32,9 +26,9 @@ async function windowOf(app: RunningApp): Promise<string> {
 }
 
 async function retitle(app: RunningApp, win: string, title: string): Promise<void> {
-  await click(app, win, '.qvn-show-title');
-  x(app, 'xdotool', 'key', 'ctrl+a');
-  x(app, 'xdotool', 'type', '--delay', '30', title);
+  await xClick(app, win, '.qvn-show-title');
+  await xKey(app, 'ctrl+a');
+  await xType(app, title);
   await app.waitFor((t: string) => document.querySelector<HTMLInputElement>('.qvn-show-title')?.value === t, {}, title);
 }
 
@@ -66,6 +60,7 @@ describe('a damaged snapshot', () => {
     try {
       const shown = await notice(app);
       expect(shown!.title).toBe('Unsaved work set aside');
+      await saveShot(app, `snapshot-set-aside-${_what.replace(/ /g, '-')}`, 3500);
       expect(shown!.text).toMatch(/^A snapshot of unsaved work could not be read \(it is .+\), so it cannot be offered for restore\. The damaged file was kept as .+autosave\.json\.damaged-\d+\.$/);
       expect(await app.run(() => document.querySelectorAll('.qvn-restore-strip').length)).toBe(0);
       const kept = inData(folders).filter((n) => n.startsWith('autosave.json.damaged-'));
@@ -75,7 +70,7 @@ describe('a damaged snapshot', () => {
 
       // New work goes into a new snapshot; the damaged one stays as it was.
       const win = await windowOf(app);
-      await click(app, win, '.qvn-start-row button:nth-child(2)');
+      await xClick(app, win, '.qvn-start-row button:nth-child(2)');
       await app.waitFor(() => document.querySelector('.qvn-show-title'));
       await retitle(app, win, 'New work');
       x(app, 'wmctrl', '-i', '-c', win);
@@ -105,18 +100,20 @@ describe('a snapshot whose file now holds another show', () => {
       const strip = await app.waitFor(() => document.querySelector('.qvn-restore-strip')?.textContent ?? null);
       expect(strip).toContain('REAL WORK · photos will be taken from the saved file');
       expect(strip).not.toContain('NOT THIS ONE');
+      await saveShot(app, 'strip-names-the-show', 3500);
       const win = await windowOf(app);
-      await click(app, win, '.qvn-restore-strip button');
+      await xClick(app, win, '.qvn-restore-strip button');
       expect(await app.waitFor(() => document.querySelector<HTMLInputElement>('.qvn-show-title')?.value)).toBe('Real work');
       const shown = await notice(app);
+      await saveShot(app, 'restored-other-show');
       expect(shown).toEqual({
         title: 'The file holds another show',
         text: 'Reused name.tessary now holds another show, so the restored work took no photos from it. SAVE asks before it writes over that file.',
       });
-      await click(app, win, '.qvn-show-title');
-      x(app, 'xdotool', 'key', 'ctrl+s');
+      await xClick(app, win, '.qvn-show-title');
+      await xKey(app, 'ctrl+s');
       expect(await app.waitFor(() => document.querySelector('.qvn-choice-head')?.textContent)).toBe('FILE CHANGED ON DISK');
-      await click(app, win, '[data-qvn-choice="CANCEL"]');
+      await xClick(app, win, '[data-qvn-choice="CANCEL"]');
       await app.waitFor(() => !document.querySelector('.qvn-choice-head'));
       expect(Buffer.compare(readFileSync(path), other)).toBe(0);
     } finally {
@@ -156,10 +153,11 @@ describe('a full data folder', () => {
         expect(await app.waitFor(() => document.querySelector('.qvn-choice-head')?.textContent)).toBe('UNSAVED CHANGES');
         const shown = await notice(app);
         expect(shown!.title).toBe('Unsaved work is not being put aside');
+        await saveShot(app, 'not-put-aside');
         expect(shown!.text).toMatch(/^QUORVANE cannot write its snapshot of unsaved work \(.*No space left on device.*\), so a crash now would lose the changes since the last save\./);
-        await click(app, win, '[data-qvn-choice="CANCEL"]');
+        await xClick(app, win, '[data-qvn-choice="CANCEL"]');
         await app.waitFor(() => !document.querySelector('.qvn-choice-head'));
-        await click(app, win, '.qvn-notice-box');
+        await xClick(app, win, '.qvn-notice-box');
         await app.waitFor(() => !document.querySelector('.qvn-notice-box'));
         // The next failure says nothing more: the question is asked once the write has failed.
         x(app, 'wmctrl', '-i', '-c', win);

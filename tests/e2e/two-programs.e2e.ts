@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { parsePackage } from '../../web/package';
 import { removeFolders, startApp, until, type AppFolders, type RunningApp } from './harness';
+import { saveShot, xClick, xKey, xType } from './input';
 import { mainWindow } from './xwindow';
 import { showFile, userWithDocuments } from './shows';
 
@@ -29,13 +30,6 @@ interface Program {
   win: string;
 }
 
-async function click(p: Program, selector: string): Promise<void> {
-  const at = await p.app.waitFor((s: string) => {
-    const r = document.querySelector(s)?.getBoundingClientRect();
-    return r && r.width > 0 ? { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) } : null;
-  }, {}, selector);
-  x(p.app, 'xdotool', 'mousemove', '--window', p.win, String(at!.x), String(at!.y), 'click', '1');
-}
 
 /** Starts a program on the show, as a double-click on the file does. */
 async function openShow(folders: AppFolders, path: string): Promise<Program> {
@@ -48,9 +42,9 @@ async function openShow(folders: AppFolders, path: string): Promise<Program> {
 
 /** Types a new title into the show's field with real keys. */
 async function retitle(p: Program, title: string): Promise<void> {
-  await click(p, '.qvn-show-title');
-  x(p.app, 'xdotool', 'key', 'ctrl+a');
-  x(p.app, 'xdotool', 'type', '--delay', '30', title);
+  await xClick(p.app, p.win, '.qvn-show-title');
+  await xKey(p.app, 'ctrl+a');
+  await xType(p.app, title);
   await p.app.waitFor((t: string) => document.querySelector<HTMLInputElement>('.qvn-show-title')?.value === t, {}, title);
 }
 
@@ -58,8 +52,8 @@ const question = (p: Program) => p.app.waitFor(() => document.querySelector('.qv
 const noQuestion = (p: Program) => p.app.waitFor(() => !document.querySelector('.qvn-choice-head') && !document.querySelector('.qvn-busy'));
 
 /** Ctrl+S, with the title field still focused, as a user in a hurry presses it. */
-function pressSave(p: Program): void {
-  x(p.app, 'xdotool', 'key', 'ctrl+s');
+function pressSave(p: Program): Promise<void> {
+  return xKey(p.app, 'ctrl+s');
 }
 
 async function savedAs(p: Program, path: string, title: string): Promise<void> {
@@ -87,6 +81,7 @@ function kill(p: Program): Promise<void> {
 async function offersAtStart(folders: AppFolders): Promise<string[]> {
   const app = await startApp({ folders, readySelector: '.qvn-start[data-qvn-snapshot-looked="true"]' });
   try {
+    await saveShot(app, `offers-${snapshots(folders).length}`, 3500);
     return await app.run(() => [...document.querySelectorAll('.qvn-restore-strip')].map((s) => s.textContent ?? ''));
   } finally {
     await app.close();
@@ -107,34 +102,35 @@ describe('two programs on one show', () => {
     const b = await openShow(folders, path);
     try {
       await retitle(a, 'Saved by A');
-      pressSave(a);
+      await pressSave(a);
       await savedAs(a, path, 'Saved by A');
       // A read and wrote the file itself: its own saves go on without a question.
       await retitle(a, 'Saved by A again');
-      pressSave(a);
+      await pressSave(a);
       await savedAs(a, path, 'Saved by A again');
       expect(await titleIn(`${path}.bak`)).toBe('First');
 
       await retitle(b, 'Saved by B');
-      pressSave(b);
+      await pressSave(b);
       expect(await question(b)).toBe('FILE CHANGED ON DISK');
       expect(await b.app.run(() => document.querySelector('.qvn-choice-note')?.textContent)).toContain('Shared.tessary was changed on disk');
-      await click(b, '[data-qvn-choice="CANCEL"]');
+      await saveShot(b.app, 'file-changed-on-disk');
+      await xClick(b.app, b.win, '[data-qvn-choice="CANCEL"]');
       await noQuestion(b);
       expect(await titleIn(path)).toBe('Saved by A again');
       expect(await b.app.run(() => document.title)).toMatch(/^● /);
 
-      pressSave(b);
+      await pressSave(b);
       expect(await question(b)).toBe('FILE CHANGED ON DISK');
-      await click(b, '[data-qvn-choice="SAVE ANYWAY"]');
+      await xClick(b.app, b.win, '[data-qvn-choice="SAVE ANYWAY"]');
       await savedAs(b, path, 'Saved by B');
       // What B wrote over is kept.
       expect(await titleIn(`${path}.bak`)).toBe('Saved by A again');
 
       await retitle(a, 'Saved by A last');
-      pressSave(a);
+      await pressSave(a);
       expect(await question(a)).toBe('FILE CHANGED ON DISK');
-      await click(a, '[data-qvn-choice="SAVE ANYWAY"]');
+      await xClick(a.app, a.win, '[data-qvn-choice="SAVE ANYWAY"]');
       await savedAs(a, path, 'Saved by A last');
       expect(await titleIn(`${path}.bak`)).toBe('Saved by B');
     } finally {
@@ -164,7 +160,7 @@ describe('two programs on one show', () => {
       const end = async (who: 'A' | 'B', how: 'save' | 'kill') => {
         const p = programs[who];
         if (how === 'kill') return kill(p);
-        await click(p, '[data-qvn-choice="SAVE"]');
+        await xClick(p.app, p.win, '[data-qvn-choice="SAVE"]');
         await ended(p);
       };
       await end(order.first, order.firstEnds);
