@@ -151,6 +151,8 @@ describe('a full data folder', () => {
         await retitle(app, win, 'Nowhere to put it');
         x(app, 'wmctrl', '-i', '-c', win);
         expect(await app.waitFor(() => document.querySelector('.qvn-choice-head')?.textContent)).toBe('UNSAVED CHANGES');
+        // The question itself does not claim the work was put aside.
+        expect(await app.run(() => document.querySelector('.qvn-choice-note')?.textContent)).toMatch(/could not be put aside \(.*No space left on device.*\): closing without saving loses them\.$/);
         const shown = await notice(app);
         expect(shown!.title).toBe('Unsaved work is not being put aside');
         await saveShot(app, 'not-put-aside');

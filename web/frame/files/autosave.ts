@@ -126,6 +126,7 @@ let own: { path: string; stamp: string } | null = null;
 export function resetAutosaveForTests(): void {
   own = null;
   told = false;
+  lastFailure = null;
 }
 
 /** The snapshot this run owns now, if any (for tests). */
@@ -160,6 +161,13 @@ async function claimed(path: string): Promise<string | null> {
 }
 
 let told = false;
+let lastFailure: string | null = null;
+
+/** Why the last snapshot could not be written, or null when it was. */
+export function autosaveFailure(): string | null {
+  return lastFailure;
+}
+
 const failingListeners = new Set<(reason: string) => void>();
 
 /** Tells the listener when snapshots start failing (once per run of failures). */
@@ -207,8 +215,10 @@ export function writeAutosave(pkg: ShowPackage, filePath: string | null): Promis
       if (!placed) placed = await writeOnce(text);
       if (!placed) throw new Error('another program took the place of the snapshot');
       told = false;
+      lastFailure = null;
     } catch (e) {
       console.warn('[autosave] snapshot failed', e);
+      lastFailure = failureReason(e);
       if (!told) {
         told = true;
         for (const listener of failingListeners) listener(failureReason(e));
