@@ -8,7 +8,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { removeFolders, startApp, until, type AppFolders, type RunningApp } from './harness';
-import { saveShot, xClick, xKey, xType } from './input';
+import { saveShots, xClick, xKey, xType } from './input';
 import { mainWindow } from './xwindow';
 import { showFile, userWithDocuments } from './shows';
 
@@ -60,7 +60,7 @@ describe('a damaged snapshot', () => {
     try {
       const shown = await notice(app);
       expect(shown!.title).toBe('Unsaved work set aside');
-      await saveShot(app, `snapshot-set-aside-${_what.replace(/ /g, '-')}`, 3500);
+      await saveShots(app, `snapshot-set-aside-${_what.replace(/ /g, '-')}`, 3500);
       expect(shown!.text).toMatch(/^A snapshot of unsaved work could not be read \(it is .+\), so it cannot be offered for restore\. The damaged file was kept as .+autosave\.json\.damaged-\d+\.$/);
       expect(await app.run(() => document.querySelectorAll('.qvn-restore-strip').length)).toBe(0);
       const kept = inData(folders).filter((n) => n.startsWith('autosave.json.damaged-'));
@@ -100,12 +100,12 @@ describe('a snapshot whose file now holds another show', () => {
       const strip = await app.waitFor(() => document.querySelector('.qvn-restore-strip')?.textContent ?? null);
       expect(strip).toContain('REAL WORK · photos will be taken from the saved file');
       expect(strip).not.toContain('NOT THIS ONE');
-      await saveShot(app, 'strip-names-the-show', 3500);
+      await saveShots(app, 'strip-names-the-show', 3500);
       const win = await windowOf(app);
       await xClick(app, win, '.qvn-restore-strip button');
       expect(await app.waitFor(() => document.querySelector<HTMLInputElement>('.qvn-show-title')?.value)).toBe('Real work');
       const shown = await notice(app);
-      await saveShot(app, 'restored-other-show');
+      await saveShots(app, 'restored-other-show');
       expect(shown).toEqual({
         title: 'The file holds another show',
         text: 'Reused name.tessary now holds another show, so the restored work took no photos from it. SAVE asks before it writes over that file.',
@@ -155,7 +155,7 @@ describe('a full data folder', () => {
         expect(await app.run(() => document.querySelector('.qvn-choice-note')?.textContent)).toMatch(/could not be put aside \(.*No space left on device.*\): closing without saving loses them\.$/);
         const shown = await notice(app);
         expect(shown!.title).toBe('Unsaved work is not being put aside');
-        await saveShot(app, 'not-put-aside');
+        await saveShots(app, 'not-put-aside');
         expect(shown!.text).toMatch(/^QUORVANE cannot write its snapshot of unsaved work \(.*No space left on device.*\), so a crash now would lose the changes since the last save\./);
         await xClick(app, win, '[data-qvn-choice="CANCEL"]');
         await app.waitFor(() => !document.querySelector('.qvn-choice-head'));

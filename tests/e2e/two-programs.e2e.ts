@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { parsePackage } from '../../web/package';
 import { removeFolders, startApp, until, type AppFolders, type RunningApp } from './harness';
-import { saveShot, xClick, xKey, xType } from './input';
+import { saveShots, xClick, xKey, xType } from './input';
 import { mainWindow } from './xwindow';
 import { showFile, userWithDocuments } from './shows';
 
@@ -81,7 +81,7 @@ function kill(p: Program): Promise<void> {
 async function offersAtStart(folders: AppFolders): Promise<string[]> {
   const app = await startApp({ folders, readySelector: '.qvn-start[data-qvn-snapshot-looked="true"]' });
   try {
-    await saveShot(app, `offers-${snapshots(folders).length}`, 3500);
+    await saveShots(app, `offers-${snapshots(folders).length}`, 3500);
     return await app.run(() => [...document.querySelectorAll('.qvn-restore-strip')].map((s) => s.textContent ?? ''));
   } finally {
     await app.close();
@@ -114,7 +114,7 @@ describe('two programs on one show', () => {
       await pressSave(b);
       expect(await question(b)).toBe('FILE CHANGED ON DISK');
       expect(await b.app.run(() => document.querySelector('.qvn-choice-note')?.textContent)).toContain('Shared.tessary was changed on disk');
-      await saveShot(b.app, 'file-changed-on-disk');
+      await saveShots(b.app, 'file-changed-on-disk');
       await xClick(b.app, b.win, '[data-qvn-choice="CANCEL"]');
       await noQuestion(b);
       expect(await titleIn(path)).toBe('Saved by A again');
