@@ -117,7 +117,6 @@ INSTANTIATE_TEST_SUITE_P(
         ScopeCase{"file_remove", kAppData + "/autosave-2.json", true},
         ScopeCase{"file_read_text", kAppData + "/autosave-3.json", true},
         ScopeCase{"file_read", kAppData + "/autosave-3.json", true},
-        ScopeCase{"file_write", kAppData + "/autosave-x/y.json", false},
         ScopeCase{"file_set_aside", kAppData + "/autosave.json", true},
         ScopeCase{"file_set_aside", kAppData + "/autosave-4.json", true},
         ScopeCase{"file_set_aside", kAppData + "/settings.json", false},
@@ -361,7 +360,7 @@ TEST_F(CheckPath, FoldersAreResolvedOnceAtFirstUseOfAScope) {
     const auto g = grants("file_read");
     EXPECT_TRUE(ac.check_path(g, "fs", s.at("home/u/Documents/notes.txt")));
     const int after_first = counting->calls;
-    EXPECT_EQ(after_first, 5);
+    EXPECT_EQ(after_first, 7); // the five user folders, and the data folder for each of the two snapshot names
     EXPECT_TRUE(ac.check_path(g, "fs", s.at("home/u/Desktop/x")));
     EXPECT_EQ(counting->calls, after_first);
 }

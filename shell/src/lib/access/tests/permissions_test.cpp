@@ -19,7 +19,7 @@ std::optional<GrantList> from(std::string_view cmd, std::string_view window, std
 
 TEST(PermissionTable, HoldsTheCatalogueAsData) {
     const auto& t = table();
-    EXPECT_EQ(t.allowed.size(), 131u);
+    EXPECT_EQ(t.allowed.size(), 132u);
     EXPECT_TRUE(t.denied.empty());
     EXPECT_FALSE(t.lists_own_commands);
 
@@ -69,7 +69,7 @@ TEST(PermissionTable, ScopeReferences) {
         ASSERT_EQ(list.size(), refs.size()) << name;
         for (std::size_t i = 0; i < refs.size(); ++i) EXPECT_EQ(list[i].scope_ref, refs[i]) << name << " #" << i;
     }
-    ASSERT_EQ(table().command_scopes.size(), 9u);
+    ASSERT_EQ(table().command_scopes.size(), 10u);
     const std::map<ScopeNumber, std::size_t> sizes{{1, 5}, {2, 7}, {3, 5}, {4, 7}, {5, 8}, {6, 8}, {7, 2}, {8, 1}, {9, 1}};
     for (const auto& [n, size] : sizes) {
         EXPECT_EQ(table().command_scopes.at(n).allow.size(), size) << n;
