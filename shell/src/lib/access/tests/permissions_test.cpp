@@ -70,7 +70,7 @@ TEST(PermissionTable, ScopeReferences) {
         for (std::size_t i = 0; i < refs.size(); ++i) EXPECT_EQ(list[i].scope_ref, refs[i]) << name << " #" << i;
     }
     ASSERT_EQ(table().command_scopes.size(), 10u);
-    const std::map<ScopeNumber, std::size_t> sizes{{1, 5}, {2, 7}, {3, 5}, {4, 7}, {5, 8}, {6, 8}, {7, 2}, {8, 1}, {9, 1}};
+    const std::map<ScopeNumber, std::size_t> sizes{{1, 7}, {2, 9}, {3, 5}, {4, 9}, {5, 10}, {6, 10}, {7, 2}, {8, 2}, {9, 1}, {10, 2}};
     for (const auto& [n, size] : sizes) {
         EXPECT_EQ(table().command_scopes.at(n).allow.size(), size) << n;
         EXPECT_TRUE(table().command_scopes.at(n).deny.empty());
