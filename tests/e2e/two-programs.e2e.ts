@@ -56,9 +56,12 @@ function pressSave(p: Program): Promise<void> {
   return xKey(p.app, 'ctrl+s');
 }
 
+/** The window's title as the window manager shows it ("● " first while the show has unsaved changes). */
+const windowTitle = (p: Program) => x(p.app, 'xdotool', 'getwindowname', p.win);
+
 async function savedAs(p: Program, path: string, title: string): Promise<void> {
   await until(async () => existsSync(path) && (await titleIn(path)) === title, `${path} to hold "${title}"`);
-  await p.app.waitFor(() => !document.title.startsWith('●'));
+  await until(() => !windowTitle(p).startsWith('●'), 'the window title to show the show saved');
 }
 
 /** Asks to close the window: the program puts its work aside and asks UNSAVED CHANGES. */
@@ -118,7 +121,7 @@ describe('two programs on one show', () => {
       await xClick(b.app, b.win, '[data-qvn-choice="CANCEL"]');
       await noQuestion(b);
       expect(await titleIn(path)).toBe('Saved by A again');
-      expect(await b.app.run(() => document.title)).toMatch(/^● /);
+      expect(windowTitle(b)).toMatch(/^● /);
 
       await pressSave(b);
       expect(await question(b)).toBe('FILE CHANGED ON DISK');
