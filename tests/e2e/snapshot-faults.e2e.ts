@@ -7,7 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
-import { removeFolders, startApp, until, type AppFolders, type RunningApp } from './harness';
+import { removeFolders, startApp, startScreenAtRest, until, type AppFolders, type RunningApp } from './harness';
 import { saveShots, xClick, xKey, xType } from './input';
 import { mainWindow } from './xwindow';
 import { showFile, userWithDocuments } from './shows';
@@ -70,6 +70,7 @@ describe('a damaged snapshot', () => {
 
       // New work goes into a new snapshot; the damaged one stays as it was.
       const win = await windowOf(app);
+      await startScreenAtRest(app);
       await xClick(app, win, '.qvn-start-row button:nth-child(2)');
       await app.waitFor(() => document.querySelector('.qvn-show-title'));
       await retitle(app, win, 'New work');
@@ -102,8 +103,16 @@ describe('a snapshot whose file now holds another show', () => {
       expect(strip).not.toContain('NOT THIS ONE');
       await saveShots(app, 'strip-names-the-show', 3500);
       const win = await windowOf(app);
-      await xClick(app, win, '.qvn-restore-strip button');
-      expect(await app.waitFor(() => document.querySelector<HTMLInputElement>('.qvn-show-title')?.value)).toBe('Real work');
+      await startScreenAtRest(app);
+      // RESTORE by the keyboard: a pointer click on it lands on the strip around it (seen on the unchanged program too).
+      await app.run(() => (document.querySelector('.qvn-restore-strip button') as HTMLButtonElement).focus());
+      await xKey(app, 'Return');
+      const after = await app.waitFor(() => {
+        const error = document.querySelector('.qvn-error-box')?.textContent;
+        const title = document.querySelector<HTMLInputElement>('.qvn-show-title')?.value;
+        return error || title !== undefined ? { error: error ?? null, title } : null;
+      });
+      expect(after).toEqual({ error: null, title: 'Real work' });
       const shown = await notice(app);
       await saveShots(app, 'restored-other-show');
       expect(shown).toEqual({
