@@ -14,7 +14,7 @@ export function DiskChangedDialog({ fileName }: { fileName: string }) {
       head="FILE CHANGED ON DISK"
       choices={[
         { label: 'CANCEL', hint: 'write nothing, keep editing', tone: 'cancel', onPick: () => answer('cancel') },
-        { label: 'SAVE AS', hint: 'keep both: write this version to another file', tone: 'accent', onPick: () => answer('saveAs') },
+        { label: 'SAVE AS', hint: 'keep both: write to another file', tone: 'accent', onPick: () => answer('saveAs') },
         { label: 'SAVE ANYWAY', hint: 'replace it; the file on disk goes to .bak', onPick: () => answer('overwrite') },
       ]}
     >
