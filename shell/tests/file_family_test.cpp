@@ -158,6 +158,27 @@ TEST_F(FileFamilyTest, TheAutosaveSnapshotInTheApplicationDataFolder) {
     EXPECT_EQ(rig.json("plugin:fs|file_remove", {{"path", app_data + "/autosave.json"}})->text, "null");
 }
 
+TEST_F(FileFamilyTest, ADamagedSnapshotIsSetAsideBesideItselfNeverOverAnotherFile) {
+    fs::create_directories(app_data);
+    const std::string snapshot = app_data + "/autosave-2.json";
+    scratch.write("home/.local/share/com.drobnic.quorvane.desktop/autosave-2.json", "{cut");
+    const auto first = rig.json("plugin:fs|file_set_aside", {{"path", snapshot}});
+    ASSERT_EQ(first->kind, Answer::value) << first->text;
+    const std::string kept = value_of(*first).get<std::string>();
+    EXPECT_TRUE(kept.starts_with(snapshot + ".damaged-")) << kept;
+    EXPECT_FALSE(fs::exists(snapshot));
+    EXPECT_TRUE(fs::exists(kept));
+    // A second damaged one never takes the first one's place.
+    scratch.write("home/.local/share/com.drobnic.quorvane.desktop/autosave-2.json", "");
+    const std::string second = value_of(*rig.json("plugin:fs|file_set_aside", {{"path", snapshot}})).get<std::string>();
+    EXPECT_NE(second, kept);
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_TRUE(fs::exists(second));
+    EXPECT_EQ(rig.json("plugin:fs|file_set_aside", {{"path", snapshot}})->text,
+              "cannot set aside " + snapshot + ": No such file or directory");
+    EXPECT_EQ(rig.json("plugin:fs|file_set_aside", {{"path", docs + "/show.tessary"}})->kind, Answer::error);
+}
+
 TEST_F(FileFamilyTest, SystemFailuresComeBackAsTexts) {
     scratch.write("home/Documents/bad.json.tmp-1", "\xFF\xFE");
     fs::create_directories(docs + "/folder.tmp-1");

@@ -156,6 +156,10 @@ describe('document files on the real program', () => {
       await chord(app, [KEY.control], 'a');
       await typeKeys(app, 'Tour, saved', KEY.tab);
       await clickOn(app, 'button', 'SAVE');
+      // The file is not the one this program read: it asks before it writes over it.
+      expect(await app.waitFor(() => document.querySelector('.qvn-choice-head')?.textContent)).toBe('FILE CHANGED ON DISK');
+      expect(inode(path)).toBe(before);
+      await clickOn(app, '[data-qvn-choice="SAVE ANYWAY"]');
       await saved(app, path, before);
       expect(await errorLine(app)).toBeNull();
       const written = await photoHashes(readFileSync(path));

@@ -219,3 +219,13 @@ export async function saveShot(app: RunningApp, name: string, settleMs = 400): P
   if (shot) writeFileSync(file, Buffer.from(shot, 'base64'));
   else execFileSync('import', ['-window', await mainWindow(app), file], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 });
 }
+
+/** saveShot in both themes, as <name>-dark.png and <name>-light.png; the page is left in the dark theme. */
+export async function saveShots(app: RunningApp, name: string, settleMs = 400): Promise<void> {
+  if (!process.env.QVN_SCREENSHOT_DIR) return;
+  for (const theme of ['dark', 'light']) {
+    await app.run((t: string) => document.documentElement.setAttribute('data-theme', t), theme);
+    await saveShot(app, `${name}-${theme}`, settleMs);
+  }
+  await app.run(() => document.documentElement.setAttribute('data-theme', 'dark'));
+}

@@ -12,6 +12,7 @@ export const HOST_COMMANDS = {
   fileCopy: host('fs', 'file_copy'),
   fileRename: host('fs', 'file_rename'),
   fileRemove: host('fs', 'file_remove'),
+  fileSetAside: host('fs', 'file_set_aside'),
   dialogOpenFile: host('dialog', 'dialog_open_file'),
   dialogSaveFile: host('dialog', 'dialog_save_file'),
   settingsOpen: host('store', 'settings_open'),

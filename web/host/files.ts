@@ -139,3 +139,11 @@ export async function fileRename(from: string, to: string): Promise<void> {
 export async function fileRemove(path: string): Promise<void> {
   await call(C.fileRemove, { path });
 }
+
+/**
+ * Renames a damaged file beside itself ("<file>.damaged-<ms>"), never over
+ * another file, as the host sets aside a damaged settings file; the new path.
+ */
+export async function fileSetAside(path: string): Promise<string> {
+  return String(await call<unknown>(C.fileSetAside, { path }));
+}

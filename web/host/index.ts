@@ -23,6 +23,7 @@ export {
   fileReadText,
   fileRemove,
   fileRename,
+  fileSetAside,
   fileWrite,
   type FileStretch,
 } from './files';

@@ -40,6 +40,7 @@ describe('wire form of every command', () => {
     ['fileCopy', () => host.fileCopy('/a', '/a.bak'), 'plugin:fs|file_copy', { from: '/a', to: '/a.bak' }],
     ['fileRename', () => host.fileRename('/a.tmp-1', '/a'), 'plugin:fs|file_rename', { from: '/a.tmp-1', to: '/a' }],
     ['fileRemove', () => host.fileRemove('/a.tmp-1'), 'plugin:fs|file_remove', { path: '/a.tmp-1' }],
+    ['fileSetAside', () => host.fileSetAside('/d/autosave.json'), 'plugin:fs|file_set_aside', { path: '/d/autosave.json' }],
     ['dialogOpenFile', () => host.dialogOpenFile(filters), 'plugin:dialog|dialog_open_file', { multiple: false, filters }],
     ['dialogSaveFile', () => host.dialogSaveFile(filters, '/d/x.tessary'), 'plugin:dialog|dialog_save_file', { filters, defaultPath: '/d/x.tessary' }],
     ['dialogSaveFile no default', () => host.dialogSaveFile(filters), 'plugin:dialog|dialog_save_file', { filters }],
@@ -87,12 +88,12 @@ describe('wire form of every command', () => {
     expect(sent).toEqual([{ kind: 'json', cmd, args }]);
   });
 
-  it('covers each of the 32 host commands the page sends and the five own commands', () => {
+  it('covers each of the 33 host commands the page sends and the five own commands', () => {
     const named = new Set(cases.map((c) => c[2]));
     named.add(host.HOST_COMMANDS.fileRead).add(host.HOST_COMMANDS.fileWrite).add(host.OWN_COMMANDS.clipboardImage);
     named.add(host.HOST_COMMANDS.eventListen).add(host.HOST_COMMANDS.eventUnlisten);
     const all = [...Object.values(host.HOST_COMMANDS), ...Object.values(host.OWN_COMMANDS)];
-    expect(all).toHaveLength(37);
+    expect(all).toHaveLength(38);
     expect([...named].sort()).toEqual([...all].sort());
   });
 });

@@ -38,7 +38,8 @@ afterEach(() => vi.unstubAllGlobals());
 
 const doc = `${DOCUMENTS}/Hamlet.tessary`;
 const blobReads = () => blobReadCount;
-const rangedReads = () => callsOf(host, 'file_read').filter((c) => c.args.offset !== undefined);
+// Stretches of photos; the open's own look at the file's stamp (a stretch of no bytes) is not one.
+const rangedReads = () => callsOf(host, 'file_read').filter((c) => c.args.offset !== undefined && c.args.length !== 0);
 
 
 /** Two fixtures: three printed photos each, then spares that put more than a stretch's gap between them. */

@@ -82,6 +82,30 @@ describe('start screen', () => {
     expect(view.container.querySelector('.qvn-restore-strip')).toBeNull();
     expect(host.files.has(SNAPSHOT)).toBe(false);
   });
+
+  it('offers the work of every program, newest first, named by the show each holds; DISCARD drops only its own', async () => {
+    const six = [null, null, null, null, null, null];
+    const other = (title: string, at: string) =>
+      JSON.stringify({ at, filePath: null, title: 'the title line', pkg: makeShow({ show: { title, photos: six } }), photoBytes: {}, owner: 'another-run' });
+    host.putFile(SNAPSHOT, other('Older work', '2026-03-01T10:00:00.000Z'));
+    host.putFile(SNAPSHOT.replace('autosave.json', 'autosave-2.json'), other('Newer work', '2026-03-02T10:00:00.000Z'));
+    const view = await show();
+    const strips = () => Array.from(view.container.querySelectorAll('.qvn-restore-strip')).map((e) => e.textContent);
+    expect(strips().map((t) => /^.*?(OLDER|NEWER) WORK/.exec(t!)?.[1])).toEqual(['NEWER', 'OLDER']);
+    fireEvent.click(view.getAllByText('DISCARD')[1]);
+    await act(() => settle());
+    expect(strips()).toHaveLength(1);
+    expect(host.files.has(SNAPSHOT)).toBe(false);
+    expect(host.files.has(SNAPSHOT.replace('autosave.json', 'autosave-2.json'))).toBe(true);
+  });
+
+  it('sets a damaged snapshot aside and says so in the notice', async () => {
+    host.putFile(SNAPSHOT, '{"at":"2026-03-02T10:00:00.000Z","pkg":{"show":');
+    const view = await show();
+    expect(view.container.querySelector('.qvn-restore-strip')).toBeNull();
+    expect(documentStore.getState().notice?.title).toBe('Unsaved work set aside');
+    expect(host.files.has(SNAPSHOT)).toBe(false);
+  });
 });
 
 describe('start screen: zoom, reveal and dialogs', () => {

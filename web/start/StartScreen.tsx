@@ -2,7 +2,7 @@
 // to unsaved work and recent shows, the demo, import and the help.
 import { lazy, Suspense, useEffect, useState, type CSSProperties } from 'react';
 import { APP_VERSION, BUILD_COMMIT, type ShowPackage } from '../document';
-import { clearAutosave, peekAutosave, type AutosavePeek } from '../frame/files/autosave';
+import { discardSnapshot, lookForSnapshots, snapshotSetAsideNotice, type AutosavePeek } from '../frame/files/autosave';
 import { demoShowName, hasDemoShow, openDemoShow } from '../frame/files/demoDocument';
 import { newDocument, openDocument, openDocumentViaDialog } from '../frame/files/documentCommands';
 import { baseName } from '../frame/files/paths';
@@ -79,7 +79,7 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
   const autoScale = useAutoScale();
   const factor = openZoom ?? autoScale;
   const [recent, setRecent] = useState<string[]>([]);
-  const [peek, setPeek] = useState<AutosavePeek | null>(null);
+  const [peeks, setPeeks] = useState<AutosavePeek[]>([]);
   const [peeked, setPeeked] = useState(false);
   const [importOpen, setImportOpen] = useState(false);
   const [helpOpen, setHelpOpen] = useState(false);
@@ -93,9 +93,10 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
   useEffect(() => {
     let shown = true;
     listRecentFiles().then((list) => shown && setRecent(list));
-    peekAutosave().then((p) => {
+    lookForSnapshots().then((look) => {
+      if (look.setAside.length > 0) documentStore.getState().setNotice(snapshotSetAsideNotice(look.setAside[0]));
       if (!shown) return;
-      setPeek(p);
+      setPeeks(look.peeks);
       setPeeked(true);
     });
     return () => {
@@ -113,8 +114,8 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
   const remove = (path: string) => {
     removeRecentFile(path).then(setRecent, () => undefined);
   };
-  const discard = () => {
-    void clearAutosave().then(() => setPeek(null));
+  const discard = (peek: AutosavePeek) => {
+    void discardSnapshot(peek).then(() => setPeeks((list) => list.filter((p) => p !== peek)));
   };
   const closeHelp = () => {
     setHelpOpen(false);
@@ -155,8 +156,8 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
             {`${APP_VERSION} · ${BUILD_COMMIT}`}
           </button>
         </div>
-        {peek && (
-          <div className="qvn-restore-strip" style={s.strip}>
+        {peeks.map((peek) => (
+          <div key={peek.snapshotPath ?? ''} className="qvn-restore-strip" style={s.strip}>
             <div style={s.stripText}>
               <span style={s.stripHead}>{restoreHead(peek)}</span>
               <span style={s.stripSub} title={restoreSubLine(peek)}>
@@ -168,14 +169,14 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
                 </span>
               )}
             </div>
-            <button type="button" className="qvn-key" style={{ ...s.stripKey, color: t.keyTx }} onClick={() => void restoreUnsavedWork()}>
+            <button type="button" className="qvn-key" style={{ ...s.stripKey, color: t.keyTx }} onClick={() => void restoreUnsavedWork(peek)}>
               RESTORE
             </button>
-            <button type="button" className="qvn-key" style={{ ...s.stripKey, color: t.cancelTx }} title="Drop the snapshot" onClick={discard}>
+            <button type="button" className="qvn-key" style={{ ...s.stripKey, color: t.cancelTx }} title="Drop the snapshot" onClick={() => discard(peek)}>
               DISCARD
             </button>
           </div>
-        )}
+        ))}
         <div data-active={dropActive ? 'true' : 'false'} {...withRise('drop', 'qvn-drop-zone', dropZoneStyle(dropActive))}>
           {dropActive ? DROP_ACTIVE_TEXT : DROP_IDLE_TEXT}
         </div>

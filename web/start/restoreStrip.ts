@@ -1,4 +1,4 @@
-import { restoreAutosave, writeAutosave, type AutosavePeek } from '../frame/files/autosave';
+import { adoptSnapshot, otherShowNotice, restoreAutosave, writeAutosave, type AutosavePeek } from '../frame/files/autosave';
 import { failureText, MISSING_PHOTOS_TITLE } from '../frame/files/documentTexts';
 import { baseName } from '../frame/files/paths';
 import { documentStore } from '../frame/store/documentStore';
@@ -45,12 +45,16 @@ const noticeText = (n: number) =>
  * until the first save it is the only copy of that work, and a crash in the
  * next autosave interval must still offer it.
  */
-export async function restoreUnsavedWork(): Promise<void> {
+export async function restoreUnsavedWork(which?: AutosavePeek): Promise<void> {
   try {
-    const restored = await restoreAutosave();
+    const restored = await restoreAutosave(which);
     if (!restored) return;
     documentStore.getState().setDocument(restored.pkg, restored.filePath, true);
-    if (restored.photosMissing > 0) documentStore.getState().setNotice({ title: MISSING_PHOTOS_TITLE, text: noticeText(restored.photosMissing) });
+    // A file that now holds another show explains every photo it could not give back.
+    if (restored.fileHoldsOtherShow && restored.filePath) documentStore.getState().setNotice(otherShowNotice(restored.filePath));
+    else if (restored.photosMissing > 0) documentStore.getState().setNotice({ title: MISSING_PHOTOS_TITLE, text: noticeText(restored.photosMissing) });
+    // The restored snapshot becomes this program's own: rewritten in place, not copied.
+    await adoptSnapshot(restored);
     await writeAutosave(restored.pkg, restored.filePath);
   } catch (e) {
     documentStore.getState().setError(failureText(e));

@@ -6,6 +6,8 @@ import { busyCardHoldStore } from '../store/busyCardHold';
 import { unsavedPromptStore } from '../store/unsavedPromptStore';
 import { MESSAGE_GAP, rootOverlayStyles as s } from './rootOverlayStyles';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
+import { diskChangePromptStore } from '../store/diskChangePromptStore';
+import { DiskChangedDialog } from './DiskChangedDialog';
 
 /** Covers the window for the pointer while a long operation runs; keys still reach the page. */
 export function BusyOverlay({ busy }: { busy: BusyStatus }) {
@@ -78,7 +80,7 @@ export function NoticeBox({ notice, onDismiss }: { notice: Notice; onDismiss: ()
 /**
  * The layers the application root lays over every screen, bottom to top:
  * busy card, error box (or, without an error, the notice), and the
- * unsaved-changes question.
+ * unsaved-changes question (or the one before a save over a changed file).
  */
 export function RootOverlays() {
   const busy = documentStore((st) => st.busy);
@@ -86,6 +88,7 @@ export function RootOverlays() {
   const notice = documentStore((st) => st.notice);
   const hasFile = documentStore((st) => st.filePath !== null);
   const asking = unsavedPromptStore((st) => st.pending !== null);
+  const changedFile = diskChangePromptStore((st) => (st.pending !== null ? st.fileName : null));
   return (
     <>
       {busy && <BusyOverlay busy={busy} />}
@@ -94,6 +97,7 @@ export function RootOverlays() {
         <NoticeBox notice={notice} onDismiss={() => documentStore.getState().setNotice(null)} />
       )}
       {asking && <UnsavedChangesDialog hasFile={hasFile} />}
+      {!asking && changedFile !== null && <DiskChangedDialog fileName={changedFile} />}
     </>
   );
 }

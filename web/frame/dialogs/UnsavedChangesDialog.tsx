@@ -1,19 +1,31 @@
 import { ChoiceDialog } from './ChoiceDialog';
 import { choiceDialogStyles as s } from './choiceDialogStyles';
 import { unsavedPromptStore } from '../store/unsavedPromptStore';
+import { autosaveFailure } from '../files/autosave';
 
 export const UNSAVED_CHANGES_NOTE =
   'This document has changes that are not written to disk. Unsaved work has just been put aside, so closing will not lose it — the start screen will offer to restore it next time.';
 
+/** The note when the work could not be put aside just before the question. */
+export function notPutAsideNote(reason: string): string {
+  return `This document has changes that are not written to disk, and they could not be put aside (${reason}): closing without saving loses them.`;
+}
+
 /** The UNSAVED CHANGES question; shown by the application root while one is pending. */
 export function UnsavedChangesDialog({ hasFile }: { hasFile: boolean }) {
   const answer = unsavedPromptStore((st) => st.answer);
+  // The question follows the write of the snapshot: whether it worked is known by now.
+  const failure = autosaveFailure();
   return (
     <ChoiceDialog
       head="UNSAVED CHANGES"
       choices={[
         { label: 'CANCEL', hint: 'stay in the document', tone: 'cancel', onPick: () => answer('cancel') },
-        { label: 'CLOSE WITHOUT SAVING', hint: 'unsaved work stays recoverable', onPick: () => answer('discard') },
+        {
+          label: 'CLOSE WITHOUT SAVING',
+          hint: failure === null ? 'unsaved work stays recoverable' : 'the changes are lost',
+          onPick: () => answer('discard'),
+        },
         {
           label: 'SAVE',
           hint: hasFile ? 'write the file and close' : 'choose a file and close',
@@ -23,7 +35,7 @@ export function UnsavedChangesDialog({ hasFile }: { hasFile: boolean }) {
       ]}
     >
       <p className="qvn-choice-note" style={s.note}>
-        {UNSAVED_CHANGES_NOTE}
+        {failure === null ? UNSAVED_CHANGES_NOTE : notPutAsideNote(failure)}
       </p>
     </ChoiceDialog>
   );

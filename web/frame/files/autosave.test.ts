@@ -3,10 +3,16 @@ import { APP_DATA, callsOf, DOCUMENTS, freshPage, settingsOf, settle } from '../
 import type { FakeHost } from '../../host/testing/fakeHost';
 import { packageBytes } from '../testing/inProcessWorker';
 import { jpeg, makeShow, marks } from '../testing/fixtures';
-import { readDocumentFile } from './documentFiles';
+import { changedOnDisk, readDocumentFile } from './documentFiles';
 import {
+  adoptSnapshot,
   autosavePath,
   clearAutosave,
+  discardSnapshot,
+  lookForSnapshots,
+  onAutosaveFailing,
+  ownSnapshotPath,
+  releaseAutosave,
   peekAutosave,
   photoByteSize,
   restoreAutosave,
@@ -45,19 +51,20 @@ describe('writing and peeking', () => {
     expect(host.dirs.has(APP_DATA)).toBe(true);
     expect(callsOf(host, 'file_write')[0].args.path).toBe(`${snapshotFile}.tmp-${Date.now()}`);
     const snap = JSON.parse(host.text(snapshotFile)!);
-    expect(Object.keys(snap)).toEqual(['at', 'filePath', 'title', 'pkg', 'photoBytes', 'photosNotInFile']);
+    expect(Object.keys(snap)).toEqual(['at', 'filePath', 'title', 'pkg', 'photoBytes', 'photosNotInFile', 'owner']);
     expect(snap).toMatchObject({ at: '2026-03-02T10:00:00.000Z', filePath: doc, title: 'Hamlet' });
     expect(snap.pkg.show.photos).toEqual(six([]));
     expect(snap.photoBytes.show).toEqual(six([300]));
     expect(snap.photoBytes.fixtures).toEqual([six([]), six([])]);
     // The photo was never saved, and there is no file to take it from.
-    expect(await peekAutosave()).toEqual({
+    expect(await peekAutosave()).toMatchObject({
       at: '2026-03-02T10:00:00.000Z',
       filePath: doc,
       title: 'Hamlet',
       photos: 1,
       missingPhotos: 1,
       savedFileUnreadable: true,
+      snapshotPath: snapshotFile,
     });
     expect([...host.files.keys()].filter((p) => p.includes('.tmp-'))).toEqual([]);
   });
@@ -72,25 +79,24 @@ describe('writing and peeking', () => {
     expect([...host.files.keys()].filter((p) => p.includes('.tmp-'))).toEqual([]);
   });
 
-  it('peek reads a damaged or package-less file as no snapshot', async () => {
+  it('a damaged snapshot is refused by restore, and a look sets it aside beside itself', async () => {
     expect(await peekAutosave()).toBeNull();
     host.putFile(snapshotFile, '{not json');
+    await expect(restoreAutosave()).rejects.toThrow(/^The unsaved work cannot be read: it is cut short or is not JSON/);
     expect(await peekAutosave()).toBeNull();
-    await expect(restoreAutosave()).rejects.toThrow(SyntaxError);
-    host.files.set(snapshotFile, new TextEncoder().encode('{"at":"x"}'));
-    expect(await peekAutosave()).toBeNull();
-    expect(await restoreAutosave()).toBeNull();
+    expect(host.files.has(snapshotFile)).toBe(false);
+    expect([...host.files.keys()].filter((p) => p.startsWith(`${snapshotFile}.damaged-`))).toHaveLength(1);
   });
 
-  it('a snapshot nested deeper than the shell allows is no snapshot, and stays for DISCARD', async () => {
+  it('a snapshot nested deeper than the shell allows is refused and set aside', async () => {
     const deep = (levels: number) => `{"at":"x","title":"Deep","pkg":{"show":{"notes":${'['.repeat(levels - 3)}${']'.repeat(levels - 3)}}}}`;
     host.putFile(snapshotFile, deep(300000));
-    expect(await peekAutosave()).toBeNull();
     await expect(restoreAutosave()).rejects.toThrow('The unsaved work cannot be read: it is nested deeper than 256 levels.');
-    expect(host.files.has(snapshotFile)).toBe(true);
+    expect(await peekAutosave()).toBeNull();
+    expect(host.files.has(snapshotFile)).toBe(false);
     // At the limit it is read as usual (brackets inside texts do not count).
     host.putFile(snapshotFile, deep(256).replace('"Deep"', '"[[[[{{{{"'));
-    expect(await peekAutosave()).toEqual({ at: 'x', filePath: undefined, title: '[[[[{{{{', photos: 0, missingPhotos: 0, savedFileUnreadable: false });
+    expect(await peekAutosave()).toMatchObject({ at: 'x', filePath: undefined, title: '[[[[{{{{', photos: 0, missingPhotos: 0, savedFileUnreadable: false });
     host.putFile(snapshotFile, deep(257));
     expect(await peekAutosave()).toBeNull();
   });
@@ -275,5 +281,106 @@ describe('autosave trigger', () => {
     st().setBusy(null);
     expect(autosaveIfChanged()).toBe(true);
     await vi.waitFor(() => expect(JSON.parse(host.text(snapshotFile)!).title).toBe('changed'));
+  });
+});
+
+describe('snapshots of several programs', () => {
+  const second = `${APP_DATA}/autosave-2.json`;
+  /** A snapshot another program wrote (or left behind when it crashed). */
+  const foreign = (title: string, at = '2026-03-02T09:00:00.000Z') =>
+    JSON.stringify({ at, filePath: null, title, pkg: makeShow({ show: { title } }), photoBytes: {}, owner: 'another-run' });
+
+  it('a program never replaces or removes another one\'s snapshot; the start screen finds both, newest first', async () => {
+    host.putFile(snapshotFile, foreign('theirs'));
+    await writeAutosave(makeShow({ show: { title: 'mine' } }), null);
+    expect(JSON.parse(host.text(snapshotFile)!).title).toBe('theirs');
+    expect(JSON.parse(host.text(second)!).title).toBe('mine');
+    expect(ownSnapshotPath()).toBe(second);
+    const look = await lookForSnapshots();
+    expect(look.peeks.map((p) => [p.title, p.snapshotPath])).toEqual([
+      ['mine', second],
+      ['theirs', snapshotFile],
+    ]);
+    await clearAutosave();
+    expect(host.files.has(second)).toBe(false);
+    expect(JSON.parse(host.text(snapshotFile)!).title).toBe('theirs');
+  });
+
+  it('a snapshot another program took over after this one wrote it is left to that one', async () => {
+    await writeAutosave(makeShow({ show: { title: 'mine' } }), null);
+    host.putFile(snapshotFile, foreign('theirs'));
+    await writeAutosave(makeShow({ show: { title: 'mine, later' } }), null);
+    expect(JSON.parse(host.text(snapshotFile)!).title).toBe('theirs');
+    expect(JSON.parse(host.text(second)!).title).toBe('mine, later');
+    host.putFile(second, foreign('theirs too'));
+    await clearAutosave();
+    expect(host.files.has(second)).toBe(true);
+  });
+
+  it('DISCARD leaves a snapshot that changed since the start screen read it', async () => {
+    host.putFile(snapshotFile, foreign('theirs'));
+    const [peek] = (await lookForSnapshots()).peeks;
+    host.putFile(snapshotFile, foreign('theirs, newer'));
+    await discardSnapshot(peek);
+    expect(host.files.has(snapshotFile)).toBe(true);
+    const [again] = (await lookForSnapshots()).peeks;
+    await discardSnapshot(again);
+    expect(host.files.has(snapshotFile)).toBe(false);
+  });
+
+  it('work closed without saving stays on offer: the next document\'s snapshot goes elsewhere', async () => {
+    await writeAutosave(makeShow({ show: { title: 'closed without saving' } }), null);
+    await releaseAutosave();
+    await writeAutosave(makeShow({ show: { title: 'next show' } }), null);
+    expect(JSON.parse(host.text(snapshotFile)!).title).toBe('closed without saving');
+    expect(JSON.parse(host.text(second)!).title).toBe('next show');
+  });
+
+  it('a restored snapshot is rewritten in place, not copied', async () => {
+    host.putFile(snapshotFile, foreign('theirs'));
+    const [peek] = (await lookForSnapshots()).peeks;
+    const restored = (await restoreAutosave(peek))!;
+    await adoptSnapshot(restored);
+    await writeAutosave(restored.pkg, null);
+    expect(host.files.has(second)).toBe(false);
+    expect(JSON.parse(host.text(snapshotFile)!).owner).not.toBe('another-run');
+  });
+
+  it('failing writes are told once, until a write works again', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const heard: string[] = [];
+    const stop = onAutosaveFailing((reason) => heard.push(reason));
+    host.fail('file_write', 'No space left on device', 2);
+    await writeAutosave(makeShow(), null);
+    await writeAutosave(makeShow(), null);
+    expect(heard).toEqual(['No space left on device']);
+    await writeAutosave(makeShow(), null);
+    host.fail('file_write', 'No space left on device', 1);
+    await writeAutosave(makeShow(), null);
+    expect(heard).toHaveLength(2);
+    stop();
+  });
+
+  it.each([
+    ['empty', new Uint8Array(0), 'it is empty'],
+    ['not UTF-8', new Uint8Array([0x7b, 0xff, 0x7d]), 'it is not UTF-8 text'],
+    ['without a show', new TextEncoder().encode('{"at":"x","pkg":{"fixtures":[]}}'), 'it holds no show'],
+  ])('a snapshot that is %s is set aside with the reason', async (_what, bytes, reason) => {
+    host.putFile(snapshotFile, bytes);
+    const look = await lookForSnapshots();
+    expect(look.peeks).toEqual([]);
+    expect(look.setAside).toEqual([{ keptAs: expect.stringMatching(/autosave\.json\.damaged-\d+$/), reason }]);
+  });
+});
+
+describe('restoring work whose file holds another show', () => {
+  it('takes no photos from it and makes the next save over it ask', async () => {
+    await saveFile(makeShow({ meta: { showId: 'show-2' }, show: { title: 'another show', photos: six([jpeg(300)]) } }));
+    const pkg = makeShow({ show: { title: 'mine' } });
+    await writeAutosave(pkg, doc);
+    const restored = (await restoreAutosave())!;
+    expect(restored).toMatchObject({ filePath: doc, photosRecovered: false, fileHoldsOtherShow: true });
+    expect(restored.pkg.show.photos).toEqual(six([]));
+    expect(await changedOnDisk(doc)).toBe(true);
   });
 });

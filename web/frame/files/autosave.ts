@@ -2,10 +2,18 @@ import * as host from '../../host';
 import { emptyPhotoSlots, FORMAT_VERSION, normalizePackage, type ShowPackage } from '../deps/model';
 import { resolveRecentPath } from '../settings/recentFiles';
 import { isRecord } from '../settings/settingsFile';
-import { readDocumentFile } from './documentFiles';
+import { diskStamp, knownDiskStamp, readDocumentFile, rememberDiskStamp } from './documentFiles';
 import { photosNotFiledIn } from './filedPhotos';
+import { baseName } from './paths';
 
 export const AUTOSAVE_FILE = 'autosave.json';
+/**
+ * Places for snapshots: "autosave.json", then "autosave-2.json" and on, one
+ * for each further program whose unsaved work is put aside at the same time
+ * (two windows on one show, or work a crashed program left behind).
+ */
+export const SNAPSHOT_PLACES = 16;
+export const snapshotFileName = (place: number): string => (place <= 1 ? AUTOSAVE_FILE : `autosave-${place}.json`);
 export const AUTOSAVE_INTERVAL_MS = 45000;
 
 /** Byte size of each photo slot, null for an empty slot. */
@@ -25,6 +33,10 @@ export interface AutosaveSnapshot {
   title: string;
   pkg: ShowPackage;
   photoBytes: PhotoByteSizes;
+  /** The document file's stamp as the writing program last read or wrote it, when it knew one. */
+  fileStamp?: string;
+  /** The program run that wrote it: only that run replaces or removes it. */
+  owner: string;
   /** Photos of the document that its saved file does not hold (taken in since it was saved): they cannot come back. */
   photosNotInFile?: number;
 }
@@ -39,6 +51,9 @@ export interface AutosavePeek {
   missingPhotos: number;
   /** The snapshot names a saved file that cannot be read now (deleted, moved, its disk gone). */
   savedFileUnreadable: boolean;
+  /** The snapshot file this peek read, and its stamp then. */
+  snapshotPath?: string;
+  stamp?: string | null;
 }
 
 export interface RestoredSnapshot {
@@ -47,6 +62,32 @@ export interface RestoredSnapshot {
   photosRecovered: boolean;
   /** Photos the snapshot counted that did not come back. */
   photosMissing: number;
+  /** The saved file now holds another show: its photos were not taken and saving over it asks first. */
+  fileHoldsOtherShow?: boolean;
+  snapshotPath?: string;
+  stamp?: string | null;
+}
+
+/** A damaged snapshot that was renamed so that it is neither offered nor overwritten. */
+export interface SnapshotSetAside {
+  keptAs: string;
+  reason: string;
+}
+
+/** What the window says of a damaged snapshot it set aside, in the words of the settings' notice. */
+export function snapshotSetAsideNotice(s: SnapshotSetAside): { title: string; text: string } {
+  return {
+    title: 'Unsaved work set aside',
+    text: `A snapshot of unsaved work could not be read (${s.reason}), so it cannot be offered for restore. The damaged file was kept as ${s.keptAs}.`,
+  };
+}
+
+/** What the window says, once, when unsaved work cannot be put aside. */
+export function autosaveFailingNotice(reason: string): { title: string; text: string } {
+  return {
+    title: 'Unsaved work is not being put aside',
+    text: `QUORVANE cannot write its snapshot of unsaved work (${reason}), so a crash now would lose the changes since the last save. Save the show, or make room on the disk of the application data folder.`,
+  };
 }
 
 type Rec = Record<string, unknown>;
@@ -71,10 +112,189 @@ export function autosaveSettled(): Promise<void> {
   return queueTail;
 }
 
-export async function autosavePath(): Promise<string> {
+async function dataFolder(): Promise<string> {
   const dir = await host.folderPath('appData');
   if (!(await host.fileExists(dir))) await host.dirCreate(dir, true);
-  return host.pathJoin(dir, AUTOSAVE_FILE);
+  return dir;
+}
+
+/** The path of "autosave.json", the first place for a snapshot. */
+export async function autosavePath(): Promise<string> {
+  return host.pathJoin(await dataFolder(), AUTOSAVE_FILE);
+}
+
+async function snapshotPaths(): Promise<string[]> {
+  const dir = await dataFolder();
+  return Promise.all(Array.from({ length: SNAPSHOT_PLACES }, (_, i) => host.pathJoin(dir, snapshotFileName(i + 1))));
+}
+
+// This run's name in the snapshots it writes, and the one snapshot it owns
+// with the stamp of its last write. A snapshot whose stamp is not that one
+// was replaced by another program: it is left to that one.
+const RUN_ID = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
+let own: { path: string; stamp: string } | null = null;
+
+export function resetAutosaveForTests(): void {
+  own = null;
+  told = false;
+  lastFailure = null;
+}
+
+/** The snapshot this run owns now, if any (for tests). */
+export function ownSnapshotPath(): string | null {
+  return own?.path ?? null;
+}
+
+const ownerMark = `"owner":${JSON.stringify(RUN_ID)}}`;
+
+/** Whether the file at the path is this run's last write. */
+async function stillOwn(path: string): Promise<boolean> {
+  return own !== null && own.path === path && (await diskStamp(path)) === own.stamp;
+}
+
+/** Where this run's next snapshot goes: its own one, else the first free place. */
+async function placeForWrite(): Promise<string> {
+  const paths = await snapshotPaths();
+  if (own) {
+    const now = await diskStamp(own.path);
+    if (now === null || now === own.stamp) return own.path;
+    own = null;
+  }
+  for (const path of paths) if (!(await host.fileExists(path))) return path;
+  throw new Error(`all ${SNAPSHOT_PLACES} places for snapshots of unsaved work are taken`);
+}
+
+/** After a rename onto a place that was free: the stamp when this run's snapshot is the one there, else null. */
+async function claimed(path: string): Promise<string | null> {
+  const head = await host.fileReadRange(path, 0, 0);
+  const tail = await host.fileReadRange(path, Math.max(0, head.size - ownerMark.length), ownerMark.length);
+  return tail.stamp === head.stamp && new TextDecoder().decode(tail.bytes) === ownerMark ? head.stamp : null;
+}
+
+let told = false;
+let lastFailure: string | null = null;
+
+/** Why the last snapshot could not be written, or null when it was. */
+export function autosaveFailure(): string | null {
+  return lastFailure;
+}
+
+const failingListeners = new Set<(reason: string) => void>();
+
+/** Tells the listener when snapshots start failing (once per run of failures). */
+export function onAutosaveFailing(listener: (reason: string) => void): () => void {
+  failingListeners.add(listener);
+  return () => void failingListeners.delete(listener);
+}
+
+function failureReason(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}
+
+async function writeOnce(text: string): Promise<boolean> {
+  const target = await placeForWrite();
+  const fresh = own?.path !== target;
+  const tmp = `${target}.tmp-${Date.now()}`;
+  try {
+    await host.fileWrite(tmp, new TextEncoder().encode(text));
+    await host.fileRename(tmp, target);
+  } catch (e) {
+    try {
+      if (await host.fileExists(tmp)) await host.fileRemove(tmp);
+    } catch {
+      // clean-up is best effort
+    }
+    throw e;
+  }
+  // Two programs may take one free place at the same moment: the one whose snapshot lies there keeps it.
+  const stamp = fresh ? await claimed(target) : await diskStamp(target);
+  if (stamp === null) return false;
+  own = { path: target, stamp };
+  return true;
+}
+
+/**
+ * Puts the open package aside (without photo bytes) in this run's snapshot.
+ * Never fails: a failure goes to the console, and the first of a run of
+ * failures to the listeners of `onAutosaveFailing`.
+ */
+export function writeAutosave(pkg: ShowPackage, filePath: string | null): Promise<void> {
+  return serialised(async () => {
+    try {
+      const text = JSON.stringify(makeSnapshot(pkg, filePath, new Date().toISOString()));
+      let placed = await writeOnce(text);
+      if (!placed) placed = await writeOnce(text);
+      if (!placed) throw new Error('another program took the place of the snapshot');
+      told = false;
+      lastFailure = null;
+    } catch (e) {
+      console.warn('[autosave] snapshot failed', e);
+      lastFailure = failureReason(e);
+      if (!told) {
+        told = true;
+        for (const listener of failingListeners) listener(failureReason(e));
+      }
+    }
+  });
+}
+
+/**
+ * Deletes this run's snapshot (after a save) when it is still this run's
+ * last write; snapshots of other programs stay. Never fails.
+ */
+export function clearAutosave(): Promise<void> {
+  return serialised(async () => {
+    const mine = own;
+    own = null;
+    if (!mine) return;
+    try {
+      if ((await diskStamp(mine.path)) === mine.stamp) await host.fileRemove(mine.path);
+    } catch {
+      // nothing to report
+    }
+  });
+}
+
+/** Leaves this run's snapshot on disk for the start screen (work closed without saving); the next one goes elsewhere. */
+export function releaseAutosave(): Promise<void> {
+  return serialised(async () => {
+    own = null;
+  });
+}
+
+/**
+ * Drops a snapshot the start screen offered (DISCARD), unless it changed
+ * since it was read: then a running program has written newer work there.
+ */
+export function discardSnapshot(peek: AutosavePeek): Promise<void> {
+  return serialised(async () => {
+    try {
+      const path = peek.snapshotPath ?? (await autosavePath());
+      const now = await diskStamp(path);
+      if (now === null || (typeof peek.stamp === 'string' && now !== peek.stamp)) return;
+      await host.fileRemove(path);
+      if (own?.path === path) own = null;
+    } catch {
+      // nothing to report
+    }
+  });
+}
+
+/**
+ * Makes a restored snapshot this run's own, so that the restored work's
+ * snapshots replace it instead of leaving a second copy, unless it changed
+ * since it was read.
+ */
+export function adoptSnapshot(restored: { snapshotPath?: string; stamp?: string | null }): Promise<void> {
+  return serialised(async () => {
+    const path = restored.snapshotPath;
+    if (!path || !restored.stamp) return;
+    try {
+      if ((await diskStamp(path)) === restored.stamp) own = { path, stamp: restored.stamp };
+    } catch {
+      // the restored work's snapshot goes to a free place
+    }
+  });
 }
 
 export function photoByteSize(slot: unknown): number | null {
@@ -116,6 +336,7 @@ function stripPhotos<T>(record: T): T {
 
 export function makeSnapshot(pkg: ShowPackage, filePath: string | null, at: string): AutosaveSnapshot {
   const p = pkg as unknown as Rec;
+  const fileStamp = filePath !== null ? knownDiskStamp(filePath) : null;
   const stripped: Rec = { ...p, show: stripPhotos(p.show) };
   for (const key of LISTS) stripped[key] = listOf(p[key]).map(stripPhotos);
   const show = p.show as Rec | undefined;
@@ -125,7 +346,10 @@ export function makeSnapshot(pkg: ShowPackage, filePath: string | null, at: stri
     title: typeof show?.title === 'string' ? show.title : '',
     pkg: stripped as unknown as ShowPackage,
     photoBytes: photoByteSizes(pkg),
+    ...(fileStamp !== null ? { fileStamp } : {}),
     ...(filePath ? { photosNotInFile: photosNotFiledIn(pkg, filePath) } : {}),
+    // Last: a program tells its own snapshot by the file's end.
+    owner: RUN_ID,
   };
 }
 
@@ -168,43 +392,6 @@ async function readable(path: string): Promise<boolean> {
   }
 }
 
-/** Puts the open package aside (without photo bytes) in "autosave.json". Never fails. */
-export function writeAutosave(pkg: ShowPackage, filePath: string | null): Promise<void> {
-  return serialised(async () => {
-    let tmp: string | null = null;
-    try {
-      const text = JSON.stringify(makeSnapshot(pkg, filePath, new Date().toISOString()));
-      const target = await autosavePath();
-      tmp = `${target}.tmp-${Date.now()}`;
-      try {
-        await host.fileWrite(tmp, new TextEncoder().encode(text));
-        await host.fileRename(tmp, target);
-      } catch (e) {
-        try {
-          if (await host.fileExists(tmp)) await host.fileRemove(tmp);
-        } catch {
-          // clean-up is best effort
-        }
-        throw e;
-      }
-    } catch (e) {
-      console.warn('[autosave] snapshot failed', e);
-    }
-  });
-}
-
-/** Deletes the snapshot when there is one. Never fails. */
-export function clearAutosave(): Promise<void> {
-  return serialised(async () => {
-    try {
-      const path = await autosavePath();
-      if (await host.fileExists(path)) await host.fileRemove(path);
-    } catch {
-      // nothing to report
-    }
-  });
-}
-
 /** As deep as the shell lets any JSON nest; the program's snapshots stay far below it. */
 export const SNAPSHOT_MAX_DEPTH = 256;
 
@@ -225,37 +412,103 @@ export function jsonNestedDeeperThan(text: string, limit: number): boolean {
   return false;
 }
 
-async function readSnapshot(): Promise<Rec | null> {
-  const path = await autosavePath();
+class DamagedSnapshot extends Error {}
+
+/** The snapshot at the path, or null when there is none; fails with DamagedSnapshot when it cannot be one. */
+async function readSnapshotAt(path: string): Promise<{ snap: Rec; stamp: string | null } | null> {
   if (!(await host.fileExists(path))) return null;
-  const text = await host.fileReadText(path);
-  // Every reader of the package walks it recursively: a planted deep file would end in a stack overflow.
-  if (jsonNestedDeeperThan(text, SNAPSHOT_MAX_DEPTH)) {
-    throw new Error(`The unsaved work cannot be read: it is nested deeper than ${SNAPSHOT_MAX_DEPTH} levels.`);
+  // Without a stamp the snapshot is still read; it is then not rewritten in place after a restore.
+  const stamp = await diskStamp(path).catch(() => null);
+  let text: string;
+  try {
+    text = await host.fileReadText(path);
+  } catch (e) {
+    if (/not valid UTF-8/.test(failureReason(e))) throw new DamagedSnapshot('it is not UTF-8 text');
+    throw e;
   }
-  const parsed: unknown = JSON.parse(text);
-  if (!isRecord(parsed) || parsed.pkg === undefined || parsed.pkg === null) return null;
-  return parsed;
+  if (text.trim() === '') throw new DamagedSnapshot('it is empty');
+  // Every reader of the package walks it recursively: a planted deep file would end in a stack overflow.
+  if (jsonNestedDeeperThan(text, SNAPSHOT_MAX_DEPTH)) throw new DamagedSnapshot(`it is nested deeper than ${SNAPSHOT_MAX_DEPTH} levels`);
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch (e) {
+    throw new DamagedSnapshot(`it is cut short or is not JSON: ${failureReason(e)}`);
+  }
+  if (!isRecord(parsed)) throw new DamagedSnapshot('it holds no JSON object');
+  const pkg = parsed.pkg;
+  if (!isRecord(pkg)) throw new DamagedSnapshot('it holds no show');
+  if (!(typeof pkg.version === 'number' && pkg.version > FORMAT_VERSION)) {
+    try {
+      normalizePackage(pkg as never);
+    } catch {
+      throw new DamagedSnapshot('it holds no show');
+    }
+  }
+  return { snap: parsed, stamp };
 }
 
+/** The title of the show the snapshot holds: the one RESTORE brings back. */
+function shownTitle(snap: Rec): unknown {
+  const show = isRecord(snap.pkg) && isRecord(snap.pkg.show) ? snap.pkg.show : null;
+  return show && typeof show.title === 'string' ? show.title : snap.title;
+}
+
+export interface SnapshotLook {
+  /** Every snapshot that can be offered, newest first. */
+  peeks: AutosavePeek[];
+  /** Damaged ones set aside by this look. */
+  setAside: SnapshotSetAside[];
+}
+
+const timeOf = (p: AutosavePeek): number => {
+  const t = typeof p.at === 'string' ? Date.parse(p.at) : NaN;
+  return Number.isNaN(t) ? -Infinity : t;
+};
+
 /**
- * What the start screen offers: the snapshot's time, path and title, and
- * how many of its photos a restore cannot bring back, so that the offer
- * promises only what RESTORE does.
+ * Every snapshot in its places, newest first. A damaged one is renamed
+ * beside itself (as a damaged settings file is) and reported, so it is
+ * neither offered nor taken for a free place again. Never fails.
  */
-export async function peekAutosave(): Promise<AutosavePeek | null> {
+export async function lookForSnapshots(): Promise<SnapshotLook> {
+  const look: SnapshotLook = { peeks: [], setAside: [] };
+  let paths: string[];
   try {
-    const snap = await readSnapshot();
-    if (!snap) return null;
-    const photos = countedPhotos(snap.photoBytes);
-    const path = typeof snap.filePath === 'string' && snap.filePath !== '' ? snap.filePath : null;
-    const savedFileUnreadable = path !== null && photos > 0 && !(await readable(path));
-    const notInFile = typeof snap.photosNotInFile === 'number' && Number.isSafeInteger(snap.photosNotInFile) ? snap.photosNotInFile : 0;
-    const missingPhotos = path === null || savedFileUnreadable ? photos : Math.min(photos, Math.max(0, notInFile));
-    return { at: snap.at, filePath: snap.filePath, title: snap.title, photos, missingPhotos, savedFileUnreadable };
+    paths = await snapshotPaths();
   } catch {
-    return null;
+    return look;
   }
+  await Promise.all(
+    paths.map(async (path) => {
+      try {
+        const found = await readSnapshotAt(path);
+        if (!found) return;
+        const { snap, stamp } = found;
+        // The offer promises only what RESTORE does: photos a restore cannot bring back are counted.
+        const photos = countedPhotos(snap.photoBytes);
+        const saved = typeof snap.filePath === 'string' && snap.filePath !== '' ? snap.filePath : null;
+        const savedFileUnreadable = saved !== null && photos > 0 && !(await readable(saved));
+        const notInFile = typeof snap.photosNotInFile === 'number' && Number.isSafeInteger(snap.photosNotInFile) ? snap.photosNotInFile : 0;
+        const missingPhotos = saved === null || savedFileUnreadable ? photos : Math.min(photos, Math.max(0, notInFile));
+        look.peeks.push({ at: snap.at, filePath: snap.filePath, title: shownTitle(snap), photos, missingPhotos, savedFileUnreadable, snapshotPath: path, stamp });
+      } catch (e) {
+        if (!(e instanceof DamagedSnapshot)) return;
+        try {
+          look.setAside.push({ keptAs: await host.fileSetAside(path), reason: e.message });
+        } catch {
+          // left where it is; it is not offered
+        }
+      }
+    }),
+  );
+  look.peeks.sort((a, b) => timeOf(b) - timeOf(a));
+  return look;
+}
+
+/** The newest snapshot that can be offered, or null. Never fails. */
+export async function peekAutosave(): Promise<AutosavePeek | null> {
+  return (await lookForSnapshots()).peeks[0] ?? null;
 }
 
 const trimmedText = (v: unknown): string => (typeof v === 'string' ? v.trim() : v === undefined || v === null ? '' : String(v).trim());
@@ -331,20 +584,32 @@ export function reattachPhotos(pkg: ShowPackage, saved: ShowPackage, sizes: unkn
   } as unknown as ShowPackage;
 }
 
+const showIdOf = (pkg: unknown): unknown => (isRecord(pkg) && isRecord(pkg.meta) ? pkg.meta.showId : undefined);
+
 /**
- * Reads the snapshot back. The photos come from the saved file when it can be
- * read; a saved file that is missing, refused or unreadable only costs the
+ * Reads a snapshot back (the one peeked, else "autosave.json"). The photos
+ * come from the saved file when it can be read and still holds the same
+ * show; a saved file that is missing, refused or unreadable only costs the
  * photos, never the text of the snapshot.
  */
-export async function restoreAutosave(): Promise<RestoredSnapshot | null> {
-  const snap = await readSnapshot();
-  if (!snap) return null;
+export async function restoreAutosave(which?: AutosavePeek): Promise<RestoredSnapshot | null> {
+  const snapshotPath = which?.snapshotPath ?? (await autosavePath());
+  let found: Awaited<ReturnType<typeof readSnapshotAt>>;
+  try {
+    found = await readSnapshotAt(snapshotPath);
+  } catch (e) {
+    if (e instanceof DamagedSnapshot) throw new Error(`The unsaved work cannot be read: ${e.message}.`);
+    throw e;
+  }
+  if (!found) return null;
+  const { snap, stamp } = found;
   const stored = snap.pkg as Rec;
   if (isRecord(stored) && typeof stored.version === 'number' && stored.version > FORMAT_VERSION) {
     throw new Error(restoreRefusalText(stored.version));
   }
   let pkg = normalizePackage(stored as never);
   let photosRecovered = false;
+  let fileHoldsOtherShow = false;
   const filePath = typeof snap.filePath === 'string' ? snap.filePath : null;
   if (filePath !== null && filePath !== '') {
     await resolveRecentPath(filePath);
@@ -357,12 +622,28 @@ export async function restoreAutosave(): Promise<RestoredSnapshot | null> {
     if (exists) {
       try {
         const saved = await readDocumentFile(filePath);
-        pkg = reattachPhotos(pkg, saved, snap.photoBytes);
-        photosRecovered = true;
+        if (showIdOf(saved) !== showIdOf(pkg)) {
+          // Its photos would land on rows of another show, and a save would replace that show.
+          fileHoldsOtherShow = true;
+          rememberDiskStamp(filePath, 'another show');
+        } else {
+          pkg = reattachPhotos(pkg, saved, snap.photoBytes);
+          photosRecovered = true;
+        }
       } catch {
         // the text is restored without photos
       }
     }
+    // What the writing program had seen of the file: a save over later changes asks first.
+    if (!fileHoldsOtherShow && typeof snap.fileStamp === 'string') rememberDiskStamp(filePath, snap.fileStamp);
   }
-  return { pkg, filePath, photosRecovered, photosMissing: photosNotBack(pkg, snap.photoBytes) };
+  return { pkg, filePath, photosRecovered, photosMissing: photosNotBack(pkg, snap.photoBytes), fileHoldsOtherShow, snapshotPath, stamp };
+}
+
+/** What the window says after restoring work whose file now holds another show. */
+export function otherShowNotice(filePath: string): { title: string; text: string } {
+  return {
+    title: 'The file holds another show',
+    text: `${baseName(filePath)} now holds another show, so the restored work took no photos from it. SAVE asks before it writes over that file.`,
+  };
 }

@@ -13,6 +13,7 @@ import { jpeg, makeShow, setTitle } from '../testing/fixtures';
 import { documentStore } from '../store/documentStore';
 import { busyCardHoldStore } from '../store/busyCardHold';
 import { unsavedPromptStore, type UnsavedAnswer } from '../store/unsavedPromptStore';
+import { diskChangePromptStore, type DiskChangeAnswer } from '../store/diskChangePromptStore';
 import {
   confirmDiscard,
   newDocument,
@@ -406,4 +407,66 @@ describe('documentErrorText', () => {
     [new Error('forbidden path: /x'), 'forbidden path: /x'],
     [42, '42'],
   ])('%j gives %j', (failure, text) => expect(documentErrorText(failure)).toBe(text));
+});
+
+describe('a save over a file changed on disk since it was read or written', () => {
+  const answerChanged = async (answer: DiskChangeAnswer) => {
+    await vi.waitFor(() => expect(diskChangePromptStore.getState().pending).not.toBeNull());
+    expect(diskChangePromptStore.getState().fileName).toBe('Hamlet.tessary');
+    diskChangePromptStore.getState().answer(answer);
+  };
+  const savedByOther = async () => host.putFile(doc, await packageBytes(makeShow({ show: { title: 'saved elsewhere' } })));
+  const titleOn = async (path: string) => (await readPackageBytes(host.files.get(path)!)).show.title;
+
+  it('asks; CANCEL writes nothing and keeps the document changed', async () => {
+    await openChanged();
+    await savedByOther();
+    const saving = saveDocument();
+    await answerChanged('cancel');
+    await saving;
+    expect(await titleOn(doc)).toBe('saved elsewhere');
+    expect(st()).toMatchObject({ dirty: true, filePath: doc });
+  });
+
+  it('SAVE ANYWAY keeps the other version in ".bak", even after an earlier backup in this run', async () => {
+    await openChanged();
+    await saveDocument();
+    expect(await titleOn(`${doc}.bak`)).toBe('Hamlet');
+    st().updatePackage(setTitle('mine'));
+    await savedByOther();
+    const saving = saveDocument();
+    await answerChanged('overwrite');
+    await saving;
+    expect(await titleOn(doc)).toBe('mine');
+    expect(await titleOn(`${doc}.bak`)).toBe('saved elsewhere');
+    // The file is this program's own again: the next save asks nothing.
+    st().updatePackage(setTitle('mine again'));
+    await saveDocument();
+    expect(diskChangePromptStore.getState().pending).toBeNull();
+    expect(await titleOn(doc)).toBe('mine again');
+  });
+
+  it('SAVE AS writes to the chosen file and leaves the changed one alone', async () => {
+    await openChanged();
+    await savedByOther();
+    host.saveDialogAnswers.push(`${DOCUMENTS}/Mine.tessary`);
+    const saving = saveDocument();
+    await answerChanged('saveAs');
+    await saving;
+    expect(await titleOn(doc)).toBe('saved elsewhere');
+    expect(await titleOn(`${DOCUMENTS}/Mine.tessary`)).toBe('edited');
+    expect(st()).toMatchObject({ dirty: false, filePath: `${DOCUMENTS}/Mine.tessary` });
+  });
+
+  it('asks nothing for its own saves, for a file that is gone, or for a new path', async () => {
+    await openChanged();
+    await saveDocument();
+    st().updatePackage(setTitle('twice'));
+    await saveDocument();
+    host.files.delete(doc);
+    st().updatePackage(setTitle('after the file went'));
+    await saveDocument();
+    expect(diskChangePromptStore.getState().pending).toBeNull();
+    expect(await titleOn(doc)).toBe('after the file went');
+  });
 });

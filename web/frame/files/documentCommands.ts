@@ -10,10 +10,11 @@ import {
 import { documentGeneration, documentStore } from '../store/documentStore';
 import { holdBusyCard } from '../store/busyCardHold';
 import { unsavedPromptStore } from '../store/unsavedPromptStore';
+import { diskChangePromptStore } from '../store/diskChangePromptStore';
 import { commitOpenEdits } from '../store/openEdit';
 import { resolveRecentPath } from '../settings/recentFiles';
-import { writeAutosave } from './autosave';
-import { pickDocumentSavePath, pickDocumentToOpen, readDocumentFile, writeDocumentFile } from './documentFiles';
+import { releaseAutosave, writeAutosave } from './autosave';
+import { changedOnDisk, pickDocumentSavePath, pickDocumentToOpen, readDocumentFile, writeDocumentFile } from './documentFiles';
 import { documentErrorText, newerFormatNotice, openNotice, saveFileNameFor } from './documentTexts';
 import type { MissingPhoto } from '../deps/packing';
 import { afterRunning, exclusive, unlockedWhile } from './fileOps';
@@ -37,18 +38,44 @@ export function createNewDocument(): ShowPackage {
   } as never);
 }
 
+async function pickTarget(pkg: ShowPackage): Promise<string | null> {
+  try {
+    return await pickDocumentSavePath(saveFileNameFor(pkg.show?.title));
+  } catch {
+    return null;
+  }
+}
+
+/** Whether the file changed on disk since this program read or wrote it; a failing test counts as unchanged. */
+async function changedSinceSeen(path: string): Promise<boolean> {
+  try {
+    return await changedOnDisk(path);
+  } catch {
+    return false;
+  }
+}
+
 async function save(saveAs: boolean): Promise<void> {
   const { pkg, filePath } = store();
   if (!pkg) return;
   const generation = documentGeneration();
   let target = filePath;
   if (saveAs || !target) {
-    try {
-      target = await pickDocumentSavePath(saveFileNameFor(pkg.show?.title));
-    } catch {
-      return;
-    }
+    target = await pickTarget(pkg);
     if (!target) return;
+  }
+  // Another window (or program) saved over the file since this one saw it:
+  // writing now would replace that work unseen, so the user chooses.
+  let backupAgain = false;
+  if (await changedSinceSeen(target)) {
+    const answer = await diskChangePromptStore.getState().ask(baseName(target));
+    if (answer === 'cancel') return;
+    if (answer === 'saveAs') {
+      const chosen = await pickTarget(pkg);
+      if (!chosen) return;
+      backupAgain = chosen === target;
+      target = chosen;
+    } else backupAgain = true;
   }
   const label = `Saving ${baseName(target)}…`;
   const showCard = holdBusyCard();
@@ -65,7 +92,7 @@ async function save(saveAs: boolean): Promise<void> {
       shown = percent;
       shownAt = now;
       store().setBusy({ label, percent });
-    }, showCard);
+    }, showCard, backupAgain);
     store().markSaved(target, { pkg, generation });
   } catch (e) {
     store().setError(documentErrorText(e));
@@ -85,6 +112,11 @@ async function confirm(insideFileOperation: boolean): Promise<boolean> {
   if (pkg) await writeAutosave(pkg, filePath);
   const answer = await unlockedWhile(() => unsavedPromptStore.getState().ask());
   if (answer === 'cancel') return false;
+  if (answer === 'discard') {
+    // The work put aside stays for the start screen: the next document's snapshots go elsewhere.
+    releaseAutosave();
+    return true;
+  }
   if (answer === 'save') {
     const saveIfChanged = async () => (store().dirty ? save(false) : undefined);
     if (insideFileOperation) await saveIfChanged();

@@ -22,6 +22,48 @@ const backedUpPaths = new Set<string>();
 
 export function resetBackedUpPaths(): void {
   backedUpPaths.clear();
+  knownStamps.clear();
+}
+
+// The stamp of each document file as this program last read or wrote it: a
+// save over a file whose stamp has changed since would replace work this
+// program never saw (another window's save, say).
+const knownStamps = new Map<string, string>();
+
+/** The file's stamp as the host gives it now, or null when there is no file. */
+export async function diskStamp(path: string): Promise<string | null> {
+  if (!(await host.fileExists(path))) return null;
+  return (await host.fileReadRange(path, 0, 0)).stamp;
+}
+
+/** The stamp this program last saw the file with, or null when it never read or wrote it. */
+export function knownDiskStamp(path: string): string | null {
+  return knownStamps.get(path) ?? null;
+}
+
+/** Takes a stamp as the one this program saw the file with (restored work that came with its file's stamp). */
+export function rememberDiskStamp(path: string, stamp: string): void {
+  knownStamps.set(path, stamp);
+}
+
+/**
+ * True when the file was changed on disk after this program last read or
+ * wrote it. A file it never saw, or one that is gone, holds nothing to lose.
+ */
+export async function changedOnDisk(path: string): Promise<boolean> {
+  const known = knownStamps.get(path);
+  if (known === undefined) return false;
+  const now = await diskStamp(path);
+  return now !== null && now !== known;
+}
+
+async function noteStamp(path: string, stamp: Promise<string | null>): Promise<void> {
+  try {
+    const s = await stamp;
+    if (s !== null) knownStamps.set(path, s);
+  } catch {
+    // without a stamp the next save cannot tell; it asks nothing
+  }
 }
 
 const chosenPath = (result: unknown): string | null =>
@@ -83,12 +125,15 @@ export async function readDocumentFile(
   } catch {
     // the parse reports it
   }
+  // Taken before the bytes: a change while they are read makes the next save ask, never the reverse.
+  const stamp = diskStamp(path).catch(() => null);
   const bytes = await host.fileRead(path);
   // Checksums the shell made of the bytes' blocks as it read them: the worker checks stored photos by them.
   const crcs = bytes instanceof ArrayBuffer ? host.fileBlockCrcs(bytes) : undefined;
   const blockCrcs = crcs ? { blockBytes: host.BLOCK_CRC_BYTES, crcs } : undefined;
   const pkg = await packing.requestParse(ownBuffer(bytes), onProgress, onNewerFormat, onMissingPhotos, path, blockCrcs);
   markPhotosFiled(pkg, path);
+  await noteStamp(path, stamp);
   await addRecentAfterFileWork(path);
   return pkg;
 }
@@ -171,12 +216,15 @@ async function removeIfPresent(path: string): Promise<void> {
  * Only when the host refuses a temporary file beside the document is the
  * document written in place; any other failure leaves the target as it was.
  * `onHandedOver` hears when the first write has been handed to the host.
+ * With `backupAgain` the file on disk goes to ".bak" even when this run
+ * backed it up before: it holds work this program never saw.
  */
 export async function writeDocumentFile(
   path: string,
   pkg: ShowPackage,
   onProgress?: (percent: number) => void,
   onHandedOver?: () => void,
+  backupAgain = false,
 ): Promise<void> {
   await resolveRecentPath(path);
   const packing = framePacking();
@@ -207,7 +255,7 @@ export async function writeDocumentFile(
     }
   };
 
-  if (!backedUpPaths.has(path) && (await host.fileExists(path))) {
+  if ((backupAgain || !backedUpPaths.has(path)) && (await host.fileExists(path))) {
     try {
       await host.fileCopy(path, `${path}.bak`);
       backedUpPaths.add(path);
@@ -240,6 +288,7 @@ export async function writeDocumentFile(
   }
   built.placed(path);
   markPhotosFiled(pkg, path);
+  await noteStamp(path, diskStamp(path));
 
   await addRecentAfterFileWork(path);
 }

@@ -1,6 +1,6 @@
 import { getStartupFile, onCloseRequested, onFileDrag, windowDestroy, type Unlisten } from '../../host';
 import { autosaveIfChanged } from '../files/autosaveTrigger';
-import { AUTOSAVE_INTERVAL_MS, autosaveSettled } from '../files/autosave';
+import { AUTOSAVE_INTERVAL_MS, autosaveFailingNotice, autosaveSettled, onAutosaveFailing } from '../files/autosave';
 import { confirmDiscard, openDocument, openDocumentViaDialog, saveDocument } from '../files/documentCommands';
 import { fileOperationRunning } from '../files/fileOps';
 import { isDocumentPath } from '../files/paths';
@@ -64,6 +64,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
 
   applyTheme(readTheme());
   const stopSetAside = onSettingsSetAside((s) => documentStore.getState().setNotice(settingsSetAsideNotice(s)));
+  const stopFailing = onAutosaveFailing((reason) => documentStore.getState().setNotice(autosaveFailingNotice(reason)));
   void loadIdentity();
   const stopTimer = startAutosaveTimer(autosaveIfChanged, AUTOSAVE_INTERVAL_MS);
   void openStartupFile();
@@ -108,6 +109,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
 
   return () => {
     stopSetAside();
+    stopFailing();
     stopTimer();
     stopDrops();
     stopCloseGuard();

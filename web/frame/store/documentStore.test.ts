@@ -1,3 +1,4 @@
+import { writeAutosave } from '../files/autosave';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { documentGeneration, documentStore, EDIT_APP_STAMP, heldLockedEdit, onHeldEditSettled, unreleasedSections } from './documentStore';
 import { freshPage, settle, SNAPSHOT } from '../testing/setup';
@@ -238,9 +239,10 @@ describe('documents and saves', () => {
   });
 
   it('markSaved marks clean and removes the snapshot', async () => {
-    host.putFile(SNAPSHOT, '{}');
     st().setDocument(makeShow(), null);
     st().updatePackage(setTitle('x'));
+    await writeAutosave(st().pkg!, null);
+    expect(host.files.has(SNAPSHOT)).toBe(true);
     st().markSaved('/home/u/b.tessary');
     expect(st()).toMatchObject({ filePath: '/home/u/b.tessary', dirty: false, savedAt: '2026-03-02T10:00:00.000Z' });
     expect(st().undoStack).toHaveLength(1);

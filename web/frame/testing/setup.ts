@@ -2,6 +2,7 @@ import { setHostBridge, type HostBridge } from '../../host';
 import { installFakeHost, type FakeHost, type FakeHostOptions } from '../../host/testing/fakeHost';
 import { setFramePacking } from '../deps/packing';
 import { resetBackedUpPaths } from '../files/documentFiles';
+import { resetAutosaveForTests } from '../files/autosave';
 import { resetIdentity } from '../settings/identity';
 import { resetResolvedRecentPaths } from '../settings/recentFiles';
 import { resetSettingsHandles, SETTINGS_FILE } from '../settings/settingsFile';
@@ -23,6 +24,7 @@ export function freshPage(options: FakeHostOptions & { label?: string } = {}): {
   const worker = new InProcessWorker();
   setFramePacking(new PackingWorkerClient(() => worker));
   resetBackedUpPaths();
+  resetAutosaveForTests();
   resetIdentity();
   resetResolvedRecentPaths();
   resetSettingsHandles();

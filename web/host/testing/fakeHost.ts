@@ -86,8 +86,12 @@ function bytesOf(body: unknown): Uint8Array | null {
 export class FakeHost {
   readonly folders: FakeFolders;
   files = new Map<string, Uint8Array>();
-  /** Each file's version, raised by every putFile: the stamp of a stretch. */
+  /** Each file's version, new at every putFile, write, copy and rename onto it: the stamp of a stretch. */
   private versions = new Map<string, number>();
+  private lastVersion = 0;
+  private touch(path: string): void {
+    this.versions.set(path, ++this.lastVersion);
+  }
   dirs = new Set<string>();
   /** Every file_write answered, in order: its path, `at`, how many bytes it wrote and whether more followed. */
   writes: { path: string; at: number | null; bytes: number; more: boolean }[] = [];
@@ -166,7 +170,7 @@ export class FakeHost {
   putFile(path: string, content: string | Uint8Array): void {
     this.addDirWithParents(parentOf(path));
     this.files.set(path, typeof content === 'string' ? new TextEncoder().encode(content) : content.slice());
-    this.versions.set(path, (this.versions.get(path) ?? 0) + 1);
+    this.touch(path);
   }
 
   text(path: string): string | undefined {
@@ -288,6 +292,7 @@ export class FakeHost {
         out.set(written, before.length);
         this.files.set(path, out);
       }
+      this.touch(path);
       this.writes.push({ path, at: typeof args.at === 'number' ? args.at : null, bytes: written.length, more: args.more === true });
       return new ArrayBuffer(0);
     }
@@ -338,7 +343,11 @@ export class FakeHost {
         this.checkPath(cmd, path);
         const b = this.files.get(path);
         if (!b) throw `No such file or directory: ${path}`;
-        return new TextDecoder().decode(b);
+        try {
+          return new TextDecoder('utf-8', { fatal: true }).decode(b);
+        } catch {
+          throw `cannot read ${path} as text: it is not valid UTF-8`;
+        }
       }
       case 'plugin:fs|file_exists': {
         const path = str(cmd, args, 'path');
@@ -365,7 +374,20 @@ export class FakeHost {
         if (!this.dirs.has(parentOf(to))) throw `No such file or directory: ${to}`;
         if (cmd.endsWith('file_rename')) this.files.delete(from);
         this.files.set(to, cmd.endsWith('file_copy') ? b.slice() : b);
+        this.touch(to);
         return null;
+      }
+      case 'plugin:fs|file_set_aside': {
+        const path = str(cmd, args, 'path');
+        this.checkPath(cmd, path);
+        const b = this.files.get(path);
+        if (!b) throw `cannot set aside ${path}: No such file or directory`;
+        let to = `${path}.damaged-${Date.now()}`;
+        for (let n = 1; this.files.has(to); n++) to = `${path}.damaged-${Date.now()}-${n}`;
+        this.files.delete(path);
+        this.files.set(to, b);
+        this.touch(to);
+        return to;
       }
       case 'plugin:fs|file_remove': {
         const path = str(cmd, args, 'path');

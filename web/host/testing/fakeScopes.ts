@@ -51,12 +51,17 @@ function runAllowed(r: ScopeRule, p: string): boolean {
 export function ruleAdmits(r: ScopeRule, cmd: string, path: string): boolean {
   if (runAllowed(r, path)) return true;
   const inUser = userFolders(r).some((f) => below(f, path));
-  const snapshot = same(`${r.folders.appData}/autosave.json`, path);
-  const tmpSnapshot = directChild(r.folders.appData, path) && fold(baseName(path)).startsWith('autosave.json.tmp-');
+  const name = fold(baseName(path));
+  const inData = directChild(r.folders.appData, path);
+  const snapshot = inData && /^autosave(-[^/]*)?\.json$/.test(name);
+  const tmpSnapshot = inData && /^autosave(-[^/]*)?\.json\.tmp-/.test(name);
   switch (cmd.slice(cmd.indexOf('|') + 1)) {
     case 'file_read':
+      return inUser || snapshot;
     case 'file_copy':
       return inUser;
+    case 'file_set_aside':
+      return snapshot;
     case 'file_read_text':
       return snapshot;
     case 'file_write':

@@ -28,7 +28,7 @@ constexpr std::array kCatalogue = std::to_array<CommandSpec>({
     {f::event, "event_unlisten", true, 0, false},
     {f::event, "event_emit", false, 0, false},
     {f::event, "event_emit_to", false, 0, false},
-    // file access (13)
+    // file access (14)
     {f::fs, "file_read", true, 1, true},
     {f::fs, "file_read_text", true, 8, true},
     {f::fs, "file_write", true, 2, false},
@@ -37,6 +37,7 @@ constexpr std::array kCatalogue = std::to_array<CommandSpec>({
     {f::fs, "file_copy", true, 3, false},
     {f::fs, "file_rename", true, 4, false},
     {f::fs, "file_remove", true, 6, false},
+    {f::fs, "file_set_aside", true, 10, false},
     {f::fs, "file_open", false, 2, false},
     {f::fs, "file_handle_write", false, 2, false},
     {f::fs, "dir_read", false, 0, false},
@@ -156,7 +157,7 @@ constexpr std::array kCatalogue = std::to_array<CommandSpec>({
     {f::window, "window_toggle_maximize", false, 0, false},
 });
 
-static_assert(kCatalogue.size() == 131);
+static_assert(kCatalogue.size() == 132);
 
 } // namespace
 

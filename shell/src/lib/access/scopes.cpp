@@ -40,35 +40,45 @@ std::map<ScopeNumber, AccessScope> builtin_command_scopes() {
     constexpr auto app = ScopeFolder::app_data;
     std::map<ScopeNumber, AccessScope> s;
 
-    // 1: file_read
+    // The snapshots of unsaved work in the application data folder: "autosave.json", and one
+    // "autosave-<n>.json" for each further program that has work of its own put aside at the same time.
+    const auto snapshots = [&](std::vector<ScopeEntry>& to, const char* suffix = "") {
+        to.push_back(E::path(app, std::string("autosave.json") + suffix));
+        to.push_back(E::path(app, std::string("autosave-*.json") + suffix));
+    };
+
+    // 1: file_read (a snapshot's stamp)
     add_user_folders(s[1].allow, "**");
+    snapshots(s[1].allow);
     // 2: file_write, and the handle-based open and write
     add_user_folders(s[2].allow, "**");
-    s[2].allow.push_back(E::path(app, "autosave.json"));
-    s[2].allow.push_back(E::path(app, "autosave.json.tmp-*"));
+    snapshots(s[2].allow);
+    snapshots(s[2].allow, ".tmp-*");
     // 3: file_copy
     add_user_folders(s[3].allow, "**");
     // 4: file_rename
     add_user_folders(s[4].allow, "**");
-    s[4].allow.push_back(E::path(app, "autosave.json.tmp-*"));
-    s[4].allow.push_back(E::path(app, "autosave.json"));
+    snapshots(s[4].allow, ".tmp-*");
+    snapshots(s[4].allow);
     // 5: file_exists
     add_user_folders(s[5].allow, "**");
-    s[5].allow.push_back(E::path(app, "autosave.json"));
+    snapshots(s[5].allow);
     s[5].allow.push_back(E::path(app));
-    s[5].allow.push_back(E::path(app, "autosave.json.tmp-*"));
+    snapshots(s[5].allow, ".tmp-*");
     // 6: file_remove: only temporary files below the user folders
     add_user_folders(s[6].allow, "**/*.tmp-*");
-    s[6].allow.push_back(E::path(app, "autosave.json"));
-    s[6].allow.push_back(E::path(app, "autosave.json.tmp-*"));
+    snapshots(s[6].allow);
+    snapshots(s[6].allow, ".tmp-*");
     // the print window's sheet once read, or one whose window failed: directly in the temporary folder
     s[6].allow.push_back(E::path(ScopeFolder::temporary, "*-print-*.html"));
     // 7: link_open
     s[7].allow = {E::url("mailto:*"), E::url("https://*")};
     // 8: file_read_text
-    s[8].allow = {E::path(app, "autosave.json")};
+    snapshots(s[8].allow);
     // 9: dir_create
     s[9].allow = {E::path(app)};
+    // 10: file_set_aside: a damaged snapshot, renamed beside itself
+    snapshots(s[10].allow);
     return s;
 }
 

@@ -375,6 +375,14 @@ bool FileFamily::dispatch(Request& r) {
         }
         return true;
     }
+    if (n == "file_set_aside") {
+        std::string path;
+        if (!with_arguments(r, [&] { path = arg_string(r, "path"); })) return true;
+        with_path(a, r, path, [&](const auto& p, const Admit& admit) {
+            r.reply.resolve(set_aside_file(p, "set aside", admit).string());
+        });
+        return true;
+    }
     if (n == "file_remove") {
         std::string path;
         if (!with_arguments(r, [&] { path = arg_string(r, "path"); })) return true;

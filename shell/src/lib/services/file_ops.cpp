@@ -562,6 +562,34 @@ fs::path temporary_beside(const fs::path& target, std::int64_t ms) {
     return t;
 }
 
+fs::path set_aside_name(const fs::path& file, std::int64_t ms, int attempt) {
+    fs::path to = file;
+    to += ".damaged-" + std::to_string(ms) + (attempt > 0 ? "-" + std::to_string(attempt) : "");
+    return to;
+}
+
+fs::path set_aside_file(const fs::path& file, std::string_view what, const Admit& admit) {
+    // The new name lies in the very folder that was opened and judged, beside the file.
+    Place place = open_place(file, what, file, admit);
+    const std::int64_t ms = now_ms();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path to = set_aside_name(file, ms, attempt);
+        const std::string name = to.filename().string();
+        if (::renameat2(place.dir.get(), place.name.c_str(), place.dir.get(), name.c_str(), RENAME_NOREPLACE) == 0) {
+            sync_folder_fd(place.dir.get(), "flush the folder", file.parent_path());
+            return to;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EINVAL || errno == ENOSYS) { // a file system without the flag
+            struct stat st{};
+            if (::fstatat(place.dir.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) continue;
+            if (::renameat(place.dir.get(), place.name.c_str(), place.dir.get(), name.c_str()) == 0) return to;
+        }
+        fail(what, file);
+    }
+    fail(what, file, EEXIST);
+}
+
 void write_file_atomically(const fs::path& target, std::string_view data, std::int64_t ms) {
     const fs::path tmp = temporary_beside(target, ms);
     Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));

@@ -176,4 +176,15 @@ void write_file_atomically(const std::filesystem::path& target, std::string_view
 
 std::int64_t now_ms();
 
+/** "<file>.damaged-<ms>", the name a damaged file is kept under (a counter added when taken). */
+std::filesystem::path set_aside_name(const std::filesystem::path& file, std::int64_t ms, int attempt = 0);
+
+/**
+ * Renames a damaged file out of the way, never over another file, so that a
+ * fresh one can take its name while the damaged one stays for whoever wants
+ * to look at it; the new name. Fails with "cannot <what> <file>: …".
+ */
+std::filesystem::path set_aside_file(const std::filesystem::path& file, std::string_view what,
+                                     const Admit& admit = Admit::any());
+
 } // namespace qvn::services

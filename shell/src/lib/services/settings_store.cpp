@@ -56,30 +56,7 @@ std::optional<std::string> damage_of(const std::string& text, nlohmann::json& va
     return std::nullopt;
 }
 
-/** Renames the file out of the way without replacing anything; the new name. */
-fs::path move_aside(const fs::path& file) {
-    const std::int64_t ms = now_ms();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path to = set_aside_name(file, ms, attempt);
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return to;
-        if (errno == EEXIST) continue;
-        if (errno == EINVAL || errno == ENOSYS) { // a file system without the flag
-            std::error_code ec;
-            if (fs::exists(to, ec)) continue;
-            if (::rename(file.c_str(), to.c_str()) == 0) return to;
-        }
-        throw SettingsFailure(file_failure_text("set aside the settings file", file, errno));
-    }
-    throw SettingsFailure(file_failure_text("set aside the settings file", file, EEXIST));
-}
-
 } // namespace
-
-fs::path set_aside_name(const fs::path& file, std::int64_t ms, int attempt) {
-    fs::path to = file;
-    to += ".damaged-" + std::to_string(ms) + (attempt > 0 ? "-" + std::to_string(attempt) : "");
-    return to;
-}
 
 SettingsStore::SettingsStore(fs::path file, std::chrono::milliseconds delay) : file_(std::move(file)), delay_(delay) {
     std::error_code ec;
@@ -95,8 +72,8 @@ SettingsStore::SettingsStore(fs::path file, std::chrono::milliseconds delay) : f
     // A damaged file would fail every start: it is kept under another name
     // for whoever wants to look at it, and the store starts empty.
     try {
-        set_aside_ = SetAside{move_aside(file_), *damage};
-    } catch (const SettingsFailure& e) {
+        set_aside_ = SetAside{set_aside_file(file_, "set aside the settings file"), *damage};
+    } catch (const FileFailure& e) {
         throw SettingsFailure("the settings file " + file_.string() + " cannot be used (" + *damage + ") and " +
                               e.what() + "; it is left as it is");
     }

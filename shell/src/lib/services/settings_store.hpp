@@ -33,9 +33,6 @@ struct SetAside {
     std::string reason;
 };
 
-/** "<file>.damaged-<ms>", the name a damaged settings file is kept under (a counter added when taken). */
-std::filesystem::path set_aside_name(const std::filesystem::path& file, std::int64_t ms, int attempt = 0);
-
 class SettingsStore {
 public:
     /**

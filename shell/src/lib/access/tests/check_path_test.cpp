@@ -111,6 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
         ScopeCase{"file_copy", "outside/show.tessary.bak", false},
         ScopeCase{"file_rename", kAppData + "/autosave.json", true},
         ScopeCase{"file_rename", "home/u/Downloads/a.tessary", true},
+        // the snapshots of further programs beside the first, and setting a damaged one aside
+        ScopeCase{"file_write", kAppData + "/autosave-2.json.tmp-5", true},
+        ScopeCase{"file_rename", kAppData + "/autosave-16.json", true},
+        ScopeCase{"file_remove", kAppData + "/autosave-2.json", true},
+        ScopeCase{"file_read_text", kAppData + "/autosave-3.json", true},
+        ScopeCase{"file_read", kAppData + "/autosave-3.json", true},
+        ScopeCase{"file_set_aside", kAppData + "/autosave.json", true},
+        ScopeCase{"file_set_aside", kAppData + "/autosave-4.json", true},
+        ScopeCase{"file_set_aside", kAppData + "/settings.json", false},
+        ScopeCase{"file_set_aside", "home/u/Documents/show.tessary", false},
         // commands without a scope: only run allowances
         ScopeCase{"dir_read", "home/u/Documents", false},
         ScopeCase{"file_read_lines", "home/u/Documents/notes.txt", false}));
@@ -199,7 +209,9 @@ TEST_F(CheckPath, AppDataOutsideHomeIsReachedOnlyByItsOwnEntries) {
     EXPECT_TRUE(check_rel("file_rename", ad + "/autosave.json"));
     EXPECT_FALSE(check_rel("file_exists", ad + "/settings.json"));
     EXPECT_FALSE(check_rel("file_write", ad + "/settings.json"));
-    EXPECT_FALSE(check_rel("file_read", ad + "/autosave.json"));
+    // A snapshot's stamp is read as a stretch of it.
+    EXPECT_TRUE(check_rel("file_read", ad + "/autosave.json"));
+    EXPECT_FALSE(check_rel("file_read", ad + "/settings.json"));
 }
 
 TEST_F(CheckPath, AFolderTheSystemDoesNotReportMatchesNothing) {
@@ -348,7 +360,7 @@ TEST_F(CheckPath, FoldersAreResolvedOnceAtFirstUseOfAScope) {
     const auto g = grants("file_read");
     EXPECT_TRUE(ac.check_path(g, "fs", s.at("home/u/Documents/notes.txt")));
     const int after_first = counting->calls;
-    EXPECT_EQ(after_first, 5);
+    EXPECT_EQ(after_first, 7); // the five user folders, and the data folder for each of the two snapshot names
     EXPECT_TRUE(ac.check_path(g, "fs", s.at("home/u/Desktop/x")));
     EXPECT_EQ(counting->calls, after_first);
 }

@@ -19,7 +19,7 @@ std::optional<GrantList> from(std::string_view cmd, std::string_view window, std
 
 TEST(PermissionTable, HoldsTheCatalogueAsData) {
     const auto& t = table();
-    EXPECT_EQ(t.allowed.size(), 131u);
+    EXPECT_EQ(t.allowed.size(), 132u);
     EXPECT_TRUE(t.denied.empty());
     EXPECT_FALSE(t.lists_own_commands);
 
@@ -40,9 +40,9 @@ TEST(PermissionTable, HoldsTheCatalogueAsData) {
             if (g.scope_ref) ++scoped;
         }
     }
-    EXPECT_EQ(grants, 136u);
-    EXPECT_EQ(scoped, 11u);
-    const std::map<std::string, int> expected{{"app", 8},   {"dialog", 3},    {"event", 4},    {"fs", 13},
+    EXPECT_EQ(grants, 137u);
+    EXPECT_EQ(scoped, 12u);
+    const std::map<std::string, int> expected{{"app", 8},   {"dialog", 3},    {"event", 4},    {"fs", 14},
                                               {"image", 5}, {"menu", 22},     {"opener", 2},   {"path", 8},
                                               {"resources", 1}, {"store", 14}, {"tray", 12},   {"webview", 5},
                                               {"window", 34}};
@@ -50,7 +50,7 @@ TEST(PermissionTable, HoldsTheCatalogueAsData) {
 
     std::size_t sent = 0;
     for (const auto& c : command_catalogue()) sent += c.sent_by_page;
-    EXPECT_EQ(sent, 32u);
+    EXPECT_EQ(sent, 33u);
 }
 
 TEST(PermissionTable, ScopeReferences) {
@@ -59,6 +59,7 @@ TEST(PermissionTable, ScopeReferences) {
         {"plugin:fs|file_open", {2}},                    {"plugin:fs|file_handle_write", {2}},
         {"plugin:fs|file_copy", {3}},                    {"plugin:fs|file_rename", {4}},
         {"plugin:fs|file_exists", {std::nullopt, 5}},    {"plugin:fs|file_remove", {6}},
+        {"plugin:fs|file_set_aside", {10}},
         {"plugin:opener|link_open", {std::nullopt, 7}},  {"plugin:fs|file_read_text", {std::nullopt, 8}},
         {"plugin:fs|dir_create", {std::nullopt, 9}},     {"plugin:fs|dir_read", {std::nullopt}},
         {"plugin:window|window_set_title", {std::nullopt}},
@@ -68,8 +69,8 @@ TEST(PermissionTable, ScopeReferences) {
         ASSERT_EQ(list.size(), refs.size()) << name;
         for (std::size_t i = 0; i < refs.size(); ++i) EXPECT_EQ(list[i].scope_ref, refs[i]) << name << " #" << i;
     }
-    ASSERT_EQ(table().command_scopes.size(), 9u);
-    const std::map<ScopeNumber, std::size_t> sizes{{1, 5}, {2, 7}, {3, 5}, {4, 7}, {5, 8}, {6, 8}, {7, 2}, {8, 1}, {9, 1}};
+    ASSERT_EQ(table().command_scopes.size(), 10u);
+    const std::map<ScopeNumber, std::size_t> sizes{{1, 7}, {2, 9}, {3, 5}, {4, 9}, {5, 10}, {6, 10}, {7, 2}, {8, 2}, {9, 1}, {10, 2}};
     for (const auto& [n, size] : sizes) {
         EXPECT_EQ(table().command_scopes.at(n).allow.size(), size) << n;
         EXPECT_TRUE(table().command_scopes.at(n).deny.empty());
