@@ -8,7 +8,7 @@
 // and, inside the page, the write path's two halves on their own: the packing
 // worker's build of a show of the same photos, and the host's file_write and
 // file_rename of the built bytes through the command channel.
-import { copyFileSync, linkSync, statSync, watch, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, linkSync, renameSync, rmSync, statSync, watch, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { basename, join } from 'node:path';
 import { cpTimes, durableCopyTimes, list, median, MIB } from './measure';
@@ -24,9 +24,16 @@ const epochNow = () => performance.timeOrigin + performance.now();
 /**
  * Types a title and presses SAVE; resolves with the times (ms after the click
  * as the page received it) of the temporary file and the rename, and the
- * rename's time after the driver's press.
+ * rename's time after the driver's press. With `answer`, SAVE asks first (the
+ * file changed on disk) and the clock starts at the click on that answer.
  */
-async function timedSave(app: RunningApp, folder: string, path: string, title: string): Promise<{ total: number; tmp: number; fromPress: number }> {
+async function timedSave(
+  app: RunningApp,
+  folder: string,
+  path: string,
+  title: string,
+  answer?: string,
+): Promise<{ total: number; tmp: number; fromPress: number }> {
   const target = basename(path);
   let tmpAt = 0;
   let renamedAt = 0;
@@ -47,11 +54,22 @@ async function timedSave(app: RunningApp, folder: string, path: string, title: s
     window.addEventListener('click', (e) => (w.__qvnBenchClickAt = performance.timeOrigin + e.timeStamp), { capture: true, once: true });
     return null;
   });
-  const before = statSync(path).ino;
+  // A file that is gone has no inode: any file at the path then is the save's.
+  const before = existsSync(path) ? statSync(path).ino : -1;
+  if (answer) {
+    await clickOn(app, 'button', 'SAVE');
+    await app.waitFor((a: string) => Array.from(document.querySelectorAll('[role="dialog"] button')).some((b) => b.textContent?.startsWith(a)), {}, answer);
+    await app.run(() => {
+      const w = window as unknown as { __qvnBenchClickAt: number | null };
+      w.__qvnBenchClickAt = null;
+      window.addEventListener('click', (e) => (w.__qvnBenchClickAt = performance.timeOrigin + e.timeStamp), { capture: true, once: true });
+      return null;
+    });
+  }
   const pressed = epochNow();
-  await clickOn(app, 'button', 'SAVE');
+  await clickOn(app, answer ? '[role="dialog"] button' : 'button', answer ?? 'SAVE');
   const clicked = epochNow();
-  while (statSync(path).ino === before) await sleep(5);
+  while (!existsSync(path) || statSync(path).ino === before) await sleep(5);
   const replaced = epochNow();
   await app.waitFor(() => !document.querySelector('.qvn-busy'), { timeoutMs: 60000 });
   watcher.close();
@@ -267,6 +285,17 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
       bytes: rounds[0].bytes,
     };
 
+    // The roads a save takes when its file is gone, or was replaced by another program (asked first: SAVE ANYWAY).
+    const gone: number[] = [];
+    const replaced: number[] = [];
+    for (let i = 1; i <= runs; i++) {
+      rmSync(path);
+      gone.push((await timedSave(app, documents, path, `Bench show gone ${i}`)).total);
+      const other = `${path}.other`;
+      copyFileSync(path, other);
+      renameSync(other, path);
+      replaced.push((await timedSave(app, documents, path, `Bench show replaced ${i}`, 'SAVE ANYWAY')).total);
+    }
     const floors = await pageFloors(app, 32);
     const copies = cpTimes(path, runs);
     const durable = durableCopyTimes(path, runs);
@@ -279,6 +308,8 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     console.log(`durable copy (cp + fsyncs):  ${median(durable).toFixed(0)} ms   ${list(durable)}`);
     console.log(`ratio SAVE / cp: ${(s / c).toFixed(2)}   (goal ≤ 2.0)`);
     console.log(`ratio SAVE / durable copy: ${(s / median(durable)).toFixed(2)}   (goal ≤ 1.5)`);
+    console.log(`SAVE of a file that is gone: ${median(gone).toFixed(0)} ms   ${list(gone)}; ratio to the durable copy ${(median(gone) / median(durable)).toFixed(2)}   (goal ≤ 1.5)`);
+    console.log(`SAVE over a file another program replaced, from SAVE ANYWAY: ${median(replaced).toFixed(0)} ms   ${list(replaced)}; ratio to the durable copy ${(median(replaced) / median(durable)).toFixed(2)}   (goal ≤ 1.5)`);
     console.log(`  click to temporary file:   ${median(saves.map((x) => x.tmp)).toFixed(0)} ms (page, packing worker build, hand-over)`);
     console.log(`  temporary file to rename:  ${median(saves.map((x) => x.total - x.tmp)).toFixed(0)} ms (host write and rename)`);
     console.log(`  the save that made the ".bak": ${first.total.toFixed(0)} ms`);

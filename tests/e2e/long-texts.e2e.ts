@@ -1,7 +1,7 @@
 // Long texts on the real program: a cell of a megabyte pointed at and opened
 // in the cell editor, and a megabyte pasted through the X clipboard into the
 // show notes, each checked on the window and in the saved file.
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
@@ -10,7 +10,7 @@ import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { removeFolders, startApp, until, type RunningApp } from './harness';
 import { saveShot, screenPoint, xClick, xKey, xType } from './input';
 import { userWithDocuments } from './shows';
-import { prepareWindow, xdo } from './xwindow';
+import { clipboardOffers, prepareWindow, xdo } from './xwindow';
 
 /**
  * How long the page may take to answer one key. Far beyond an answer on a
@@ -117,13 +117,7 @@ describe('long texts on the real program', () => {
     // xclip holds the X clipboard until it is ended.
     const clip = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
     try {
-      await until(() => {
-        try {
-          return execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'TARGETS'], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().includes('UTF8_STRING');
-        } catch {
-          return false;
-        }
-      }, 'the text on the clipboard');
+      await clipboardOffers(app, 'UTF8_STRING', 'the text on the clipboard');
       await xClick(app, win, 'textarea.qvn-show-notes');
       await app.waitFor(() => document.activeElement?.classList.contains('qvn-show-notes') === true);
       await xKey(app, 'ctrl+v');

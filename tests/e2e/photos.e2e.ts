@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { removeFolders, startApp, until, type RunningApp } from './harness';
 import { KEY, chord, clickOn, elementCenter, saveShot, typeKeys } from './input';
-import { answerFileDialog } from './xwindow';
+import { answerFileDialog, clipboardOffers } from './xwindow';
 import { dropFiles, oneFixtureShow, openFixturePanel, pointerPath, type Point } from './photoInput';
 import { userWithDocuments } from './shows';
 import { normalizePackage, type PhotoRef } from '../../web/document';
@@ -182,13 +182,7 @@ describe('photos and marks', () => {
     try {
       await openFixturePanel(app);
       // Pasted once xclip holds the clipboard.
-      await until(() => {
-        try {
-          return execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'TARGETS'], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().includes('image/png');
-        } catch {
-          return false;
-        }
-      }, 'the picture on the clipboard');
+      await clipboardOffers(app, 'image/png', 'the picture on the clipboard');
       await chord(app, [KEY.control], 'v');
       await elementCenter(app, '.qvn-crop-frame');
       const opened = await app.run(() => {

@@ -8,6 +8,17 @@ export function xdo(app: RunningApp, ...args: string[]): string {
   return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 }
 
+/** Waits until the X clipboard of the program's display offers `target` (a MIME type or X atom). */
+export async function clipboardOffers(app: RunningApp, target: string, what: string): Promise<void> {
+  await until(() => {
+    try {
+      return execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'TARGETS'], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().includes(target);
+    } catch {
+      return false;
+    }
+  }, what);
+}
+
 /**
  * The first shown window that `xdotool search` finds with these terms, once
  * there is one. A search fails when a window goes while it looks (a tooltip,
