@@ -71,8 +71,15 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
   const fitType = () => {
     const e = el.current;
     if (!fit || multiline || !e) return;
-    e.style.fontSize = '';
-    const full = parseFloat(getComputedStyle(e).fontSize);
+    // Measured at the field's own size, which stays set: React sets it only when its own value changes,
+    // so a size taken off here would leave the field at the inherited one.
+    const full = Number(inlineFieldVariants[variant].fontSize);
+    e.style.fontSize = `${full}px`;
+    // An empty field shows its placeholder at the field's own size, as every other field does.
+    if (e.value === '') {
+      setFitted(null);
+      return;
+    }
     const room = e.clientWidth;
     const wide = e.scrollWidth;
     if (!(full > 0) || room <= 0 || wide <= room) {

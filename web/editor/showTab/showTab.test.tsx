@@ -110,6 +110,21 @@ describe('InlineField', () => {
   });
 });
 
+describe('InlineField fitted to one line', () => {
+  it.each([
+    ['empty', ''],
+    ['short', 'Hamlet'],
+  ])('an %s title keeps the field\'s own type size', (_what, value) => {
+    render(<InlineField value={value} variant="title" fit placeholder="SHOW TITLE" onCommit={() => undefined} />);
+    const input = screen.getByPlaceholderText('SHOW TITLE') as HTMLInputElement;
+    expect(input.style.fontSize).toBe('26px');
+    fireEvent.focus(input);
+    fireEvent.input(input, { target: { value: `${value}!` } });
+    fireEvent.blur(input);
+    expect(input.style.fontSize).toBe('26px');
+  });
+});
+
 describe('InlineField with a long text', () => {
   it('lays a long text out on the plain path and keeps typed text through redraws until it commits', () => {
     const onCommit = vi.fn();
