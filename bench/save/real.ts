@@ -58,7 +58,16 @@ async function timedSave(
   const before = existsSync(path) ? statSync(path).ino : -1;
   if (answer) {
     await clickOn(app, 'button', 'SAVE');
-    await app.waitFor((a: string) => Array.from(document.querySelectorAll('[role="dialog"] button')).some((b) => b.textContent?.startsWith(a)), {}, answer);
+    // The answer's key holds its hint too: it is found by the start of its text and marked for the click.
+    await app.waitFor(
+      (a: string) => {
+        const key = Array.from(document.querySelectorAll('[role="dialog"] button')).find((k) => k.textContent?.startsWith(a));
+        key?.setAttribute('data-bench-answer', '');
+        return !!key;
+      },
+      {},
+      answer,
+    );
     await app.run(() => {
       const w = window as unknown as { __qvnBenchClickAt: number | null };
       w.__qvnBenchClickAt = null;
@@ -67,7 +76,8 @@ async function timedSave(
     });
   }
   const pressed = epochNow();
-  await clickOn(app, answer ? '[role="dialog"] button' : 'button', answer ?? 'SAVE');
+  if (answer) await clickOn(app, '[data-bench-answer]');
+  else await clickOn(app, 'button', 'SAVE');
   const clicked = epochNow();
   while (!existsSync(path) || statSync(path).ino === before) await sleep(5);
   const replaced = epochNow();
