@@ -1,11 +1,13 @@
 // Long texts on the real program: a cell of a megabyte pointed at and opened
-// in the cell editor, and a megabyte pasted through the X clipboard into the
-// show notes, each checked on the window and in the saved file.
+// in the cell editor, and pastes through the X clipboard into the show notes
+// (20 MB, refused at once; as much as the field holds, taken), each checked
+// on the window and in the saved file.
 import { spawn } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { normalizePackage, type ShowPackage } from '../../web/document';
+import { TEXT_MAX_CHARS } from '../../web/grid';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { removeFolders, startApp, until, type RunningApp } from './harness';
 import { saveShot, screenPoint, xClick, xKey, xType } from './input';
@@ -54,7 +56,7 @@ const focusedText = (app: RunningApp) =>
   });
 
 describe('long texts on the real program', () => {
-  it('a fixture FOCUS of 1 MB: pointed at, its tooltip is short and the window answers; the cell editor opens it and stores it whole', async () => {
+  it('a fixture FOCUS of 1 MB from a file: pointed at, its tooltip is short and the window answers; the cell editor opens it, refuses more and keeps it whole', async () => {
     const focus = textOf(1 << 20);
     const { app, win, path, folders } = await startWith({
       show: { title: 'Long' },
@@ -95,13 +97,19 @@ describe('long texts on the real program', () => {
       await xClick(app, win, cell);
       await app.waitFor(() => document.activeElement?.classList.contains('qvn-cell-editor') === true, { timeoutMs: ANSWER_GUARD_MS });
       await xKey(app, 'ctrl+End');
+      // The text is longer than a typed one may be: a key more is refused, the text is kept as it was.
       await xType(app, 'Z');
-      await app.waitFor((n: number) => (document.activeElement as HTMLTextAreaElement).value.length === n, { timeoutMs: ANSWER_GUARD_MS }, focus.length + 1);
-      expect(await focusedText(app)).toMatchObject({ length: focus.length + 1, tail: focus.slice(-2) + 'Z' });
+      expect(await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null, { timeoutMs: ANSWER_GUARD_MS })).toBe(
+        `Not taken: this field holds at most 100,000 characters, and the text would have ${(focus.length + 1).toLocaleString('en-US')}. The field keeps its text.`,
+      );
+      expect(await focusedText(app)).toMatchObject({ length: focus.length, tail: focus.slice(-3) });
+      // A key that shortens it is taken.
+      await xKey(app, 'BackSpace');
+      await app.waitFor((n: number) => (document.activeElement as HTMLTextAreaElement).value.length === n, { timeoutMs: ANSWER_GUARD_MS }, focus.length - 1);
       await xKey(app, 'Tab');
       await app.waitFor(() => !document.activeElement?.classList.contains('qvn-cell-editor') || document.activeElement.getAttribute('data-qvn-col') !== 'focus');
       const saved = await save(app, path);
-      expect(saved.fixtures[0].focus === `${focus}Z`).toBe(true);
+      expect(saved.fixtures[0].focus === focus.slice(0, -1)).toBe(true);
       expect(saved.fixtures[1].focus).toBe('');
     } finally {
       await app.close();
@@ -109,24 +117,53 @@ describe('long texts on the real program', () => {
     }
   });
 
-  it('1 MB pasted into the show notes through the X clipboard: the keys typed after it land behind it, and the save holds it whole', async () => {
-    const big = textOf(1 << 20);
-    const { app, win, path, folders } = await startWith({ show: { title: 'Long', notes: '' }, fixtures: [], presets: [], cues: [] } as never);
-    const file = join(folders.home, 'notes.txt');
-    writeFileSync(file, big);
-    // xclip holds the X clipboard until it is ended.
-    const clip = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+  it('20 MB pasted into the show notes through the X clipboard is refused at once; as much as the field holds is taken, keys typed after it land, and the save holds it whole', async () => {
+    const { app, win, path, folders } = await startWith({ show: { title: 'Long', notes: 'Kept.' }, fixtures: [], presets: [], cues: [] } as never);
+    const offer = (text: string, name: string) => {
+      const file = join(folders.home, name);
+      writeFileSync(file, text);
+      // xclip holds the X clipboard until it is ended.
+      return spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+    };
+    const huge = textOf(20 << 20);
+    let clip = offer(huge, 'huge.txt');
     try {
       await clipboardOffers(app, 'UTF8_STRING', 'the text on the clipboard');
       await xClick(app, win, 'textarea.qvn-show-notes');
       await app.waitFor(() => document.activeElement?.classList.contains('qvn-show-notes') === true);
+      await xKey(app, 'ctrl+End');
       await xKey(app, 'ctrl+v');
-      // Keys typed right after the paste land behind it.
+      expect(await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null, { timeoutMs: ANSWER_GUARD_MS })).toBe(
+        `The paste is not taken: this field holds at most 100,000 characters, and the text would have ${(huge.length + 5).toLocaleString('en-US')}. The field keeps its text.`,
+      );
+      // The window answers the next key, which lands behind the kept text.
+      await xType(app, '!');
+      await app.waitFor(() => (document.activeElement as HTMLTextAreaElement).value === 'Kept.!', { timeoutMs: ANSWER_GUARD_MS });
+      await saveShot(app, 'long-notes-refused');
+      await xClick(app, win, '.qvn-error-box');
+      await app.waitFor(() => document.querySelector('.qvn-error-box') === null);
+      // The next text goes on the clipboard once the first one's owner is gone.
+      await new Promise((done) => {
+        clip.once('exit', done);
+        clip.kill();
+      });
+
+      // As much as the field still holds goes in whole.
+      const fits = textOf(TEXT_MAX_CHARS - 'Kept.!'.length - 3);
+      clip = offer(fits, 'fits.txt');
+      await clipboardOffers(app, 'UTF8_STRING', 'the text on the clipboard');
+      await app.waitFor(() => document.activeElement?.classList.contains('qvn-show-notes') === true);
+      await xKey(app, 'ctrl+End');
+      await xKey(app, 'ctrl+v');
+      // Keys typed right after the paste land behind it, up to the field's end; one more is refused.
       await xType(app, 'END');
-      await app.waitFor((n: number) => (document.activeElement as HTMLTextAreaElement).value.length === n, {}, big.length + 3);
-      expect(await focusedText(app)).toMatchObject({ length: big.length + 3, tail: 'END' });
+      await app.waitFor((n: number) => (document.activeElement as HTMLTextAreaElement).value.length === n, { timeoutMs: ANSWER_GUARD_MS }, TEXT_MAX_CHARS);
+      expect(await focusedText(app)).toMatchObject({ length: TEXT_MAX_CHARS, tail: 'END' });
+      expect(await app.run(() => document.querySelector('.qvn-error-box'))).toBeNull();
+      await xType(app, '?');
+      await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent?.startsWith('Not taken: this field holds at most 100,000 characters') === true);
       // The field grew with the text.
-      expect(await app.run(() => (document.querySelector('textarea.qvn-show-notes') as HTMLElement).offsetHeight)).toBeGreaterThan(10000);
+      expect(await app.run(() => (document.querySelector('textarea.qvn-show-notes') as HTMLElement).offsetHeight)).toBeGreaterThan(3000);
       await saveShot(app, 'long-notes-pasted');
 
       // Leaving the field stores it; the save writes it whole.
@@ -134,8 +171,8 @@ describe('long texts on the real program', () => {
       await app.waitFor(() => [...document.querySelectorAll('span')].some((e) => e.textContent === 'UNSAVED'));
       const saved = await save(app, path);
       const notes = String(saved.show.notes ?? '');
-      expect(notes.length).toBe(big.length + 3);
-      expect(notes === `${big}END`).toBe(true);
+      expect(notes.length).toBe(TEXT_MAX_CHARS);
+      expect(notes === `Kept.!${fits}END`).toBe(true);
     } finally {
       clip.kill();
       await app.close();

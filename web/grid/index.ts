@@ -28,9 +28,9 @@ export type {
 
 export { LAYERS } from './layers';
 export { isTabKey } from './keys';
-export { onLongPaste, pasteLongText } from './longPaste';
+export { lengthRefusal, pasteHandler, pasteLongText, useLengthGuard } from './longPaste';
 export { createValueStore, type ValueSource, type ValueStore } from './valueStore';
-export { UPDATE_WORD, revisionLabel, formatDate, formatStamp, makeId, hoverTitle, HOVER_TITLE_MAX_CHARS, drawnText, textRenderingFor } from './texts';
+export { UPDATE_WORD, revisionLabel, formatDate, formatStamp, makeId, hoverTitle, HOVER_TITLE_MAX_CHARS, drawnText, textRenderingFor, fieldMaxChars, LINE_MAX_CHARS, TEXT_MAX_CHARS } from './texts';
 
 export {
   ROW_NUMBER_WIDTH,

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { pasteLongText } from './longPaste';
+import { lengthRefusal, pasteHandler, pasteLongText } from './longPaste';
 import { LONG_TEXT_CHARS } from './texts';
 
 function field(tag: 'textarea' | 'input', value: string, start: number, end = start) {
@@ -39,3 +39,50 @@ describe('pasting a long text', () => {
     expect(inputs).not.toHaveBeenCalled();
   });
 });
+
+describe('a field that holds a limited number of characters', () => {
+  it.each([
+    // value, selection, max, incoming characters, refused
+    ['', [0, 0], 10, 10, false],
+    ['', [0, 0], 10, 11, true],
+    ['abcdefghij', [10, 10], 10, 1, true],
+    ['abcdefghij', [0, 10], 10, 10, false],
+    ['abcdefghij', [2, 4], 10, 3, true],
+    ['abcdefghij', [2, 4], 10, 2, false],
+    // A stored text already longer than the field holds: nothing more goes in, nothing is cut.
+    ['x'.repeat(20), [5, 5], 10, 1, true],
+    ['x'.repeat(20), [5, 5], 10, 0, false],
+  ] as const)('%j, selection %j, at most %i, %i more: refused %s', (value, [start, end], max, incoming, refused) => {
+    const { el } = field('textarea', value, start, end);
+    expect(lengthRefusal(el, max, incoming, false) !== null).toBe(refused);
+  });
+
+  it('a paste it cannot hold is refused whole, with the sizes named; the field keeps its text and hears no input', () => {
+    const { el, inputs } = field('textarea', 'kept', 4);
+    const refusals: string[] = [];
+    const prevented = vi.fn();
+    pasteHandler(100, (m) => refusals.push(m))({ currentTarget: el, preventDefault: prevented, clipboardData: clipboard('y'.repeat(97)) });
+    expect(el.value).toBe('kept');
+    expect(prevented).toHaveBeenCalled();
+    expect(inputs).not.toHaveBeenCalled();
+    expect(refusals).toEqual(['The paste is not taken: this field holds at most 100 characters, and the text would have 101. The field keeps its text.']);
+  });
+
+  it('a paste it can hold goes in: a long one as the field\'s own text, a short one left to the web view', () => {
+    const refusals: string[] = [];
+    const long = field('textarea', '', 0);
+    const prevented = vi.fn();
+    pasteHandler(LONG_TEXT_CHARS, (m) => refusals.push(m))({ currentTarget: long.el, preventDefault: prevented, clipboardData: clipboard('z'.repeat(LONG_TEXT_CHARS)) });
+    expect(long.el.value.length).toBe(LONG_TEXT_CHARS);
+    expect(prevented).toHaveBeenCalled();
+    const short = field('textarea', '', 0);
+    const left = vi.fn();
+    pasteHandler(10, (m) => refusals.push(m))({ currentTarget: short.el, preventDefault: left, clipboardData: clipboard('abc') });
+    expect(left).not.toHaveBeenCalled();
+    expect(refusals).toEqual([]);
+  });
+});
+
+function clipboard(text: string): DataTransfer {
+  return { getData: (type: string) => (type === 'text/plain' ? text : '') } as DataTransfer;
+}

@@ -85,3 +85,31 @@ export function drawnText(text: string): string {
   if (last >= 0xd800 && last <= 0xdbff) end -= 1;
   return text.slice(0, end);
 }
+
+/**
+ * The most characters a one-line field takes. The web view lays a line out
+ * whole on every key: past a few thousand characters a key costs more than
+ * a frame, and a megabyte half a minute.
+ */
+export const LINE_MAX_CHARS = 2000;
+
+/**
+ * The most characters a text area takes. A key costs a frame or two up to
+ * here, and the first layout of a pasted text of this size well under a
+ * second; one paragraph of mixed scripts costs the web view's line breaker
+ * time that grows with the square of its length (a megabyte twenty seconds).
+ */
+export const TEXT_MAX_CHARS = 100000;
+
+/** The most characters a field takes: a text area more than a one-line field. */
+export function fieldMaxChars(multiline: boolean): number {
+  return multiline ? TEXT_MAX_CHARS : LINE_MAX_CHARS;
+}
+
+const count = (n: number) => n.toLocaleString('en-US');
+
+/** Why an input that would make a field of `max` characters hold `wouldBe` is not taken. */
+export function tooLongText(max: number, wouldBe: number, paste: boolean): string {
+  const what = paste ? 'The paste is not taken' : 'Not taken';
+  return `${what}: this field holds at most ${count(max)} characters, and the text would have ${count(wouldBe)}. The field keeps its text.`;
+}

@@ -106,7 +106,7 @@ export interface TileGridProps<R extends GridRow = any> {
   onFocusRowHandled?: () => void;
   dup?: DuplicateRule<R>;
   onEditEnd?: (index: number, col: string) => void;
-  /** Told why a text was not stored (a column's `refuse`), to be shown to the user. */
+  /** Told why a text was not stored (a column's `refuse`, a text longer than a field holds), to be shown to the user. */
   onRefuse?: (message: string) => void;
   /** Takes the grid's handle: only rows near the viewport are drawn, so a row is scrolled to through it. */
   handle?: Ref<TileGridHandle>;

@@ -1,7 +1,7 @@
 import { useLayoutEffect, useRef, useState } from 'react';
 import { catalogueFamilies, catalogueModels, fixtureCatalogue } from '../catalogues';
 import type { FavoriteType, Fixture } from '../document';
-import type { PickerProps } from '../grid';
+import { LINE_MAX_CHARS, type PickerProps } from '../grid';
 import { fixtureTypeKey } from '../import/merge/typeKey';
 import {
   brandModelRow, brandModelStart, brandModelValid, favoriteChoices, made, modulesOf, passesFilter, pressBrand,
@@ -35,7 +35,7 @@ function ListColumn({ placeholder, filter, onFilter, items }: {
   }, []);
   return (
     <div style={s.col}>
-      <input style={s.colInput} placeholder={placeholder} value={filter} onChange={(e) => onFilter(e.target.value)} />
+      <input style={s.colInput} placeholder={placeholder} maxLength={LINE_MAX_CHARS} value={filter} onChange={(e) => onFilter(e.target.value)} />
       <div ref={list} style={s.colScroll} data-qvn-list={placeholder}>
         {items.map((it) => (
           <button

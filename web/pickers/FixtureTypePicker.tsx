@@ -4,7 +4,7 @@ import {
   type TypeSelection, type TypeTreeNode,
 } from '../catalogues';
 import { toFieldText, type FavoriteType, type Fixture } from '../document';
-import type { PickerProps } from '../grid';
+import { LINE_MAX_CHARS, type PickerProps } from '../grid';
 import { ChipGroup, chipStyle } from './ChipGroup';
 import { makeFavoriteId } from './favoriteId';
 import { FavoriteTiles } from './FavoriteTiles';
@@ -119,6 +119,7 @@ export function FixtureTypePicker({ draft, commitValue, cancel, preview, rowWith
           autoFocus
           style={s.searchInput}
           placeholder="CUSTOM TYPE…"
+          maxLength={LINE_MAX_CHARS}
           value={sel.custom}
           onChange={(e) => {
             const v = e.target.value;

@@ -1,7 +1,7 @@
 import { memo, useContext, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { goboCodeLabel, goboTypes, type GoboCatalogue, type GoboEntry, type GoboType } from '../catalogues';
 import { normalizeGoboCode, type FavoriteGobo, type Fixture } from '../document';
-import type { PickerProps } from '../grid';
+import { LINE_MAX_CHARS, type PickerProps } from '../grid';
 import { styleTokens as t } from '../styles/tokens';
 import { ChipGroup, chipStyle } from './ChipGroup';
 import { GOBO_PAGE_SIZE, makeFavoriteId } from './favoriteId';
@@ -165,6 +165,7 @@ export function GoboPicker({ draft, commitValue, cancel, preview, rowWith, favor
             <input
               style={s.bareInput}
               placeholder="SEARCH — CODE OR NAME…"
+              maxLength={LINE_MAX_CHARS}
               value={query}
               onChange={(e) => setQuery(e.target.value)}
             />

@@ -4,7 +4,7 @@ import {
   groupChannelList, membersFromChannelText, normalizeNumberKey, notInPatchText, parseChannelListText,
   replaceChannelPrefix, type Fixture, type Group,
 } from '../document';
-import { GroupFixturesContext, hoverTitle, type PickerProps } from '../grid';
+import { GroupFixturesContext, hoverTitle, LINE_MAX_CHARS, TEXT_MAX_CHARS, type PickerProps } from '../grid';
 import { styleTokens as t } from '../styles/tokens';
 import { PickerFrame } from './PickerFrame';
 import { pickerStyles as s } from './styles';
@@ -105,6 +105,7 @@ export function GroupMembersPicker({ row, applyRow, cancel, preview }: PickerPro
           autoFocus
           style={{ ...s.searchInput, flex: '1 1 auto' }}
           placeholder="SEARCH CHANNEL, LOCATION, TYPE…"
+          maxLength={LINE_MAX_CHARS}
           value={search}
           onChange={(e) => setSearch(e.target.value)}
         />
@@ -127,6 +128,7 @@ export function GroupMembersPicker({ row, applyRow, cancel, preview }: PickerPro
         <input
           style={s.memExpr}
           aria-label="Channel list"
+          maxLength={TEXT_MAX_CHARS}
           value={typed ?? canonical}
           placeholder="TYPE 1+2+5 OR CLICK FIXTURES BELOW — THE ORDER IS THE ORDER IN THE GROUP"
           title="Type fixture numbers with + between them and THRU for a range, as on the console"

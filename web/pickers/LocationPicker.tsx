@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { toFieldText, type FavoriteLoc, type Fixture } from '../document';
-import type { PickerProps } from '../grid';
+import { LINE_MAX_CHARS, type PickerProps } from '../grid';
 import { ChipGroup, chipStyle } from './ChipGroup';
 import { makeFavoriteId } from './favoriteId';
 import { FavoriteTiles } from './FavoriteTiles';
@@ -93,6 +93,7 @@ export function LocationPicker({ draft, commitValue, cancel, preview, rowWith, f
           autoFocus
           style={s.searchInput}
           placeholder="CUSTOM LOCATION TEXT…"
+          maxLength={LINE_MAX_CHARS}
           value={parts.custom}
           onChange={(e) => {
             const custom = e.target.value;

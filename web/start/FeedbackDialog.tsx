@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type CSSProperties } from 'react';
 import { APP_VERSION, BUILD_LABEL, FORMAT_VERSION } from '../document';
 import { currentIdentity } from '../frame/settings/identity';
-import { PopupFrame, usePopupZoom } from '../grid';
+import { LINE_MAX_CHARS, PopupFrame, TEXT_MAX_CHARS, usePopupZoom } from '../grid';
 import { primaryButtonStyle, styleTokens as t, uiFontStack } from '../styles/tokens';
 import {
   buildFeedbackMail,
@@ -151,6 +151,7 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
             rows={3}
             value={sections[s]}
             placeholder={feedbackPrompts[s]}
+            maxLength={TEXT_MAX_CHARS}
             onChange={(e) => {
               const text = e.target.value;
               setSections((prev) => ({ ...prev, [s]: text }));
@@ -165,6 +166,7 @@ export function FeedbackDialog({ onClose }: { onClose: () => void }) {
           type="text"
           value={replyTo}
           placeholder="lighting.lead@theatre.example"
+          maxLength={LINE_MAX_CHARS}
           onChange={(e) => setReplyTo(e.target.value)}
           style={{ ...box, height: 44, padding: '0 12px', borderColor: badReply ? t.cancelTx : t.line }}
         />

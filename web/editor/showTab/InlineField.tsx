@@ -1,8 +1,9 @@
 // A text edited in place: typing changes a draft, and only the loss of the
 // focus (or a document command asking first) stores it.
-import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { documentStore } from '../../frame/store';
 import { registerOpenEdit } from '../../frame/store/openEdit';
-import { hoverTitle, onLongPaste, textRenderingFor } from '../../grid';
+import { fieldMaxChars, hoverTitle, pasteHandler, textRenderingFor, useLengthGuard } from '../../grid';
 import { metaTextStyle, styleTokens as t } from '../../styles/tokens';
 
 /** The smallest a fitted field's type is set. */
@@ -65,6 +66,9 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
   const live = useRef({ value, onCommit });
   live.current = { value, onCommit };
   const fitFrame = useRef(0);
+  // Whether every edit since the text area's last fit put text in at the caret: such a text only grew,
+  // and its height needs no full fit.
+  const onlyGrew = useRef(false);
   const [fitted, setFitted] = useState<{ size: number; title?: string } | null>(null);
 
   // A text longer than the one-line field is set smaller until it fits; what still does not is in the tooltip.
@@ -109,7 +113,10 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
       e.style.textRendering = textRenderingFor(value.length) ?? '';
       e.value = value;
     }
-    if (multiline && (stale || e.style.height === '')) fitHeight(e);
+    if (multiline && (stale || e.style.height === '')) {
+      fitHeight(e, false);
+      onlyGrew.current = true;
+    }
     if (stale || fit) fitTypeNow.current();
   }, [value, focused, multiline, fit]);
 
@@ -133,6 +140,21 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     });
   }, [focused]);
 
+  // A text longer than the field holds is refused on the window's error line; nothing typed before is lost.
+  const max = fieldMaxChars(multiline);
+  const guard = useLengthGuard(max, refuse);
+  const fieldRef = useCallback(
+    (e: (HTMLInputElement & HTMLTextAreaElement) | null) => {
+      el.current = e;
+      const unguard = guard(e);
+      return () => {
+        unguard?.();
+        el.current = null;
+      };
+    },
+    [guard],
+  );
+
   const style: CSSProperties = {
     ...base,
     ...inlineFieldVariants[variant],
@@ -141,7 +163,7 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     ...(fitted ? { fontSize: fitted.size } : {}),
   };
   const common = {
-    ref: el,
+    ref: fieldRef,
     className: `qvn-inline-field qvn-inline-${variant}${className ? ` ${className}` : ''}`,
     placeholder,
     style,
@@ -157,24 +179,49 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     onMouseLeave: () => setHover(false),
   };
   // The text's look and the height follow the text once per frame, however many inputs it had.
-  const onInput = () => {
+  const onInput = (ev: { nativeEvent: Event }) => {
+    const type = (ev.nativeEvent as InputEvent).inputType ?? '';
+    if (!type.startsWith('insert')) onlyGrew.current = false;
     if (fitFrame.current !== 0) return;
     fitFrame.current = requestAnimationFrame(() => {
       fitFrame.current = 0;
       const e = el.current;
       if (!e) return;
       e.style.textRendering = textRenderingFor(e.value.length) ?? '';
-      if (multiline) fitHeight(e);
+      if (multiline) {
+        fitHeight(e, onlyGrew.current);
+        onlyGrew.current = true;
+      }
       else fitTypeNow.current();
     });
   };
-  // A paste may bring megabytes: a long text goes in as the field's own text.
-  const edits = { onInput, onPaste: onLongPaste };
+  // A paste may bring megabytes: one the field cannot hold is refused, a long one goes in as the field's own text.
+  const paste = pasteHandler(max, refuse);
+  // Text put over a selection may take fewer lines than what it replaced.
+  const overSelection = (e: { currentTarget: HTMLInputElement | HTMLTextAreaElement }) => {
+    if (e.currentTarget.selectionStart !== e.currentTarget.selectionEnd) onlyGrew.current = false;
+  };
+  const edits = {
+    onInput,
+    onKeyDown: overSelection,
+    onPaste: (e: Parameters<typeof paste>[0]) => {
+      overSelection(e);
+      paste(e);
+    },
+  };
   return multiline ? <textarea rows={2} {...common} {...edits} /> : <input type="text" {...common} {...edits} title={fitted?.title} />;
 }
 
-/** A text area as high as its text; the height includes the border (border-box), so no line is cut. */
-function fitHeight(e: HTMLTextAreaElement): void {
-  e.style.height = 'auto';
+const refuse = (message: string) => documentStore.getState().setError(message);
+
+/**
+ * A text area as high as its text; the height includes the border
+ * (border-box), so no line is cut. Setting the height back to automatic lays
+ * the whole text out again, which for a long text costs several frames a key:
+ * a text that only grew (`grown`) has the area grown only when it overflows.
+ */
+function fitHeight(e: HTMLTextAreaElement, grown: boolean): void {
+  if (!grown) e.style.height = 'auto';
+  else if (e.scrollHeight <= e.clientHeight) return;
   e.style.height = `${e.scrollHeight + e.offsetHeight - e.clientHeight}px`;
 }

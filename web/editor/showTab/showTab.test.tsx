@@ -7,7 +7,7 @@ import { commitOpenEdits } from '../../frame/store/openEdit';
 import { documentStore } from '../../frame/store/documentStore';
 import { jpeg, makeShow, marks } from '../../frame/testing/fixtures';
 import { freshPage } from '../../frame/testing/setup';
-import type { EditorChrome } from '../../grid';
+import { LINE_MAX_CHARS, TEXT_MAX_CHARS, type EditorChrome } from '../../grid';
 import { InlineField } from './InlineField';
 import { formatDateTime, recordFacts } from './showFacts';
 import { ShowTab } from './ShowTab';
@@ -147,6 +147,36 @@ describe('InlineField with a long text', () => {
   it('a short text keeps the normal rendering', () => {
     render(<InlineField value="Warm wash" variant="notes" multiline placeholder="NOTES" onCommit={() => undefined} />);
     expect((screen.getByPlaceholderText('NOTES') as HTMLTextAreaElement).style.textRendering).toBe('');
+  });
+
+  it.each([
+    ['notes', true, TEXT_MAX_CHARS],
+    ['title', false, LINE_MAX_CHARS],
+  ] as const)('the %s field refuses a paste and a key it cannot hold on the error line, keeping its text', (variant, multiline, max) => {
+    documentStore.getState().setError(null);
+    const onCommit = vi.fn();
+    render(<InlineField value={'k'.repeat(max - 1)} variant={variant} multiline={multiline} placeholder="FIELD" onCommit={onCommit} />);
+    const el = screen.getByPlaceholderText('FIELD') as HTMLTextAreaElement;
+    fireEvent.focus(el);
+    el.setSelectionRange(max - 1, max - 1);
+    fireEvent.paste(el, { clipboardData: { getData: (kind: string) => (kind === 'text/plain' ? 'pp' : '') } });
+    expect(el.value.length).toBe(max - 1);
+    expect(documentStore.getState().error).toBe(
+      `The paste is not taken: this field holds at most ${max.toLocaleString('en-US')} characters, and the text would have ${(max + 1).toLocaleString('en-US')}. The field keeps its text.`,
+    );
+    // One character more fits; the next is refused.
+    const key = (data: string) => {
+      const e = new InputEvent('beforeinput', { inputType: 'insertText', data, cancelable: true, bubbles: true });
+      el.dispatchEvent(e);
+      return e.defaultPrevented;
+    };
+    expect(key('a')).toBe(false);
+    fireEvent.input(el, { target: { value: `${el.value}a` } });
+    el.setSelectionRange(max, max);
+    expect(key('b')).toBe(true);
+    expect(documentStore.getState().error).toMatch(/^Not taken: this field holds at most/);
+    fireEvent.blur(el);
+    expect(onCommit.mock.calls).toEqual([[`${'k'.repeat(max - 1)}a`]]);
   });
 });
 

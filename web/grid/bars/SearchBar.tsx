@@ -6,6 +6,7 @@ import { BAR_INSET, KEY_HEIGHT } from './barConstants';
 import { barClass, barStyle, LOW_BAR_HEIGHT } from './barStyles';
 import { KeyButton } from './KeyButton';
 import { SortMenu } from './SortMenu';
+import { LINE_MAX_CHARS } from '../texts';
 
 export interface SearchBarProps {
   photoWidth: number;
@@ -35,6 +36,7 @@ export const SearchBar = memo(function SearchBar(p: SearchBarProps) {
           className="qvn-search"
           value={p.query}
           placeholder="SEARCH…"
+          maxLength={LINE_MAX_CHARS}
           onChange={(e) => p.onQuery(e.target.value)}
           style={{
             flex: '1 1 auto',

@@ -4,6 +4,7 @@ import { primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 import { PopupFrame } from '../popup/PopupFrame';
 import { popupStyles as s } from '../popup/popupStyles';
 import { usePopupZoom } from '../popup/usePopupZoom';
+import { LINE_MAX_CHARS } from '../texts';
 
 export interface WhoIsEditingDialogProps {
   value: Identity;
@@ -30,6 +31,7 @@ export function WhoIsEditingDialog({ value, onSave, onClose }: WhoIsEditingDialo
           autoFocus
           style={s.input}
           placeholder="e.g. DROBNIC"
+          maxLength={LINE_MAX_CHARS}
           value={draft.user}
           onChange={(e) => setDraft({ ...draft, user: e.target.value })}
         />
@@ -40,6 +42,7 @@ export function WhoIsEditingDialog({ value, onSave, onClose }: WhoIsEditingDialo
           id="qvn-who-device"
           style={s.input}
           placeholder="e.g. Mac in the booth"
+          maxLength={LINE_MAX_CHARS}
           value={draft.device}
           onChange={(e) => setDraft({ ...draft, device: e.target.value })}
         />

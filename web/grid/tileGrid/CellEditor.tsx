@@ -1,9 +1,9 @@
-import type { CSSProperties, FocusEvent, KeyboardEvent, Ref } from 'react';
+import { useCallback, type CSSProperties, type FocusEvent, type KeyboardEvent, type Ref } from 'react';
 import { monoFontStack, styleTokens as t } from '../../styles/tokens';
 import { cellVariant, tileTextStyle } from '../layout/tileLayout';
 import type { CellVariant, ColumnDef, GridRow } from '../types';
-import { onLongPaste } from '../longPaste';
-import { textRenderingFor } from '../texts';
+import { pasteHandler, useLengthGuard } from '../longPaste';
+import { fieldMaxChars, textRenderingFor } from '../texts';
 import { useDraft, type DraftStore } from './draftStore';
 
 /** The editor's type is at least this large; ch and time stay at their 30 px. */
@@ -42,10 +42,29 @@ export interface CellEditorProps<R extends GridRow> {
   inputRef: Ref<HTMLInputElement & HTMLTextAreaElement>;
   onKeyDown: (e: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>) => void;
   onBlur: (e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>) => void;
+  /** Told why a key or a paste was not taken. */
+  onRefuse: (message: string) => void;
 }
 
-export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inputRef, onKeyDown, onBlur }: CellEditorProps<R>) {
+type Field = HTMLInputElement & HTMLTextAreaElement;
+
+export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inputRef, onKeyDown, onBlur, onRefuse }: CellEditorProps<R>) {
   const text = useDraft(draft);
+  const max = fieldMaxChars(!!col.multiline);
+  const guard = useLengthGuard(max, onRefuse);
+  const ref = useCallback(
+    (el: Field | null) => {
+      if (typeof inputRef === 'function') inputRef(el);
+      else if (inputRef) inputRef.current = el;
+      const unguard = guard(el);
+      return () => {
+        unguard?.();
+        if (typeof inputRef === 'function') inputRef(null);
+        else if (inputRef) inputRef.current = null;
+      };
+    },
+    [inputRef, guard],
+  );
   const style = { ...editorStyle(variant, accent, !!col.mono), textRendering: textRenderingFor(text.length) };
   const common = {
     className: 'qvn-cell-editor',
@@ -57,10 +76,10 @@ export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inp
     onKeyDown,
     onBlur,
     onChange: (e: { target: { value: string } }) => draft.set(e.target.value),
-    onPaste: onLongPaste,
+    onPaste: pasteHandler(max, onRefuse),
     // A press in the editor must not start a drag or reach the cell.
     onPointerDown: (e: { stopPropagation(): void }) => e.stopPropagation(),
     onClick: (e: { stopPropagation(): void }) => e.stopPropagation(),
   };
-  return col.multiline ? <textarea ref={inputRef} rows={2} {...common} /> : <input ref={inputRef} {...common} />;
+  return col.multiline ? <textarea ref={ref} rows={2} {...common} /> : <input ref={ref} {...common} />;
 }

@@ -9,7 +9,7 @@ import { commitOpenEdits, documentStore } from '../../frame/store';
 import type { ShowPackage } from '../../document';
 import type { ColumnDef, DuplicateRule, PickerProps, TileCell, TileGridHandle } from '../types';
 import { TileGrid } from './TileGrid';
-import { DRAWN_TEXT_MAX, hoverTitle, HOVER_TITLE_MAX_CHARS } from '../texts';
+import { DRAWN_TEXT_MAX, hoverTitle, HOVER_TITLE_MAX_CHARS, LINE_MAX_CHARS, TEXT_MAX_CHARS } from '../texts';
 import { LayerHostContext } from '../popup/TopLayer';
 
 interface Row {
@@ -189,7 +189,7 @@ describe('rows on screen', () => {
   it('a long paste into the editor becomes its draft and is stored', () => {
     render(<Harness initial={[row('a', '0001', '', 'x')]} />);
     openField(0, 'note');
-    const long = 'Shutter cut on the pros. '.repeat(4000);
+    const long = 'Shutter cut on the pros. '.repeat(3000);
     const el = editor()!;
     el.setSelectionRange(1, 1);
     fireEvent.paste(el, { clipboardData: { getData: (kind: string) => (kind === 'text/plain' ? long : '') } });
@@ -197,6 +197,26 @@ describe('rows on screen', () => {
     expect(screen.getByTestId('picker-draft').textContent === `x${long}`).toBe(true);
     act(() => commitOpenEdits());
     expect(changes.at(-1)![0].note === `x${long}`).toBe(true);
+  });
+
+  it('a paste or a key the editor cannot hold is refused on the error line; the draft and the stored text stay', () => {
+    render(<Harness initial={[row('a', '0001', 'KEY', 'x')]} />);
+    openField(0, 'note');
+    const el = editor()!;
+    fireEvent.paste(el, { clipboardData: { getData: (kind: string) => (kind === 'text/plain' ? 'y'.repeat(TEXT_MAX_CHARS) : '') } });
+    expect(el.value).toBe('x');
+    expect(refusals).toEqual(['The paste is not taken: this field holds at most 100,000 characters, and the text would have 100,001. The field keeps its text.']);
+    act(() => commitOpenEdits());
+    expect(changes).toEqual([]);
+    // A one-line field holds fewer; a key past its end is refused too.
+    openField(0, 'name');
+    const line = editor()!;
+    fireEvent.change(line, { target: { value: 'n'.repeat(LINE_MAX_CHARS) } });
+    line.setSelectionRange(LINE_MAX_CHARS, LINE_MAX_CHARS);
+    const typed = new InputEvent('beforeinput', { inputType: 'insertText', data: 'z', cancelable: true, bubbles: true });
+    line.dispatchEvent(typed);
+    expect(typed.defaultPrevented).toBe(true);
+    expect(refusals.at(-1)).toBe('Not taken: this field holds at most 2,000 characters, and the text would have 2,001. The field keeps its text.');
   });
 });
 

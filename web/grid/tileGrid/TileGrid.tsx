@@ -381,6 +381,9 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
           if (!col?.picker) actions.current.commitEdit(dir);
         }
       },
+      refuse(message: string) {
+        latest.current.onRefuse?.(message);
+      },
       editorBlur(e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>) {
         if (!editRef.current) return;
         const to = e.relatedTarget;

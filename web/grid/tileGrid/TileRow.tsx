@@ -20,6 +20,8 @@ export interface RowHandlers<R extends GridRow> {
   cellPress(e: PointerEvent, index: number, cellKey: string): void;
   editorKey(e: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>): void;
   editorBlur(e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>): void;
+  /** Told why the editor did not take a key or a paste. */
+  refuse(message: string): void;
   editorRef: Ref<HTMLInputElement & HTMLTextAreaElement>;
   draft: DraftStore;
   /** Given each tile's element while it is drawn. */
@@ -147,6 +149,7 @@ function TileCellViewOf<R extends GridRow>({ cell, row, index, columns, accent, 
                   inputRef={h.editorRef}
                   onKeyDown={h.editorKey}
                   onBlur={h.editorBlur}
+                  onRefuse={h.refuse}
                 />
               );
             }

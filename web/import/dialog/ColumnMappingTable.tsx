@@ -1,7 +1,7 @@
 // Which Eos column feeds each passport field; the mapping lives in the import.
 import { useMemo, useState, type CSSProperties } from 'react';
 import { mangledLabelsNotice, type EosColumnStat, type EosMappedField, type EosMapping } from '../readers';
-import { hoverTitle } from '../../grid';
+import { hoverTitle, LINE_MAX_CHARS } from '../../grid';
 import { styleTokens as t, uiFontStack } from '../../styles/tokens';
 import { HighlightedText } from './HighlightedText';
 
@@ -136,6 +136,7 @@ export function ColumnMappingTable({ columns, mapping, mangledLabels, onChange }
             type="search"
             aria-label="Find a column"
             placeholder="FIND A COLUMN — type part of its name"
+            maxLength={LINE_MAX_CHARS}
             value={query}
             onChange={(e) => setQuery(e.target.value)}
             style={{ ...selectStyle, background: t.bg0 }}
