@@ -22,6 +22,7 @@ export const KEY = {
   shift: '\uE008',
   alt: '\uE00A',
   pageDown: '\uE00F',
+  end: '\uE010',
   arrowDown: '\uE015',
   arrowUp: '\uE013',
 } as const;

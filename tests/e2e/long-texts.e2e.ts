@@ -10,7 +10,7 @@ import { normalizePackage, type ShowPackage } from '../../web/document';
 import { TEXT_MAX_CHARS } from '../../web/grid';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { removeFolders, startApp, until, type RunningApp } from './harness';
-import { saveShot, screenPoint, xClick, xKey, xType } from './input';
+import { saveShot, saveShots, screenPoint, xClick, xKey, xType } from './input';
 import { userWithDocuments } from './shows';
 import { clipboardOffers, prepareWindow, xdo } from './xwindow';
 
@@ -139,7 +139,7 @@ describe('long texts on the real program', () => {
       // The window answers the next key, which lands behind the kept text.
       await xType(app, '!');
       await app.waitFor(() => (document.activeElement as HTMLTextAreaElement).value === 'Kept.!', { timeoutMs: ANSWER_GUARD_MS });
-      await saveShot(app, 'long-notes-refused');
+      await saveShots(app, 'long-notes-refused');
       await xClick(app, win, '.qvn-error-box');
       await app.waitFor(() => document.querySelector('.qvn-error-box') === null);
       // The next text goes on the clipboard once the first one's owner is gone.
@@ -164,7 +164,7 @@ describe('long texts on the real program', () => {
       await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent?.startsWith('Not taken: this field holds at most 100,000 characters') === true);
       // The field grew with the text.
       expect(await app.run(() => (document.querySelector('textarea.qvn-show-notes') as HTMLElement).offsetHeight)).toBeGreaterThan(3000);
-      await saveShot(app, 'long-notes-pasted');
+      await saveShots(app, 'long-notes-pasted');
 
       // Leaving the field stores it; the save writes it whole.
       await xClick(app, win, 'input.qvn-show-title');
