@@ -117,6 +117,48 @@ describe('long texts on the real program', () => {
     }
   });
 
+  it('show notes of 1 MB from a file open at once: the field shows the first 100,000 characters, keeps the rest, and an edit stores it with the rest', async () => {
+    const notes = textOf(1 << 20);
+    const { app, win, path, folders } = await startWith({ show: { title: 'Long', notes }, fixtures: [], presets: [], cues: [] } as never);
+    try {
+      // startWith waited for the editor; the notes field holds the head, and the line under it names the rest.
+      const shown = await app.waitFor(() => {
+        const area = document.querySelector('textarea.qvn-show-notes') as HTMLTextAreaElement | null;
+        const kept = document.querySelector('.qvn-inline-kept')?.textContent;
+        return area && kept ? { length: area.value.length, kept } : null;
+      }, { timeoutMs: ANSWER_GUARD_MS });
+      expect(shown).toEqual({
+        length: TEXT_MAX_CHARS,
+        kept: `+ ${(notes.length - TEXT_MAX_CHARS).toLocaleString('en-US')} MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST 100,000`,
+      });
+      await saveShots(app, 'long-notes-kept');
+      // The first word typed over: the head shortened, the rest kept behind it. The field is taller
+      // than the window, so the pointer goes to its first line, in view under the credits.
+      const top = (await app.run(() => {
+        const r = document.querySelector('textarea.qvn-show-notes')!.getBoundingClientRect();
+        return { x: r.left + 40, y: r.top + 12 };
+      })) as { x: number; y: number };
+      const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', win).split('\n').map((l) => l.split('=') as [string, string]));
+      xdo(app, 'mousemove', '--sync', String(Math.round(Number(g.X) + top.x)), String(Math.round(Number(g.Y) + top.y)));
+      xdo(app, 'click', '1');
+      await app.waitFor(() => document.activeElement?.classList.contains('qvn-show-notes') === true);
+      await xKey(app, 'ctrl+Home');
+      await xKey(app, 'shift+ctrl+Right');
+      await xType(app, 'Свет');
+      await app.waitFor(() => (document.activeElement as HTMLTextAreaElement).value.startsWith('Свет на центр'), { timeoutMs: ANSWER_GUARD_MS });
+      await xClick(app, win, 'input.qvn-show-title');
+      await app.waitFor(() => [...document.querySelectorAll('span')].some((e) => e.textContent === 'UNSAVED'));
+      const saved = await save(app, path);
+      const stored = String(saved.show.notes ?? '');
+      const firstWord = notes.indexOf(' ');
+      expect(stored.length).toBe(notes.length - firstWord + 'Свет'.length);
+      expect(stored === `Свет${notes.slice(firstWord)}`).toBe(true);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
   it('20 MB pasted into the show notes through the X clipboard is refused at once; as much as the field holds is taken, keys typed after it land, and the save holds it whole', async () => {
     const { app, win, path, folders } = await startWith({ show: { title: 'Long', notes: 'Kept.' }, fixtures: [], presets: [], cues: [] } as never);
     const offer = (text: string, name: string) => {

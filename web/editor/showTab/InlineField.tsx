@@ -1,6 +1,6 @@
 // A text edited in place: typing changes a draft, and only the loss of the
 // focus (or a document command asking first) stores it.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { documentStore } from '../../frame/store';
 import { registerOpenEdit } from '../../frame/store/openEdit';
 import { fieldMaxChars, hoverTitle, pasteHandler, textRenderingFor, useLengthGuard } from '../../grid';
@@ -63,8 +63,11 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
   // hands React no copy to compare and write back, which for a pasted text of
   // megabytes cost far more than the key itself.
   const el = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
-  const live = useRef({ value, onCommit });
-  live.current = { value, onCommit };
+  const max = fieldMaxChars(multiline);
+  // A text longer than the field holds (from a file) is edited by its head; the rest is kept as it is.
+  const { head, tail } = useMemo(() => splitLongText(value, max), [value, max]);
+  const live = useRef({ value, onCommit, tail });
+  live.current = { value, onCommit, tail };
   const fitFrame = useRef(0);
   // Whether every edit since the text area's last fit put text in at the caret: such a text only grew,
   // and its height needs no full fit.
@@ -108,17 +111,17 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
   useLayoutEffect(() => {
     const e = el.current;
     if (!e || focused) return;
-    const stale = e.value !== value;
+    const stale = e.value !== head;
     if (stale) {
-      e.style.textRendering = textRenderingFor(value.length) ?? '';
-      e.value = value;
+      e.style.textRendering = textRenderingFor(head.length) ?? '';
+      e.value = head;
     }
     if (multiline && (stale || e.style.height === '')) {
       fitHeight(e, false);
       onlyGrew.current = true;
     }
     if (stale || fit) fitTypeNow.current();
-  }, [value, focused, multiline, fit]);
+  }, [head, focused, multiline, fit]);
 
   useLayoutEffect(() => {
     const e = el.current;
@@ -133,15 +136,17 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
   // While typed text is not stored, save, open, new and the close question store it first.
   useEffect(() => {
     if (!focused) return;
-    return registerOpenEdit(() => {
-      const { value: v, onCommit: commit } = live.current;
-      const d = el.current?.value;
-      if (d !== undefined && d !== v) commit(d);
-    });
+    return registerOpenEdit(commitDraft);
   }, [focused]);
 
+  // The element's text, with the kept rest of a text too long to show, is stored when it changed.
+  function commitDraft(): void {
+    const { value: v, onCommit: commit, tail: rest } = live.current;
+    const d = el.current?.value;
+    if (d !== undefined && d + rest !== v) commit(d + rest);
+  }
+
   // A text longer than the field holds is refused on the window's error line; nothing typed before is lost.
-  const max = fieldMaxChars(multiline);
   const guard = useLengthGuard(max, refuse);
   const fieldRef = useCallback(
     (e: (HTMLInputElement & HTMLTextAreaElement) | null) => {
@@ -171,9 +176,7 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     onFocus: () => setFocused(true),
     onBlur: () => {
       setFocused(false);
-      const { value: v, onCommit: commit } = live.current;
-      const d = el.current?.value;
-      if (d !== undefined && d !== v) commit(d);
+      commitDraft();
     },
     onMouseEnter: () => setHover(true),
     onMouseLeave: () => setHover(false),
@@ -209,7 +212,27 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
       paste(e);
     },
   };
-  return multiline ? <textarea rows={2} {...common} {...edits} /> : <input type="text" {...common} {...edits} title={fitted?.title} />;
+  const field = multiline ? <textarea rows={2} {...common} {...edits} /> : <input type="text" {...common} {...edits} title={fitted?.title} />;
+  if (tail === '') return field;
+  return (
+    <>
+      {field}
+      <span className="qvn-inline-kept" style={keptStyle}>
+        {`+ ${tail.length.toLocaleString('en-US')} MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST ${max.toLocaleString('en-US')}`}
+      </span>
+    </>
+  );
+}
+
+const keptStyle: CSSProperties = { ...metaTextStyle, display: 'block', fontSize: 9, letterSpacing: '0.16em', color: t.tl, textAlign: 'left', padding: '2px 6px 0' };
+
+/** A text cut where a field of `max` characters ends, never inside a character written as two UTF-16 units. */
+export function splitLongText(text: string, max: number): { head: string; tail: string } {
+  if (text.length <= max) return { head: text, tail: '' };
+  let end = max;
+  const last = text.charCodeAt(end - 1);
+  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+  return { head: text.slice(0, end), tail: text.slice(end) };
 }
 
 const refuse = (message: string) => documentStore.getState().setError(message);

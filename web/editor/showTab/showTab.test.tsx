@@ -8,7 +8,7 @@ import { documentStore } from '../../frame/store/documentStore';
 import { jpeg, makeShow, marks } from '../../frame/testing/fixtures';
 import { freshPage } from '../../frame/testing/setup';
 import { LINE_MAX_CHARS, TEXT_MAX_CHARS, type EditorChrome } from '../../grid';
-import { InlineField } from './InlineField';
+import { InlineField, splitLongText } from './InlineField';
 import { formatDateTime, recordFacts } from './showFacts';
 import { ShowTab } from './ShowTab';
 
@@ -128,7 +128,7 @@ describe('InlineField fitted to one line', () => {
 describe('InlineField with a long text', () => {
   it('lays a long text out on the plain path and keeps typed text through redraws until it commits', () => {
     const onCommit = vi.fn();
-    const long = 'Фокус на центр. '.repeat(70000);
+    const long = 'Фокус на центр. '.repeat(6000);
     render(<InlineField value={long} variant="notes" multiline placeholder="NOTES" onCommit={onCommit} />);
     const area = screen.getByPlaceholderText('NOTES') as HTMLTextAreaElement;
     expect(area.value === long).toBe(true);
@@ -147,6 +147,35 @@ describe('InlineField with a long text', () => {
   it('a short text keeps the normal rendering', () => {
     render(<InlineField value="Warm wash" variant="notes" multiline placeholder="NOTES" onCommit={() => undefined} />);
     expect((screen.getByPlaceholderText('NOTES') as HTMLTextAreaElement).style.textRendering).toBe('');
+  });
+
+  it('a text longer than the field holds, from a file, shows its head and keeps the rest: an edit of the head stores it with the rest', () => {
+    const onCommit = vi.fn();
+    const head = 'Н'.repeat(TEXT_MAX_CHARS);
+    const rest = 'rest of it. '.repeat(10000);
+    render(<InlineField value={head + rest} variant="notes" multiline placeholder="NOTES" onCommit={onCommit} />);
+    const area = screen.getByPlaceholderText('NOTES') as HTMLTextAreaElement;
+    expect(area.value === head).toBe(true);
+    expect(screen.getByText('+ 120,000 MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST 100,000')).toBeTruthy();
+    // Leaving it untouched stores nothing.
+    fireEvent.focus(area);
+    fireEvent.blur(area);
+    expect(onCommit).not.toHaveBeenCalled();
+    fireEvent.focus(area);
+    fireEvent.input(area, { target: { value: `!${head.slice(1)}` } });
+    fireEvent.blur(area);
+    expect(onCommit).toHaveBeenCalledTimes(1);
+    expect(onCommit.mock.calls[0][0] === `!${head.slice(1)}${rest}`).toBe(true);
+  });
+
+  it.each([
+    ['', 10, '', ''],
+    ['abc', 3, 'abc', ''],
+    ['abcd', 3, 'abc', 'd'],
+    // A character of two UTF-16 units stays whole, in the rest.
+    ['ab😀c', 3, 'ab', '😀c'],
+  ])('%j cut at %i: %j and %j', (text, max, head, tail) => {
+    expect(splitLongText(text, max)).toEqual({ head, tail });
   });
 
   it.each([
