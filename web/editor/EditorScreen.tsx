@@ -20,7 +20,7 @@ import { emptyCueRow, emptyPresetRow } from '../import/readers';
 import { MESSAGE_ROOM, styleTokens as t } from '../styles/tokens';
 import { cueColumns, cueDuplicateRule, cueTiles } from './cueColumns';
 import { applyImportEdit, keepMineFixture, removalOf, removeFixtures, needsGroupAnswer, setList, setRowPhotos, updateFavoritesEdit, type PendingRemoval } from './edits';
-import { EntityTable, type RevealRequest } from './EntityTable';
+import { EntityTable, makeFirstPhotoCellsAhead, type RevealRequest } from './EntityTable';
 import { emptyFixtureRow, fixtureColumns, fixtureDuplicateRule, fixtureTiles } from './fixtureColumns';
 import { LockedShowDialog } from './LockedShowDialog';
 import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumns, presetDuplicateRule, presetTiles } from './presetGroupColumns';
@@ -78,6 +78,8 @@ const updateFavorites = (change: (f: Favorites) => Favorites) => update(updateFa
 const photosChange = (key: ListTab) => (index: number, row: unknown, change: { photos: unknown[]; photoMarks: unknown[] }) =>
   update(setRowPhotos(key, index, row, change));
 
+/** The lists whose first photo cells are made ahead, in this order. */
+const AHEAD_LISTS: readonly ListTab[] = ['fixtures', 'cues', 'presets', 'groups'];
 const REVIEW_ACCENTS = { fixtures: t.editTx, presets: t.presetTx, cues: t.cueTx, groups: t.groupTx };
 
 const askKeepMine = {
@@ -121,6 +123,23 @@ export function EditorScreen() {
       live = false;
     };
   }, []);
+
+  // Once the screen is painted, the first photo cells of the lists not shown are made
+  // in the background: making them only as a tab opens kept its first photos
+  // blank for most of a second. A photo is asked for once, so an edit costs nothing here.
+  useEffect(() => {
+    if (!pkg) return;
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => {
+        for (const key of AHEAD_LISTS) if (key !== tab) makeFirstPhotoCellsAhead(listOf(pkg, key));
+      }, 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      if (timer !== null) clearTimeout(timer);
+    };
+  }, [pkg, tab]);
 
   // The bars draw again only when what they show changes: their keys' handlers are made once.
   const chromeKeys = useMemo(() => {

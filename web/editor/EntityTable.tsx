@@ -24,7 +24,7 @@ import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
 import { documentStore, heldLockedEdit, onHeldEditSettled, type PackageEdit } from '../frame/store';
 import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
 import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
-import { PhotoCell } from './PhotoCell';
+import { makePhotoCellAhead, PhotoCell, rowsInView } from './PhotoCell';
 import { TabShell } from './TabShell';
 import { entityTone } from '../photos';
 import { FramesPanel, type FramesChange } from '../photos';
@@ -82,6 +82,18 @@ const slotsOf = (row: unknown, key: 'photos' | 'photoMarks'): unknown[] => {
   const v = (row as PhotoRow | null)?.[key];
   return Array.isArray(v) ? v : [];
 };
+
+/**
+ * Has the photo cells of a list's first rows made ahead, as its table would
+ * draw them when opened: the tab then shows its first photos at once.
+ */
+export function makeFirstPhotoCellsAhead(rows: readonly unknown[]): void {
+  const count = Math.min(rows.length, rowsInView());
+  for (let i = 0; i < count; i++) {
+    const photos = slotsOf(rows[i], 'photos');
+    for (let k = 0; k < PHOTO_CELL_KEYS.length; k++) makePhotoCellAhead(photos[k] as PhotoSlot | undefined);
+  }
+}
 
 export function EntityTable<R>(props: EntityTableProps<R>) {
   const { chrome, rows, columns, layout, accent, entity, sortFields, searchFields, makeEmpty, commit, merge, dup } = props;

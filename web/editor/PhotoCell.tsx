@@ -1,10 +1,22 @@
 import type { MarksSlot, PhotoSlot } from '../document';
 import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
-import { PHOTO_COLUMN_WIDTH, styleTokens as t, TILE_HEIGHT, TILE_PADDING } from '../styles/tokens';
-import { PhotoMarksOverlay, SparePhotosBadge, useCellPicture, type PhotoTone } from '../photos';
+import { PHOTO_COLUMN_WIDTH, styleTokens as t, TILE_HEIGHT, TILE_MARGIN, TILE_PADDING } from '../styles/tokens';
+import { makeCellPictureAhead, PhotoMarksOverlay, SparePhotosBadge, useCellPicture, type PhotoTone } from '../photos';
 
 /** A photo cell fills the tile's height inside its padding. */
 const CELL_HEIGHT = TILE_HEIGHT - 2 * TILE_PADDING;
+
+/** How many rows a table shows from its top at the current zoom (about: the bars above are not counted). */
+export function rowsInView(): number {
+  const zoom = uiPrefsStore.getState().tableZoom || 1;
+  const height = (typeof window !== 'undefined' && window.innerHeight) || 800;
+  return Math.ceil(height / (zoom * (TILE_HEIGHT + TILE_MARGIN)));
+}
+
+/** Has the picture of a photo cell made ahead, for a table not shown yet. */
+export function makePhotoCellAhead(photo: PhotoSlot | undefined): void {
+  makeCellPictureAhead(photo, PHOTO_COLUMN_WIDTH, CELL_HEIGHT, uiPrefsStore.getState().tableZoom);
+}
 
 export interface PhotoCellProps {
   photo: PhotoSlot | undefined;

@@ -22,7 +22,7 @@ export {
   type RecognizedShape,
 } from './marksGeometry';
 export { photoBlob, blobObjectUrl, photoThumbUrl, photoFullUrl, photoBase64, bytesToBase64, btoaBase64, smallViewBytes } from './photoUrls';
-export { useCellPicture, type CellPicture } from './cellPictures/useCellPicture';
+export { makeCellPictureAhead, useCellPicture, type CellPicture } from './cellPictures/useCellPicture';
 export { PHOTO_TONE_COLORS, entityTone, slotLabel, toneColor, type PhotoTone } from './photoTones';
 export { photoCaptionStyle, SparePhotosBadge, SlotCaption, EmptySlotLabel, SpareSlotOverlay } from './photoLabels';
 export { PhotoMarksOverlay } from './PhotoMarksOverlay';

@@ -79,24 +79,63 @@ describe('cell pictures', () => {
     expect(file.buffer.byteLength).toBe(1000);
   });
 
-  it('makes the newest wanted first and never makes one no cell waits for', () => {
+  it('makes the newest cells\' first, in the order they were drawn, and never one no cell waits for', async () => {
     const { pictures, started } = setUp();
-    const [p1, p2, p3] = [1, 2, 3].map(() => new Blob([new Uint8Array(1)]));
+    const [p1, p2, p3, p4, p5] = [1, 2, 3, 4, 5].map(() => new Blob([new Uint8Array(1)]));
     pictures.want(p1, 'image/jpeg', BOX, vi.fn());
     pictures.want(p2, 'image/jpeg', BOX, vi.fn());
+    // The next cells are drawn in a later task.
+    await Promise.resolve();
     const release3 = pictures.want(p3, 'image/jpeg', BOX, vi.fn());
-    const p4 = new Blob([new Uint8Array(1)]);
     pictures.want(p4, 'image/jpeg', BOX, vi.fn());
+    pictures.want(p5, 'image/jpeg', BOX, vi.fn());
     release3();
     const maker = started[0];
     expect(maker.got.map((g) => g.m.bytes)).toEqual([p1]);
-    maker.pictureFor(0);
-    expect(maker.got.map((g) => g.m.bytes)).toEqual([p1, p4]);
-    maker.pictureFor(1);
-    expect(maker.got.map((g) => g.m.bytes)).toEqual([p1, p4, p2]);
-    maker.pictureFor(2);
-    expect(maker.got).toHaveLength(3);
+    for (let k = 0; k < 3; k++) maker.pictureFor(k);
+    expect(maker.got.map((g) => g.m.bytes)).toEqual([p1, p4, p5, p2]);
+    maker.pictureFor(3);
+    expect(maker.got).toHaveLength(4);
     expect(pictures.peek(p3, BOX)).toBeUndefined();
+  });
+
+  it('makes pictures ahead only once nothing drawn waits, keeps them for the cells, and asks for a photo ahead once', async () => {
+    const { pictures, started } = setUp();
+    const [a1, a2, drawn] = [1, 2, 3].map(() => new Blob([new Uint8Array(1)]));
+    pictures.makeAhead(a1, 'image/jpeg', BOX);
+    pictures.makeAhead(a2, 'image/jpeg', BOX);
+    await Promise.resolve();
+    pictures.want(drawn, 'image/jpeg', BOX, vi.fn());
+    const maker = started[0];
+    maker.pictureFor(0);
+    expect(maker.got.map((g) => g.m.bytes)).toEqual([a1, drawn]);
+    // A cell drawn for a photo made ahead finds it made.
+    expect(pictures.peek(a1, BOX)).toBe('blob:small/1');
+    const told = vi.fn();
+    pictures.want(a1, 'image/jpeg', BOX, told);
+    expect(pictures.peek(a1, BOX)).toBe('blob:small/1');
+    maker.pictureFor(1);
+    maker.pictureFor(2);
+    expect(maker.got.map((g) => g.m.bytes)).toEqual([a1, drawn, a2]);
+    expect(told).not.toHaveBeenCalled();
+    pictures.makeAhead(a2, 'image/jpeg', BOX);
+    pictures.makeAhead(a1, 'image/jpeg', BOX);
+    expect(maker.got).toHaveLength(3);
+  });
+
+  it('makes a picture asked for ahead at once when a cell is drawn for it', () => {
+    const { pictures, started } = setUp();
+    const [a1, a2] = [1, 2].map(() => new Blob([new Uint8Array(1)]));
+    pictures.makeAhead(a1, 'image/jpeg', BOX);
+    pictures.makeAhead(a2, 'image/jpeg', BOX);
+    const told = vi.fn();
+    pictures.want(a2, 'image/jpeg', BOX, told);
+    started[0].pictureFor(0);
+    expect(started[0].got.map((g) => g.m.bytes)).toEqual([a1, a2]);
+    started[0].pictureFor(1);
+    expect(told).toHaveBeenCalledOnce();
+    expect(pictures.peek(a2, BOX)).toBe('blob:small/2');
+    expect(started[0].got).toHaveLength(2);
   });
 
   it.each([

@@ -3,7 +3,9 @@
 // memory only (as small PNG byte objects) and dropped, oldest first, once
 // more than a bound of them are no longer shown. A cell that is drawn again
 // finds its picture at once. Where no picture can be made the cell shows the
-// photo itself, as without them.
+// photo itself, as without them. Pictures of cells about to be drawn (the
+// first rows of a list not shown yet) may be made ahead, after every picture
+// that a drawn cell waits for.
 import type { PixelSize } from './coverSize';
 import type { MakeReply, MakeRequest, SourceBytes } from './making';
 
@@ -27,6 +29,8 @@ interface Entry {
   key: string;
   /** Held only until the entry is sent. */
   source: SourceBytes | null;
+  /** The cells drawn in one go that first wanted it; -1 while only made ahead. */
+  batch: number;
   mime: string;
   box: PixelSize;
 }
@@ -54,8 +58,18 @@ const boxKey = (box: PixelSize) => `${box.w}x${box.h}`;
 export class CellPictures {
   private readonly bySource = new WeakMap<object, Map<string, Entry>>();
   private readonly byId = new Map<number, Entry>();
-  /** Waiting entries; the newest is made first, as it is nearest the view a scroll is heading to. */
+  /**
+   * Waiting entries, in the order wanted. Those of the newest cells drawn are
+   * made first, as a scroll is heading to them; among cells drawn in one go
+   * the first drawn first, as rows are drawn from the view outwards.
+   */
   private readonly queue: Entry[] = [];
+  /** Entries made ahead of their cells, in the order asked, once nothing is wanted. */
+  private readonly ahead: Entry[] = [];
+  /** Photos once asked for ahead: asked again (after an edit, say), they are not made again once dropped. */
+  private readonly askedAhead = new WeakSet<object>();
+  private batch = 0;
+  private batchOpen = false;
   /** Ready entries that no cell shows, oldest first. */
   private readonly idle = new Set<Entry>();
   private idleBytes = 0;
@@ -90,13 +104,15 @@ export class CellPictures {
     if (!home) this.bySource.set(source, (home = new Map()));
     const key = boxKey(box);
     let e = home.get(key);
+    const batch = this.currentBatch();
     if (!e) {
-      e = { id: this.nextId++, state: 'waiting', url: null, size: 0, users: 0, listeners: new Set(), home, key, source, mime, box };
-      home.set(key, e);
+      e = this.entry(home, key, source, mime, box, batch);
       this.queue.push(e);
-    } else if (e.state === 'waiting') {
-      // Wanted again: to the front.
-      this.queue.splice(this.queue.indexOf(e), 1);
+    } else if (e.state === 'waiting' && e.batch !== batch) {
+      // Wanted again, or first by a cell: with the newest.
+      const made = e.batch < 0 ? this.ahead : this.queue;
+      made.splice(made.indexOf(e), 1);
+      e.batch = batch;
       this.queue.push(e);
     }
     const entry = e;
@@ -122,6 +138,49 @@ export class CellPictures {
     };
   }
 
+  /**
+   * Has the picture made once nothing drawn waits, for a cell that may soon
+   * be drawn; kept as a picture no cell shows. A photo asked for once is not
+   * asked for again.
+   */
+  makeAhead(source: SourceBytes, mime: string, box: PixelSize): void {
+    if (this.askedAhead.has(source)) return;
+    this.askedAhead.add(source);
+    let home = this.bySource.get(source);
+    if (!home) this.bySource.set(source, (home = new Map()));
+    const key = boxKey(box);
+    if (home.has(key)) return;
+    this.ahead.push(this.entry(home, key, source, mime, box, -1));
+    this.pump();
+  }
+
+  private entry(home: Map<string, Entry>, key: string, source: SourceBytes, mime: string, box: PixelSize, batch: number): Entry {
+    const e: Entry = { id: this.nextId++, state: 'waiting', url: null, size: 0, users: 0, listeners: new Set(), home, key, source, mime, box, batch };
+    home.set(key, e);
+    return e;
+  }
+
+  /** The cells drawn in one go want their pictures within one task: a batch ends with it. */
+  private currentBatch(): number {
+    if (!this.batchOpen) {
+      this.batchOpen = true;
+      this.batch++;
+      queueMicrotask(() => {
+        this.batchOpen = false;
+      });
+    }
+    return this.batch;
+  }
+
+  /** The first wanted of the newest batch, else the first asked for ahead. */
+  private takeNext(): Entry | undefined {
+    const q = this.queue;
+    if (q.length === 0) return this.ahead.shift();
+    let k = q.length - 1;
+    while (k > 0 && q[k - 1].batch === q[q.length - 1].batch) k--;
+    return q.splice(k, 1)[0];
+  }
+
   private trim(): void {
     for (const e of this.idle) {
       if (this.idleBytes <= this.keepBytes) break;
@@ -135,7 +194,7 @@ export class CellPictures {
   private pump(): void {
     for (const slot of this.slots) {
       if (slot.busy) continue;
-      if (this.queue.length === 0) {
+      if (this.queue.length === 0 && this.ahead.length === 0) {
         this.stopWhenIdle(slot);
         continue;
       }
@@ -144,7 +203,7 @@ export class CellPictures {
         slot.idleTimer = null;
       }
       const maker = slot.maker ?? (slot.maker = this.startMaker(slot));
-      const e = this.queue.pop()!;
+      const e = this.takeNext()!;
       if (!maker) {
         this.settle(e, 'whole', null, 0);
         continue;

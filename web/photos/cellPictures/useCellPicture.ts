@@ -16,9 +16,11 @@ export interface CellPicture {
  * device pixels (made once, kept in memory only); others, and photos no
  * larger than the cell, show their small-view address as before.
  */
+const cellBox = (cssW: number, cssH: number, zoom: number) => deviceBox(cssW, cssH, zoom, typeof window !== 'undefined' ? window.devicePixelRatio : 1);
+
 export function useCellPicture(photo: PhotoSlot | undefined, cssW: number, cssH: number, zoom: number): CellPicture {
   const source = smallViewBytes(photo ?? null);
-  const box = deviceBox(cssW, cssH, zoom, typeof window !== 'undefined' ? window.devicePixelRatio : 1);
+  const box = cellBox(cssW, cssH, zoom);
   const [, changed] = useReducer((n: number) => n + 1, 0);
   const mime = photo?.mime ?? '';
   useEffect(() => {
@@ -30,4 +32,10 @@ export function useCellPicture(photo: PhotoSlot | undefined, cssW: number, cssH:
   const made = cellPictures().peek(source, box);
   if (made === undefined) return { url: null, pending: true };
   return { url: made ?? photoThumbUrl(photo ?? null), pending: false };
+}
+
+/** Has the picture of a cell not drawn yet made ahead, in the background, for when it is. */
+export function makeCellPictureAhead(photo: PhotoSlot | undefined, cssW: number, cssH: number, zoom: number): void {
+  const source = smallViewBytes(photo ?? null);
+  if (source) cellPictures().makeAhead(source, photo?.mime ?? '', cellBox(cssW, cssH, zoom));
 }
