@@ -8,7 +8,7 @@ import { TEXT_MAX_CHARS } from '../../web/grid';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { median } from '../lib/stats.mjs';
 import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
-import { chord, clickOn, KEY, typeKeys } from '../../tests/e2e/input';
+import { chord, clickAt, KEY, typeKeys } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
 import { clipboardOffers, prepareWindow } from '../../tests/e2e/xwindow';
 
@@ -50,6 +50,15 @@ async function arm(app: RunningApp, sel: string): Promise<void> {
     });
     return null;
   }, sel);
+}
+
+/** A click on the field's first line: the field is taller than the window. */
+async function clickFirstLine(app: RunningApp, sel: string): Promise<void> {
+  const at = (await app.run((s: string) => {
+    const r = document.querySelector(s)!.getBoundingClientRect();
+    return { x: Math.round(r.left + 40), y: Math.round(r.top + 12) };
+  }, sel)) as { x: number; y: number };
+  await clickAt(app, at.x, at.y);
 }
 
 const result = (app: RunningApp) => app.run(() => (window as unknown as { __benchResult: Promise<number> }).__benchResult) as Promise<number>;
@@ -147,7 +156,7 @@ async function one(runs: number, lines: boolean): Promise<void> {
   try {
     await app.waitFor(() => document.querySelector('.qvn-editor') !== null && !document.querySelector('.qvn-busy'), { timeoutMs: 120000 });
     await prepareWindow(app);
-    await clickOn(app, NOTES);
+    await clickFirstLine(app, NOTES);
     await app.waitFor((s: string) => document.activeElement === document.querySelector(s), {}, NOTES);
     await toEnd(app, NOTES);
     const prog = await keys(app, NOTES, runs);
@@ -166,9 +175,10 @@ async function one(runs: number, lines: boolean): Promise<void> {
       const el = document.querySelector(s) as HTMLTextAreaElement;
       el.value = b;
       el.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertReplacementText' }));
+      // Scrolled to its end by the keys, its first line is out of view: the focus goes to it as a click's would.
+      el.focus();
       return null;
     }, NOTES, before);
-    await clickOn(app, NOTES);
     const progPaste = await pastes(app, NOTES, before, Math.max(3, Math.ceil(runs / 2)));
     const stored = await app.run((s: string) => (document.querySelector(s) as HTMLTextAreaElement).value.length, NOTES);
     await plainOver(app, before);
