@@ -56,7 +56,7 @@ const focusedText = (app: RunningApp) =>
   });
 
 describe('long texts on the real program', () => {
-  it('a fixture FOCUS of 1 MB from a file: pointed at, its tooltip is short and the window answers; the cell editor opens it, refuses more and keeps it whole', async () => {
+  it('a fixture FOCUS of 1 MB from a file: pointed at, its tooltip is short and the window answers; the cell editor opens its first 100,000 characters at once, keeps the rest and refuses more', async () => {
     const focus = textOf(1 << 20);
     const { app, win, path, folders } = await startWith({
       show: { title: 'Long' },
@@ -96,20 +96,26 @@ describe('long texts on the real program', () => {
       // With the tooltip up, a click opens the cell editor on the whole text and a key lands in it.
       await xClick(app, win, cell);
       await app.waitFor(() => document.activeElement?.classList.contains('qvn-cell-editor') === true, { timeoutMs: ANSWER_GUARD_MS });
+      // The editor holds the text's first 100,000 characters; the line under it names the rest, kept as it is.
+      expect(await focusedText(app)).toMatchObject({ length: TEXT_MAX_CHARS, tail: focus.slice(TEXT_MAX_CHARS - 3, TEXT_MAX_CHARS) });
+      expect(await app.run(() => document.querySelector('.qvn-cell-kept')?.textContent)).toBe(
+        `+ ${(focus.length - TEXT_MAX_CHARS).toLocaleString('en-US')} MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST 100,000`,
+      );
+      await saveShots(app, 'long-focus-kept');
       await xKey(app, 'ctrl+End');
-      // The text is longer than a typed one may be: a key more is refused, the text is kept as it was.
+      // The editor is full: a key more is refused, the text is kept as it was.
       await xType(app, 'Z');
       expect(await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null, { timeoutMs: ANSWER_GUARD_MS })).toBe(
-        `Not taken: this field holds at most 100,000 characters, and the text would have ${(focus.length + 1).toLocaleString('en-US')}. The field keeps its text.`,
+        'Not taken: this field holds at most 100,000 characters, and the text would have 100,001. The field keeps its text.',
       );
-      expect(await focusedText(app)).toMatchObject({ length: focus.length, tail: focus.slice(-3) });
-      // A key that shortens it is taken.
+      expect(await focusedText(app)).toMatchObject({ length: TEXT_MAX_CHARS });
+      // A key that shortens it is taken: the last character the editor shows goes.
       await xKey(app, 'BackSpace');
-      await app.waitFor((n: number) => (document.activeElement as HTMLTextAreaElement).value.length === n, { timeoutMs: ANSWER_GUARD_MS }, focus.length - 1);
+      await app.waitFor((n: number) => (document.activeElement as HTMLTextAreaElement).value.length === n, { timeoutMs: ANSWER_GUARD_MS }, TEXT_MAX_CHARS - 1);
       await xKey(app, 'Tab');
       await app.waitFor(() => !document.activeElement?.classList.contains('qvn-cell-editor') || document.activeElement.getAttribute('data-qvn-col') !== 'focus');
       const saved = await save(app, path);
-      expect(saved.fixtures[0].focus === focus.slice(0, -1)).toBe(true);
+      expect(saved.fixtures[0].focus === focus.slice(0, TEXT_MAX_CHARS - 1) + focus.slice(TEXT_MAX_CHARS)).toBe(true);
       expect(saved.fixtures[1].focus).toBe('');
     } finally {
       await app.close();

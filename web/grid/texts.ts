@@ -113,3 +113,17 @@ export function tooLongText(max: number, wouldBe: number, paste: boolean): strin
   const what = paste ? 'The paste is not taken' : 'Not taken';
   return `${what}: this field holds at most ${count(max)} characters, and the text would have ${count(wouldBe)}. The field keeps its text.`;
 }
+
+/** A text cut where a field of `max` characters ends, never inside a character written as two UTF-16 units. */
+export function splitLongText(text: string, max: number): { head: string; tail: string } {
+  if (text.length <= max) return { head: text, tail: '' };
+  let end = max;
+  const last = text.charCodeAt(end - 1);
+  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
+  return { head: text.slice(0, end), tail: text.slice(end) };
+}
+
+/** The line under a field that shows only the head of a text too long for it. */
+export function keptText(kept: number, max: number): string {
+  return `+ ${count(kept)} MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST ${count(max)}`;
+}

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { documentStore } from '../../frame/store';
 import { registerOpenEdit } from '../../frame/store/openEdit';
-import { fieldMaxChars, hoverTitle, pasteHandler, textRenderingFor, useLengthGuard } from '../../grid';
+import { fieldMaxChars, hoverTitle, keptText, pasteHandler, splitLongText, textRenderingFor, useLengthGuard } from '../../grid';
 import { metaTextStyle, styleTokens as t } from '../../styles/tokens';
 
 /** The smallest a fitted field's type is set. */
@@ -218,7 +218,7 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     <>
       {field}
       <span className="qvn-inline-kept" style={keptStyle}>
-        {`+ ${tail.length.toLocaleString('en-US')} MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST ${max.toLocaleString('en-US')}`}
+        {keptText(tail.length, max)}
       </span>
     </>
   );
@@ -226,14 +226,6 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
 
 const keptStyle: CSSProperties = { ...metaTextStyle, display: 'block', fontSize: 9, letterSpacing: '0.16em', color: t.tl, textAlign: 'left', padding: '2px 6px 0' };
 
-/** A text cut where a field of `max` characters ends, never inside a character written as two UTF-16 units. */
-export function splitLongText(text: string, max: number): { head: string; tail: string } {
-  if (text.length <= max) return { head: text, tail: '' };
-  let end = max;
-  const last = text.charCodeAt(end - 1);
-  if (last >= 0xd800 && last <= 0xdbff) end -= 1;
-  return { head: text.slice(0, end), tail: text.slice(end) };
-}
 
 const refuse = (message: string) => documentStore.getState().setError(message);
 

@@ -7,8 +7,8 @@ import { commitOpenEdits } from '../../frame/store/openEdit';
 import { documentStore } from '../../frame/store/documentStore';
 import { jpeg, makeShow, marks } from '../../frame/testing/fixtures';
 import { freshPage } from '../../frame/testing/setup';
-import { LINE_MAX_CHARS, TEXT_MAX_CHARS, type EditorChrome } from '../../grid';
-import { InlineField, splitLongText } from './InlineField';
+import { LINE_MAX_CHARS, splitLongText, TEXT_MAX_CHARS, type EditorChrome } from '../../grid';
+import { InlineField } from './InlineField';
 import { formatDateTime, recordFacts } from './showFacts';
 import { ShowTab } from './ShowTab';
 

@@ -199,6 +199,23 @@ describe('rows on screen', () => {
     expect(changes.at(-1)![0].note === `x${long}`).toBe(true);
   });
 
+  it('a text longer than the editor holds, from a file, is edited by its head: the rest is kept behind it and named', () => {
+    const head = 'N'.repeat(LINE_MAX_CHARS);
+    const rest = 'the rest';
+    render(<Harness initial={[row('a', '0001', head + rest, 'x')]} />);
+    openField(0, 'name');
+    const el = editor()!;
+    expect(el.value).toBe(head);
+    expect(screen.getByText('+ 8 MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST 2,000')).toBeTruthy();
+    // Unchanged, nothing is stored.
+    act(() => commitOpenEdits());
+    expect(changes).toEqual([]);
+    openField(0, 'name');
+    fireEvent.change(editor()!, { target: { value: `n${head.slice(1)}` } });
+    act(() => commitOpenEdits());
+    expect(changes.at(-1)![0].name).toBe(`N${head.slice(1)}${rest}`.toUpperCase());
+  });
+
   it('a paste or a key the editor cannot hold is refused on the error line; the draft and the stored text stay', () => {
     render(<Harness initial={[row('a', '0001', 'KEY', 'x')]} />);
     openField(0, 'note');

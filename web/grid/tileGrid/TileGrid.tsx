@@ -37,6 +37,7 @@ import {
   withRow,
 } from './gridLogic';
 import { isTabKey } from '../keys';
+import { fieldMaxChars, splitLongText } from '../texts';
 import { PickerPopup } from './PickerPopup';
 import { TileRow, type RowHandlers } from './TileRow';
 import { useDragDimming, VEIL_LAYER_CLASS, veilLayerStyle } from './dragDimming';
@@ -57,6 +58,8 @@ interface OpenEdit {
   col: string;
   /** Counts every opening, so deferred steps can tell whether their edit is still the open one. */
   gen: number;
+  /** The end of a text longer than the editor holds (from a file): kept as it is, behind the edited head. */
+  tail: string;
 }
 
 type CloseReason = 'escape' | 'commit' | 'held' | 'move' | 'picker' | 'cancel' | 'gone';
@@ -146,11 +149,16 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
   };
 
   const openEdit = (row: number, col: string, text: string) => {
-    const next = { row, col, gen: ++genRef.current };
+    const c = columnOf(latest.current.columns, col);
+    // A picker reads and writes the whole value; a text field edits at most what it holds.
+    const { head, tail } = c && !c.picker ? splitLongText(text, fieldMaxChars(!!c.multiline)) : { head: text, tail: '' };
+    const next = { row, col, gen: ++genRef.current, tail };
     editRef.current = next;
-    draft.set(text);
+    draft.set(head);
     setEdit(next);
   };
+  /** The edited text: the editor's draft, and the kept end of a text too long for it. */
+  const fullDraft = () => draft.get() + (editRef.current?.tail ?? '');
 
   const closeEdit = (reason: CloseReason) => {
     const cur = editRef.current;
@@ -210,7 +218,7 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     const gen = genRef.current;
     later(() => {
       const now = latest.current.rows[row];
-      if (editRef.current?.gen !== gen || draft.get() !== text || now === undefined) return;
+      if (editRef.current?.gen !== gen || fullDraft() !== text || now === undefined) return;
       draft.set(String(c.get(now) ?? ''));
     });
   };
@@ -239,7 +247,7 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
       closeEdit('gone');
       return;
     }
-    const refusal = refusalOf(col, row, draft.get());
+    const refusal = refusalOf(col, row, fullDraft());
     if (refusal !== null) {
       latest.current.onRefuse?.(refusal);
       // Nothing is stored; a key's move waits on the field, its text selected for correcting.
@@ -247,7 +255,7 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
       else editorEl.current?.select();
       return;
     }
-    const value = changedValue(col, row, draft.get());
+    const value = changedValue(col, row, fullDraft());
     if (value !== null && col.set && !storeRow(cur.row, col.set(row, value), cur.col)) {
       closeEdit('held');
       return;
@@ -384,6 +392,7 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
       refuse(message: string) {
         latest.current.onRefuse?.(message);
       },
+      keptChars: () => editRef.current?.tail.length ?? 0,
       editorBlur(e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>) {
         if (!editRef.current) return;
         const to = e.relatedTarget;
