@@ -96,10 +96,10 @@ describe('long texts on the real program', () => {
       // With the tooltip up, a click opens the cell editor on the whole text and a key lands in it.
       await xClick(app, win, cell);
       await app.waitFor(() => document.activeElement?.classList.contains('qvn-cell-editor') === true, { timeoutMs: ANSWER_GUARD_MS });
-      // The editor holds the text's first 100,000 characters; the line under it names the rest, kept as it is.
+      // The editor holds the text's first 100,000 characters; the notice names the rest, kept as it is.
       expect(await focusedText(app)).toMatchObject({ length: TEXT_MAX_CHARS, tail: focus.slice(TEXT_MAX_CHARS - 3, TEXT_MAX_CHARS) });
-      expect(await app.run(() => document.querySelector('.qvn-cell-kept')?.textContent)).toBe(
-        `+ ${(focus.length - TEXT_MAX_CHARS).toLocaleString('en-US')} MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST 100,000`,
+      expect(await app.waitFor(() => document.querySelector('.qvn-notice-box')?.textContent ?? null)).toBe(
+        `TOO LONG TO EDIT WHOLEThis field edits the first 100,000 of its ${focus.length.toLocaleString('en-US')} characters; the other ${(focus.length - TEXT_MAX_CHARS).toLocaleString('en-US')} are kept as they are, behind them.`,
       );
       await saveShots(app, 'long-focus-kept');
       await xKey(app, 'ctrl+End');
@@ -148,6 +148,10 @@ describe('long texts on the real program', () => {
       xdo(app, 'mousemove', '--sync', String(Math.round(Number(g.X) + top.x)), String(Math.round(Number(g.Y) + top.y)));
       xdo(app, 'click', '1');
       await app.waitFor(() => document.activeElement?.classList.contains('qvn-show-notes') === true);
+      expect(await app.waitFor(() => document.querySelector('.qvn-notice-text')?.textContent ?? null)).toBe(
+        `This field edits the first 100,000 of its ${notes.length.toLocaleString('en-US')} characters; the other ${(notes.length - TEXT_MAX_CHARS).toLocaleString('en-US')} are kept as they are, behind them.`,
+      );
+      await saveShots(app, 'long-notes-kept-notice');
       await xKey(app, 'ctrl+Home');
       await xKey(app, 'shift+ctrl+Right');
       await xType(app, 'Свет');

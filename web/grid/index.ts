@@ -30,7 +30,7 @@ export { LAYERS } from './layers';
 export { isTabKey } from './keys';
 export { lengthRefusal, pasteHandler, pasteLongText, useLengthGuard } from './longPaste';
 export { createValueStore, type ValueSource, type ValueStore } from './valueStore';
-export { UPDATE_WORD, revisionLabel, formatDate, formatStamp, makeId, hoverTitle, HOVER_TITLE_MAX_CHARS, drawnText, textRenderingFor, fieldMaxChars, keptText, splitLongText, LINE_MAX_CHARS, TEXT_MAX_CHARS } from './texts';
+export { UPDATE_WORD, revisionLabel, formatDate, formatStamp, makeId, hoverTitle, HOVER_TITLE_MAX_CHARS, drawnText, textRenderingFor, fieldMaxChars, keptNotice, keptText, splitLongText, LINE_MAX_CHARS, TEXT_MAX_CHARS } from './texts';
 
 export {
   ROW_NUMBER_WIDTH,

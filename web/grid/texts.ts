@@ -127,3 +127,11 @@ export function splitLongText(text: string, max: number): { head: string; tail: 
 export function keptText(kept: number, max: number): string {
   return `+ ${count(kept)} MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST ${count(max)}`;
 }
+
+/** What the user is told on starting to edit a text too long for its field. */
+export function keptNotice(kept: number, shown: number): { title: string; text: string } {
+  return {
+    title: 'TOO LONG TO EDIT WHOLE',
+    text: `This field edits the first ${count(shown)} of its ${count(shown + kept)} characters; the other ${count(kept)} are kept as they are, behind them.`,
+  };
+}

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { documentStore } from '../../frame/store';
 import { registerOpenEdit } from '../../frame/store/openEdit';
-import { fieldMaxChars, hoverTitle, keptText, pasteHandler, splitLongText, textRenderingFor, useLengthGuard } from '../../grid';
+import { fieldMaxChars, hoverTitle, keptNotice, keptText, pasteHandler, splitLongText, textRenderingFor, useLengthGuard } from '../../grid';
 import { metaTextStyle, styleTokens as t } from '../../styles/tokens';
 
 /** The smallest a fitted field's type is set. */
@@ -173,7 +173,11 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
     placeholder,
     style,
     spellCheck: false,
-    onFocus: () => setFocused(true),
+    onFocus: () => {
+      setFocused(true);
+      const rest = live.current.tail;
+      if (rest !== '') documentStore.getState().setNotice(keptNotice(rest.length, (el.current?.value ?? '').length));
+    },
     onBlur: () => {
       setFocused(false);
       commitDraft();

@@ -157,8 +157,9 @@ describe('InlineField with a long text', () => {
     const area = screen.getByPlaceholderText('NOTES') as HTMLTextAreaElement;
     expect(area.value === head).toBe(true);
     expect(screen.getByText('+ 120,000 MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST 100,000')).toBeTruthy();
-    // Leaving it untouched stores nothing.
+    // Leaving it untouched stores nothing; taking it up says what it edits.
     fireEvent.focus(area);
+    expect(documentStore.getState().notice?.text).toBe('This field edits the first 100,000 of its 220,000 characters; the other 120,000 are kept as they are, behind them.');
     fireEvent.blur(area);
     expect(onCommit).not.toHaveBeenCalled();
     fireEvent.focus(area);

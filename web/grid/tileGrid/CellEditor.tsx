@@ -3,7 +3,7 @@ import { monoFontStack, styleTokens as t } from '../../styles/tokens';
 import { cellVariant, tileTextStyle } from '../layout/tileLayout';
 import type { CellVariant, ColumnDef, GridRow } from '../types';
 import { pasteHandler, useLengthGuard } from '../longPaste';
-import { fieldMaxChars, keptText, textRenderingFor } from '../texts';
+import { fieldMaxChars, textRenderingFor } from '../texts';
 import { useDraft, type DraftStore } from './draftStore';
 
 /** The editor's type is at least this large; ch and time stay at their 30 px. */
@@ -34,8 +34,6 @@ export function editorStyle(variant: CellVariant | undefined, accent: string, mo
   };
 }
 
-const keptStyle: CSSProperties = { fontSize: 9, letterSpacing: '0.16em', color: t.tl, lineHeight: 1.3, padding: '2px 2px 0' };
-
 export interface CellEditorProps<R extends GridRow> {
   col: ColumnDef<R>;
   variant?: CellVariant;
@@ -46,13 +44,11 @@ export interface CellEditorProps<R extends GridRow> {
   onBlur: (e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>) => void;
   /** Told why a key or a paste was not taken. */
   onRefuse: (message: string) => void;
-  /** Characters of a text too long for the editor (from a file) kept behind what it shows. */
-  kept?: number;
 }
 
 type Field = HTMLInputElement & HTMLTextAreaElement;
 
-export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inputRef, onKeyDown, onBlur, onRefuse, kept = 0 }: CellEditorProps<R>) {
+export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inputRef, onKeyDown, onBlur, onRefuse }: CellEditorProps<R>) {
   const text = useDraft(draft);
   const max = fieldMaxChars(!!col.multiline);
   const guard = useLengthGuard(max, onRefuse);
@@ -85,14 +81,5 @@ export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inp
     onPointerDown: (e: { stopPropagation(): void }) => e.stopPropagation(),
     onClick: (e: { stopPropagation(): void }) => e.stopPropagation(),
   };
-  const field = col.multiline ? <textarea ref={ref} rows={2} {...common} /> : <input ref={ref} {...common} />;
-  if (kept === 0) return field;
-  return (
-    <>
-      {field}
-      <span className="qvn-cell-kept" style={keptStyle}>
-        {keptText(kept, max)}
-      </span>
-    </>
-  );
+  return col.multiline ? <textarea ref={ref} rows={2} {...common} /> : <input ref={ref} {...common} />;
 }

@@ -206,7 +206,10 @@ describe('rows on screen', () => {
     openField(0, 'name');
     const el = editor()!;
     expect(el.value).toBe(head);
-    expect(screen.getByText('+ 8 MORE CHARACTERS KEPT AS THEY ARE · THE FIELD SHOWS ITS FIRST 2,000')).toBeTruthy();
+    expect(documentStore.getState().notice).toEqual({
+      title: 'TOO LONG TO EDIT WHOLE',
+      text: 'This field edits the first 2,000 of its 2,008 characters; the other 8 are kept as they are, behind them.',
+    });
     // Unchanged, nothing is stored.
     act(() => commitOpenEdits());
     expect(changes).toEqual([]);

@@ -12,7 +12,7 @@ import {
   type ReactNode,
 } from 'react';
 import { flushSync } from 'react-dom';
-import { heldLockedEdit, onHeldEditSettled, registerOpenEdit, type PackageEdit } from '../../frame/store';
+import { documentStore, heldLockedEdit, onHeldEditSettled, registerOpenEdit, type PackageEdit } from '../../frame/store';
 import { styleTokens as t, tileColors } from '../../styles/tokens';
 import { DuplicateNumberDialog } from '../dialogs/DuplicateNumberDialog';
 import { DragGhost } from '../drag/DragGhost';
@@ -37,7 +37,7 @@ import {
   withRow,
 } from './gridLogic';
 import { isTabKey } from '../keys';
-import { fieldMaxChars, splitLongText } from '../texts';
+import { fieldMaxChars, keptNotice, splitLongText } from '../texts';
 import { PickerPopup } from './PickerPopup';
 import { TileRow, type RowHandlers } from './TileRow';
 import { useDragDimming, VEIL_LAYER_CLASS, veilLayerStyle } from './dragDimming';
@@ -156,6 +156,7 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
     editRef.current = next;
     draft.set(head);
     setEdit(next);
+    if (tail !== '') documentStore.getState().setNotice(keptNotice(tail.length, head.length));
   };
   /** The edited text: the editor's draft, and the kept end of a text too long for it. */
   const fullDraft = () => draft.get() + (editRef.current?.tail ?? '');
@@ -392,7 +393,6 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
       refuse(message: string) {
         latest.current.onRefuse?.(message);
       },
-      keptChars: () => editRef.current?.tail.length ?? 0,
       editorBlur(e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>) {
         if (!editRef.current) return;
         const to = e.relatedTarget;

@@ -22,8 +22,6 @@ export interface RowHandlers<R extends GridRow> {
   editorBlur(e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>): void;
   /** Told why the editor did not take a key or a paste. */
   refuse(message: string): void;
-  /** How many characters of the edited text are kept behind what the editor holds. */
-  keptChars(): number;
   editorRef: Ref<HTMLInputElement & HTMLTextAreaElement>;
   draft: DraftStore;
   /** Given each tile's element while it is drawn. */
@@ -152,7 +150,6 @@ function TileCellViewOf<R extends GridRow>({ cell, row, index, columns, accent, 
                   onKeyDown={h.editorKey}
                   onBlur={h.editorBlur}
                   onRefuse={h.refuse}
-                  kept={h.keptChars()}
                 />
               );
             }
