@@ -228,7 +228,9 @@ export async function writeDocumentFile(
 ): Promise<void> {
   await resolveRecentPath(path);
   const packing = framePacking();
-  const source = spanSourceOf(pkg);
+  let source = spanSourceOf(pkg);
+  // A file that is gone holds no photos to copy: built without it at once, not after a write it fails.
+  if (source && !(await host.fileExists(source.file).catch(() => true))) source = undefined;
   let built = await packing.requestBuild(pkg, onProgress, source?.spans);
   let from = source?.file;
   // Built again without the file the photos lay in, when it no longer holds them.

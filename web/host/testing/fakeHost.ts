@@ -80,6 +80,18 @@ function parentOf(p: string): string {
 function bytesOf(body: unknown): Uint8Array | null {
   if (body instanceof ArrayBuffer) return new Uint8Array(body.slice(0));
   if (ArrayBuffer.isView(body)) return new Uint8Array(body.buffer, body.byteOffset, body.byteLength).slice();
+  // Runs of bytes, as the command script takes them: one body, the runs one after another.
+  if (Array.isArray(body)) {
+    const runs = body.map(bytesOf);
+    if (runs.some((r) => r === null)) return null;
+    const out = new Uint8Array(runs.reduce((n, r) => n + r!.length, 0));
+    let at = 0;
+    for (const r of runs) {
+      out.set(r!, at);
+      at += r!.length;
+    }
+    return out;
+  }
   return null;
 }
 

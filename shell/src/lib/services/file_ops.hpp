@@ -141,6 +141,13 @@ std::string unreadable_source_text(const std::filesystem::path& target, const st
 void write_pieces(int out, const std::filesystem::path& target, const std::uint8_t* body, std::size_t body_size,
                   int source_fd, const std::filesystem::path& source, const std::vector<Piece>& pieces);
 /**
+ * The same with the body as the first `body_size` bytes of the descriptor
+ * `body_fd` (the page's bytes in a memory file), copied by the kernel from
+ * there: mapping it costs a page fault per 4 KiB, several times the copy.
+ */
+void write_pieces_from_fd(int out, const std::filesystem::path& target, int body_fd, std::size_t body_size,
+                          int source_fd, const std::filesystem::path& source, const std::vector<Piece>& pieces);
+/**
  * An open descriptor on an existing regular file of exactly `size` bytes, for
  * writing more of it from there (its offset is at the end): a file written
  * in several calls. Any other size fails ("... is not N bytes long"), so a
