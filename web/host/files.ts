@@ -137,9 +137,14 @@ export async function dirCreate(path: string, recursive = true): Promise<void> {
   await call(C.dirCreate, { path, recursive });
 }
 
-/** Copies a file, replacing an existing target. */
-export async function fileCopy(from: string, to: string): Promise<void> {
-  await call(C.fileCopy, { from, to });
+/**
+ * Copies a file, replacing an existing target. With `link`, the target may
+ * instead become another name of the same file (a hard link), where the
+ * file system has them: for a source that is only ever replaced whole, by
+ * a rename, never written into.
+ */
+export async function fileCopy(from: string, to: string, options?: { link?: boolean }): Promise<void> {
+  await call(C.fileCopy, options?.link ? { from, to, link: true } : { from, to });
 }
 
 /** Moves a file, replacing an existing target. */

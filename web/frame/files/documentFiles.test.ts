@@ -107,6 +107,23 @@ describe('writeDocumentFile', () => {
     expect(leftovers()).toEqual([]);
   });
 
+  it('asks for the backup as another name of the file, which is made a copy of its own before the document is written in place', async () => {
+    const outside = '/mnt/shows/Act1.tessary';
+    host.putFile(outside, await packageBytes(makeShow({ show: { title: 'old' } })));
+    host.allowFile(outside);
+    host.allowFile(`${outside}.bak`);
+    await writeDocumentFile(outside, makeShow());
+    expect(callsOf(host, 'file_copy').map((c) => c.args)).toEqual([
+      { from: outside, to: `${outside}.bak`, link: true },
+      { from: outside, to: `${outside}.bak` },
+    ]);
+    expect(await titleIn(host.files.get(`${outside}.bak`))).toBe('old');
+    expect(await titleIn(host.files.get(outside))).toBe('Hamlet');
+    // Once the document is its own file again, the backup is left alone.
+    await writeDocumentFile(outside, setTitle('later')(makeShow()));
+    expect(callsOf(host, 'file_copy')).toHaveLength(2);
+  });
+
   it('a temporary write that fails for any other reason leaves the target whole and fails', async () => {
     await writeDocumentFile(doc, makeShow());
     host.fail('file_write', 'No space left on device', Infinity, (a) => String(a.path).includes('.tmp-'));

@@ -385,7 +385,8 @@ export class FakeHost {
         if (!b) throw `No such file or directory: ${from}`;
         if (!this.dirs.has(parentOf(to))) throw `No such file or directory: ${to}`;
         if (cmd.endsWith('file_rename')) this.files.delete(from);
-        this.files.set(to, cmd.endsWith('file_copy') ? b.slice() : b);
+        // A copy asked for as a link shares the bytes, as another name of the same file would.
+        this.files.set(to, cmd.endsWith('file_copy') && args.link !== true ? b.slice() : b);
         this.touch(to);
         return null;
       }

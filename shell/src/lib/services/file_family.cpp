@@ -364,15 +364,18 @@ bool FileFamily::dispatch(Request& r) {
     }
     if (n == "file_copy" || n == "file_rename") {
         std::string from, to;
+        bool link = false;
         if (!with_arguments(r, [&] {
                 from = arg_string(r, "from");
                 to = arg_string(r, "to");
+                if (n == "file_copy" && r.args.is_object() && r.args.contains("link") && !r.args["link"].is_null())
+                    link = arg_bool(r, "link");
             }))
             return true;
         if (n == "file_copy") {
-            later(std::move(r), [acc, from, to](const Request& q) {
+            later(std::move(r), [acc, from, to, link](const Request& q) {
                 with_paths(*acc, q, from, to, [&](const auto& f, const auto& t, const Admit& af, const Admit& at) {
-                    copy_file_over(f, t, af, at);
+                    if (!link || !link_file_over(f, t, af, at)) copy_file_over(f, t, af, at);
                     q.reply.resolve(nullptr);
                 });
             });

@@ -585,6 +585,34 @@ void copy_file_over(const fs::path& from, const fs::path& to, const Admit& admit
     out.commit();
 }
 
+bool link_file_over(const fs::path& from, const fs::path& to, const Admit& admit_from, const Admit& admit_to) {
+    Fd in = open_regular_for_reading(from, "copy", admit_from);
+    Place place = open_place(followed(to), "copy to", to, admit_to);
+    struct stat old{};
+    if (::fstatat(place.dir.get(), place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(old.st_mode)) fail("copy to", to, EISDIR);
+        if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+            throw FileFailure("cannot copy to " + to.string() + ": not a regular file");
+    }
+    // On disk as a copy would be; a file written durably before costs nothing here.
+    if (::fsync(in.get()) != 0) fail("copy", from);
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random_u64()));
+    const std::string tmp = temporary_beside(fs::path(place.name), now_ms()).string() + "-" + suffix;
+    // The very file opened and judged, by its descriptor: never a name swapped in meanwhile.
+    const std::string opened = "/proc/self/fd/" + std::to_string(in.get());
+    if (::linkat(AT_FDCWD, opened.c_str(), place.dir.get(), tmp.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    if (::renameat(place.dir.get(), tmp.c_str(), place.dir.get(), place.name.c_str()) != 0) {
+        const int err = errno;
+        ::unlinkat(place.dir.get(), tmp.c_str(), 0);
+        fail("copy to", to, err);
+    }
+    // A target that already was a name of this file is left as it was, and so is the new name: it goes.
+    ::unlinkat(place.dir.get(), tmp.c_str(), 0);
+    sync_folder_fd(place.dir.get(), "copy to", to);
+    return true;
+}
+
 void rename_file(const fs::path& from, const fs::path& to, const Admit& admit_from, const Admit& admit_to) {
     // Both names in folders opened and judged first: the move happens between those very folders.
     Place a = open_place(from, "rename", from, admit_from);

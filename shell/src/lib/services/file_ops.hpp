@@ -165,6 +165,16 @@ void create_folder(const std::filesystem::path& path, bool recursive);
  */
 void copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to,
                     const Admit& admit_from = Admit::any(), const Admit& admit_to = Admit::any());
+/**
+ * Makes the target another name of the source's file (a hard link), taking
+ * the target's place whole (a link beside it renamed over it), with the
+ * file's bytes flushed to disk as a copy's would be. False, and nothing
+ * changed, where the file system has no such links (or refuses this one):
+ * the caller copies instead. Only for a source that is never written in
+ * place afterwards, or the target would change with it.
+ */
+bool link_file_over(const std::filesystem::path& from, const std::filesystem::path& to, const Admit& admit_from,
+                    const Admit& admit_to);
 /** Moves a file, replacing an existing target; the folders' new entries are on disk when it returns. */
 void rename_file(const std::filesystem::path& from, const std::filesystem::path& to,
                  const Admit& admit_from = Admit::any(), const Admit& admit_to = Admit::any());
