@@ -23,7 +23,8 @@ export function cpTimes(path: string, runs: number): number[] {
   return copies;
 }
 
-function fsyncPath(path: string): void {
+/** Flushes a file or folder to disk. */
+export function fsyncPath(path: string): void {
   const fd = openSync(path, 'r');
   try {
     fsyncSync(fd);

@@ -11,7 +11,7 @@
 import { copyFileSync, existsSync, linkSync, renameSync, rmSync, statSync, watch, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { basename, join } from 'node:path';
-import { cpTimes, durableCopyTimes, list, median, MIB } from './measure';
+import { cpTimes, durableCopyTimes, fsyncPath, list, median, MIB } from './measure';
 import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { chord, clickOn, KEY, typeKeys } from '../../tests/e2e/input';
 import { showFile, userWithDocuments } from '../../tests/e2e/shows';
@@ -301,9 +301,12 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     for (let i = 1; i <= runs; i++) {
       rmSync(path);
       gone.push((await timedSave(app, documents, path, `Bench show gone ${i}`)).total);
+      // The other program saves as a program does: its file on disk, then renamed into place.
       const other = `${path}.other`;
       copyFileSync(path, other);
+      fsyncPath(other);
       renameSync(other, path);
+      fsyncPath(documents);
       replaced.push((await timedSave(app, documents, path, `Bench show replaced ${i}`, 'SAVE ANYWAY')).total);
     }
     const floors = await pageFloors(app, 32);

@@ -133,3 +133,29 @@ TEST_F(FileCopyTest, ALinkAsTargetIsFollowedToTheFileTheScopesAdmitted) {
     EXPECT_EQ(names_in(scratch.at("outside")), (std::set<std::string>{"show.bak"}));
     EXPECT_EQ(names_in(docs), (std::set<std::string>{"real.bak", "show.tessary"}));
 }
+
+TEST_F(FileCopyTest, WithLinkTheTargetBecomesAnotherNameOfTheFileInTheOldTargetsPlace) {
+    scratch.write("home/Documents/show.tessary", "the show");
+    scratch.write("home/Documents/show.tessary.bak", "the old backup");
+    const int old = ::open(bak.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
+    auto link = [&](const std::string& from, const std::string& to) {
+        return rig.json("plugin:fs|file_copy", {{"from", from}, {"to", to}, {"link", true}});
+    };
+    EXPECT_EQ(link(show, bak)->text, "null");
+    EXPECT_EQ(inode_of(bak), inode_of(show));
+    EXPECT_EQ(scratch.read("home/Documents/show.tessary.bak"), "the show");
+    char buf[64] = {};
+    EXPECT_EQ(::read(old, buf, sizeof buf), 14); // the old backup was replaced, never written to
+    ::close(old);
+    // Again, and onto itself: nothing changes, and no new name is left behind.
+    EXPECT_EQ(link(show, bak)->text, "null");
+    EXPECT_EQ(link(show, show)->text, "null");
+    EXPECT_EQ(scratch.read("home/Documents/show.tessary"), "the show");
+    EXPECT_EQ(names_in(docs), (std::set<std::string>{"show.tessary", "show.tessary.bak"}));
+    // Failures are a copy's, and touch nothing.
+    fs::create_directories(docs + "/folder");
+    EXPECT_EQ(link(docs + "/missing.tessary", bak)->text, "cannot copy " + docs + "/missing.tessary: No such file or directory");
+    EXPECT_EQ(link(show, docs + "/folder")->text, "cannot copy to " + docs + "/folder: Is a directory");
+    EXPECT_EQ(names_in(docs), (std::set<std::string>{"folder", "show.tessary", "show.tessary.bak"}));
+}

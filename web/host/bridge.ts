@@ -89,7 +89,7 @@ export async function call<T = unknown>(cmd: string, args: Record<string, unknow
 export async function callBinary(
   cmd: string,
   args: Record<string, unknown> = {},
-  body?: ArrayBuffer | ArrayBufferView | null,
+  body?: ArrayBuffer | ArrayBufferView | readonly ArrayBufferView[] | null,
 ): Promise<ArrayBuffer> {
   let answer: unknown;
   try {

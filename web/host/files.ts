@@ -74,9 +74,21 @@ function sequelArgs(sequel: WriteSequel | undefined): Record<string, unknown> {
   return out;
 }
 
-/** Creates or replaces the file with exactly these bytes (a view sends only its own bytes), or goes on with it (`sequel`). */
-export async function fileWrite(path: string, bytes: ArrayBuffer | ArrayBufferView, sequel?: WriteSequel): Promise<void> {
-  if (!(bytes instanceof ArrayBuffer) && !ArrayBuffer.isView(bytes)) {
+/** Bytes of a call's body: one buffer or view, or runs of bytes written one after another. */
+export type WriteBody = ArrayBuffer | ArrayBufferView | readonly Uint8Array[];
+
+function isWriteBody(bytes: unknown): bytes is WriteBody {
+  if (bytes instanceof ArrayBuffer || ArrayBuffer.isView(bytes)) return true;
+  return Array.isArray(bytes) && bytes.every((b) => b instanceof Uint8Array);
+}
+
+/**
+ * Creates or replaces the file with exactly these bytes (a view sends only
+ * its own bytes), or goes on with it (`sequel`). Runs of bytes reach the
+ * host as they are, never joined into one buffer in the page.
+ */
+export async function fileWrite(path: string, bytes: WriteBody, sequel?: WriteSequel): Promise<void> {
+  if (!isWriteBody(bytes)) {
     throw 'file_write needs an ArrayBuffer or a typed array';
   }
   await callBinary(C.fileWrite, { path, ...sequelArgs(sequel) }, bytes);
@@ -102,7 +114,7 @@ export async function fileWriteFrom(
   path: string,
   from: string,
   pieces: FilePiece[],
-  body: ArrayBuffer | ArrayBufferView,
+  body: WriteBody,
   sequel?: WriteSequel,
 ): Promise<void> {
   await callBinary(C.fileWrite, { path, from, pieces, ...sequelArgs(sequel) }, body);
@@ -125,9 +137,14 @@ export async function dirCreate(path: string, recursive = true): Promise<void> {
   await call(C.dirCreate, { path, recursive });
 }
 
-/** Copies a file, replacing an existing target. */
-export async function fileCopy(from: string, to: string): Promise<void> {
-  await call(C.fileCopy, { from, to });
+/**
+ * Copies a file, replacing an existing target. With `link`, the target may
+ * instead become another name of the same file (a hard link), where the
+ * file system has them: for a source that is only ever replaced whole, by
+ * a rename, never written into.
+ */
+export async function fileCopy(from: string, to: string, options?: { link?: boolean }): Promise<void> {
+  await call(C.fileCopy, options?.link ? { from, to, link: true } : { from, to });
 }
 
 /** Moves a file, replacing an existing target. */

@@ -27,7 +27,7 @@ export {
   fileWrite,
   type FileStretch,
 } from './files';
-export { fileWriteFrom, isSourceFailure, type FilePiece, type WriteSequel } from './files';
+export { fileWriteFrom, isSourceFailure, type FilePiece, type WriteBody, type WriteSequel } from './files';
 export { dialogOpenFile, dialogSaveFile, type FileFilter, type OpenDialogOptions } from './dialogs';
 export { settingsGet, settingsOpen, settingsSet, type OpenedSettings, type SettingsHandle, type SettingsSetAside } from './settings';
 export { folderPath, pathJoin, type FolderKind } from './paths';

@@ -19,9 +19,10 @@ type Bridge = {
 
 function page(answer: (m: Message, ctx: object) => unknown, withExtension = true) {
   const sent: Message[] = [];
-  const staged = new Map<string, number[]>();
+  const staged = new Map<string, number[] | number[][]>();
   const unstaged: string[] = [];
   const fetched: string[] = [];
+  const posted: unknown[] = [];
   const g: Record<string, unknown> = {
     setTimeout,
     webkit: {
@@ -34,15 +35,16 @@ function page(answer: (m: Message, ctx: object) => unknown, withExtension = true
         },
       },
     },
-    fetch: (url: string) => {
+    fetch: (url: string, init?: { body?: unknown }) => {
       fetched.push(url);
+      posted.push(init?.body);
       return Promise.resolve({ status: 200, arrayBuffer: async () => new ArrayBuffer(3), text: async () => '' });
     },
   };
   if (withExtension) {
     g.__QVN_FD__ = {
-      stage(token: string, bytes: Uint8Array) {
-        staged.set(token, Array.from(bytes));
+      stage(token: string, bytes: Uint8Array | Uint8Array[]) {
+        staged.set(token, Array.isArray(bytes) ? bytes.map((b) => Array.from(b)) : Array.from(bytes));
         return true;
       },
       unstage(token: string) {
@@ -61,7 +63,7 @@ function page(answer: (m: Message, ctx: object) => unknown, withExtension = true
     ctx,
   );
   const bridge = runInContext('window.__QVN__', ctx) as Bridge;
-  return { bridge, sent, staged, unstaged, fetched, ctx };
+  return { bridge, sent, staged, unstaged, fetched, posted, ctx };
 }
 
 /** What the extension does before the shell answers: hands the bytes over for the token. */
@@ -117,6 +119,16 @@ describe('raw bytes through the page extension', () => {
     expect(sent[0].t).not.toBe(sent[1].t);
   });
 
+  it('stages a body given as a list of runs as that list, each a view’s own bytes; the custom scheme posts them joined', async () => {
+    const { bridge, sent, staged, ctx } = page(() => ({ ok: 0 }));
+    const runs = runInContext('[new Uint8Array([0, 1, 2, 3]).subarray(1, 3), new Uint8Array([7]).buffer, new Uint8Array(0)]', ctx);
+    await bridge.invokeBinary('plugin:fs|file_write', { path: '/d/a', more: true }, runs);
+    expect(staged.get(sent[0].t!)).toEqual([[1, 2], [7], []]);
+    const none = page(() => ({ ok: 0 }), false);
+    await none.bridge.invokeBinary('plugin:fs|file_write', { path: '/d/a' }, runInContext('[new Uint8Array([5, 6]), new Uint8Array([8])]', none.ctx));
+    expect(none.posted.map((b) => Array.from(b as Uint8Array))).toEqual([[5, 6, 8]]);
+  });
+
   it('rejects with the shell’s text and forgets staged and arrived bytes', async () => {
     const { bridge, unstaged, ctx } = page(() => ({ err: 'forbidden path: /etc/x' }));
     const body = runInContext('new Uint8Array([1])', ctx);
@@ -137,9 +149,11 @@ describe('raw bytes through the page extension', () => {
     expect(none.sent).toEqual([]);
     for (const withExtension of [true, false]) {
       const text = page(() => ({ ok: 0 }), withExtension);
-      await expect(text.bridge.invokeBinary('plugin:fs|file_write', { path: '/a' }, 'some text')).rejects.toBe(
-        'the body of plugin:fs|file_write must be an ArrayBuffer or a typed array',
-      );
+      for (const body of ['some text', ['some text'], [new Uint8Array(1), {}]]) {
+        await expect(text.bridge.invokeBinary('plugin:fs|file_write', { path: '/a' }, body)).rejects.toBe(
+          'the body of plugin:fs|file_write must be an ArrayBuffer or a typed array',
+        );
+      }
       expect(text.fetched).toEqual([]);
       expect(text.sent).toEqual([]);
     }

@@ -107,6 +107,23 @@ describe('writeDocumentFile', () => {
     expect(leftovers()).toEqual([]);
   });
 
+  it('asks for the backup as another name of the file, which is made a copy of its own before the document is written in place', async () => {
+    const outside = '/mnt/shows/Act1.tessary';
+    host.putFile(outside, await packageBytes(makeShow({ show: { title: 'old' } })));
+    host.allowFile(outside);
+    host.allowFile(`${outside}.bak`);
+    await writeDocumentFile(outside, makeShow());
+    expect(callsOf(host, 'file_copy').map((c) => c.args)).toEqual([
+      { from: outside, to: `${outside}.bak`, link: true },
+      { from: outside, to: `${outside}.bak` },
+    ]);
+    expect(await titleIn(host.files.get(`${outside}.bak`))).toBe('old');
+    expect(await titleIn(host.files.get(outside))).toBe('Hamlet');
+    // Once the document is its own file again, the backup is left alone.
+    await writeDocumentFile(outside, setTitle('later')(makeShow()));
+    expect(callsOf(host, 'file_copy')).toHaveLength(2);
+  });
+
   it('a temporary write that fails for any other reason leaves the target whole and fails', async () => {
     await writeDocumentFile(doc, makeShow());
     host.fail('file_write', 'No space left on device', Infinity, (a) => String(a.path).includes('.tmp-'));
@@ -263,31 +280,34 @@ describe('photos the document file already holds', () => {
     expect((await photoBytes(await readPackageBytes(host.files.get(doc)))).join() === (await photoBytes(withPhotos())).join()).toBe(true);
   });
 
-  const sourceGoes: [string, () => Promise<void>][] = [
+  // With the files each write copied from: a file that is gone is not tried, one that fails is tried first.
+  const sourceGoes: [string, () => Promise<void>, (string | undefined)[]][] = [
     // Another program put other photos of the same sizes in their places.
-    ['holds other photos', async () => void host.files.set(doc, await packageBytes(withPhotos(7)))],
-    ['was deleted', async () => void host.files.delete(doc)],
+    ['holds other photos', async () => void host.files.set(doc, await packageBytes(withPhotos(7))), [doc, undefined]],
+    ['was deleted', async () => void host.files.delete(doc), [undefined]],
     [
       'went with its folder, renamed',
       async () => {
         host.putFile(`${DOCUMENTS}/Moved/Hamlet.tessary`, host.files.get(doc)!);
         host.files.delete(doc);
       },
+      [undefined],
     ],
     // As the shell says it when a disk goes while its photos are copied.
     [
       'cannot be read any more',
       async () => host.fail('file_write', `cannot write a.tmp-1: the bytes of ${doc} cannot be copied: Input/output error`, 1, (a) => a.from === doc),
+      [doc, undefined],
     ],
   ];
-  it.each(sourceGoes.flatMap(([what, go]) => [doc, `${DOCUMENTS}/Elsewhere.tessary`].map((to) => [what, to, go] as const)))(
+  it.each(sourceGoes.flatMap(([what, go, from]) => [doc, `${DOCUMENTS}/Elsewhere.tessary`].map((to) => [what, to, go, from] as const)))(
     'are written from the bytes the page holds when the file they lie in %s (saved to %s), and nothing is lost',
-    async (_what, to, go) => {
+    async (_what, to, go, from) => {
       host.files.set(doc, await packageBytes(withPhotos()));
       const opened = await readDocumentFile(doc);
       await go();
       await writeDocumentFile(to, setTitle('mine')(opened));
-      expect(writes().map((w) => w.args.from)).toEqual([doc, undefined]);
+      expect(writes().map((w) => w.args.from)).toEqual(from);
       const saved = await readPackageBytes(host.files.get(to));
       expect(saved.show.title).toBe('mine');
       expect((await photoBytes(saved)).join() === (await photoBytes(withPhotos())).join()).toBe(true);

@@ -20,8 +20,14 @@ export const DOCUMENTS_SUBFOLDER = 'QUORVANE';
 // file as it was before the first save of the run.
 const backedUpPaths = new Set<string>();
 
+// Paths whose ".bak" may be another name of the document's very file: made
+// since the document was last replaced by a rename. Writing the document in
+// place would change its backup too.
+const backupsSharingTheFile = new Set<string>();
+
 export function resetBackedUpPaths(): void {
   backedUpPaths.clear();
+  backupsSharingTheFile.clear();
   knownStamps.clear();
 }
 
@@ -228,7 +234,9 @@ export async function writeDocumentFile(
 ): Promise<void> {
   await resolveRecentPath(path);
   const packing = framePacking();
-  const source = spanSourceOf(pkg);
+  let source = spanSourceOf(pkg);
+  // A file that is gone holds no photos to copy: built without it at once, not after a write it fails.
+  if (source && !(await host.fileExists(source.file).catch(() => true))) source = undefined;
   let built = await packing.requestBuild(pkg, onProgress, source?.spans);
   let from = source?.file;
   // Built again without the file the photos lay in, when it no longer holds them.
@@ -255,14 +263,19 @@ export async function writeDocumentFile(
     }
   };
 
-  if ((backupAgain || !backedUpPaths.has(path)) && (await host.fileExists(path))) {
+  const bak = `${path}.bak`;
+  const backup = async () => {
     try {
-      await host.fileCopy(path, `${path}.bak`);
+      // The document is replaced by a rename below, so its old file may stay as the ".bak" itself, uncopied.
+      await host.fileCopy(path, bak, { link: true });
       backedUpPaths.add(path);
+      backupsSharingTheFile.add(path);
     } catch {
       // the next save of this path tries again
     }
-  }
+  };
+  // Made while the temporary file is written: the document itself is touched only after both.
+  const backedUp = (backupAgain || !backedUpPaths.has(path)) && (await host.fileExists(path)) ? backup() : Promise.resolve();
 
   const tmp = `${path}.tmp-${Date.now()}`;
   let tmpFailure: unknown = null;
@@ -271,6 +284,7 @@ export async function writeDocumentFile(
   } catch (e) {
     tmpFailure = e ?? new Error('write failed');
   }
+  await backedUp;
   if (tmpFailure === null) {
     try {
       await host.fileRename(tmp, path);
@@ -278,7 +292,11 @@ export async function writeDocumentFile(
       await removeIfPresent(tmp);
       throw e;
     }
+    backupsSharingTheFile.delete(path);
   } else if (isForbiddenPathFailure(tmpFailure)) {
+    // A backup that is the document's own file would be written over too: it becomes a copy first, or nothing is written.
+    if (backupsSharingTheFile.has(path)) await host.fileCopy(path, bak);
+    backupsSharingTheFile.delete(path);
     // In place, the document cannot be its own source, and it is written in one call: never cut between two.
     if (from) await whole();
     await put(path, Infinity);

@@ -1,15 +1,16 @@
 // Writing a built package from its pieces: its own bytes, ranges of the file
 // its photos lie in (the host copies those) and photo bytes the page holds,
-// handed to the host a few MiB at a time, each call going on where the last
-// one ended. No buffer of the whole file is made: a show's file is hundreds
-// of megabytes, and filling fresh memory of that size costs more than the
-// write itself.
+// handed to the host as runs of bytes, tens of MiB per call, each call going
+// on where the last one ended. The runs are never joined into a buffer of
+// the page's: a show's file is hundreds of megabytes, and filling fresh
+// memory costs more than the write itself; and each call costs a few
+// milliseconds of its own, so a photo-bound save makes few of them.
 import * as host from '../../host';
 import type { FilePiece } from '../../host';
 import type { ArchivePiece, PhotoBytes } from '../deps/packing';
 
-/** Bytes handed to the host per call, at most (ranges the host copies itself do not count). */
-export const WRITE_CALL_BYTES = 4 * 1024 * 1024;
+/** Bytes handed to the host per call, about (ranges the host copies itself do not count). */
+export const WRITE_CALL_BYTES = 64 * 1024 * 1024;
 
 export interface PackagePieces {
   /** The package's own bytes, which the body pieces use up in order. */
@@ -19,21 +20,6 @@ export interface PackagePieces {
   from?: string;
   /** The document's photo byte objects, numbered as the photo pieces name them. */
   photos: readonly PhotoBytes[];
-}
-
-// Parts joined into `memory` when it is large enough: each call has ended
-// before the next is joined, so one buffer serves every call, and no fresh
-// memory piles up for the engine to collect.
-function joined(parts: Uint8Array[], length: number, memory: { buffer: Uint8Array | null }): Uint8Array {
-  if (parts.length === 1) return parts[0];
-  if (!memory.buffer || memory.buffer.length < length) memory.buffer = new Uint8Array(length);
-  const out = memory.buffer.subarray(0, length);
-  let at = 0;
-  for (const p of parts) {
-    out.set(p, at);
-    at += p.length;
-  }
-  return out;
 }
 
 /**
@@ -51,10 +37,10 @@ export async function writeInPieces(path: string, p: PackagePieces, onHandedOver
   let copies = false;
   let span = 0;
   let bodyAt = 0;
-  const memory: { buffer: Uint8Array | null } = { buffer: null };
 
   const send = async (last: boolean) => {
-    const body = joined(parts, partBytes, memory);
+    // Views of the page's bytes as they are (the host's channel pins the buffers they lie in; none of them is moved later).
+    const body = parts;
     const sequel: host.WriteSequel = {};
     if (!first) sequel.at = written;
     if (!last) sequel.more = true;

@@ -80,6 +80,18 @@ function parentOf(p: string): string {
 function bytesOf(body: unknown): Uint8Array | null {
   if (body instanceof ArrayBuffer) return new Uint8Array(body.slice(0));
   if (ArrayBuffer.isView(body)) return new Uint8Array(body.buffer, body.byteOffset, body.byteLength).slice();
+  // Runs of bytes, as the command script takes them: one body, the runs one after another.
+  if (Array.isArray(body)) {
+    const runs = body.map(bytesOf);
+    if (runs.some((r) => r === null)) return null;
+    const out = new Uint8Array(runs.reduce((n, r) => n + r!.length, 0));
+    let at = 0;
+    for (const r of runs) {
+      out.set(r!, at);
+      at += r!.length;
+    }
+    return out;
+  }
   return null;
 }
 
@@ -373,7 +385,8 @@ export class FakeHost {
         if (!b) throw `No such file or directory: ${from}`;
         if (!this.dirs.has(parentOf(to))) throw `No such file or directory: ${to}`;
         if (cmd.endsWith('file_rename')) this.files.delete(from);
-        this.files.set(to, cmd.endsWith('file_copy') ? b.slice() : b);
+        // A copy asked for as a link shares the bytes, as another name of the same file would.
+        this.files.set(to, cmd.endsWith('file_copy') && args.link !== true ? b.slice() : b);
         this.touch(to);
         return null;
       }

@@ -102,6 +102,7 @@
   var U8 = Uint8Array;
   var AB = ArrayBuffer;
   var isView = ArrayBuffer.isView;
+  var setBytes = Function.prototype.call.bind(Uint8Array.prototype.set);
 
   function extension() {
     if (fdChannel === null) {
@@ -117,6 +118,27 @@
     return null;
   }
 
+  // A body given as a list of byte runs, written one after another: the bytes of each, or null.
+  function partsOf(body) {
+    if (!isArray(body)) return null;
+    var parts = [];
+    for (var i = 0; i < body.length; i++) {
+      var b = bytesOf(body[i]);
+      if (!b) return null;
+      parts[i] = b;
+    }
+    return parts;
+  }
+
+  // The runs in one buffer, for the custom scheme, which takes one body.
+  function joinedParts(parts) {
+    var n = 0;
+    for (var i = 0; i < parts.length; i++) n += parts[i].length;
+    var out = new U8(n);
+    for (var j = 0, at = 0; j < parts.length; at += parts[j].length, j++) setBytes(out, parts[j], at);
+    return out;
+  }
+
   function viaExtension(fd, cmd, args, body) {
     var token = LABEL + ':' + nextToken++;
     var staged = false;
@@ -124,7 +146,7 @@
     m.t = token;
     try {
       if (body !== undefined && body !== null) {
-        if (!fd.stage(token, bytesOf(body))) throw 'the body of ' + cmd + ' cannot be handed over';
+        if (!fd.stage(token, partsOf(body) || bytesOf(body))) throw 'the body of ' + cmd + ' cannot be handed over';
         staged = true;
         m.s = true;
       }
@@ -166,8 +188,9 @@
   function invokeBinary(cmd, args, body) {
     if (args === undefined) args = {};
     var hasBody = body !== undefined && body !== null;
-    // Raw bytes only: the shell cannot read a Blob, File or form body.
-    if (hasBody && !bytesOf(body)) return P.reject('the body of ' + String(cmd) + ' must be an ArrayBuffer or a typed array');
+    // Raw bytes only: the shell cannot read a Blob, File or form body. A list of runs goes as one body.
+    if (hasBody && !bytesOf(body) && !partsOf(body))
+      return P.reject('the body of ' + String(cmd) + ' must be an ArrayBuffer or a typed array');
     try {
       if (tooDeep(args)) return P.reject(deepText(cmd));
     } catch (e) {
@@ -184,7 +207,7 @@
       init.method = 'POST';
       init.cache = 'no-store';
       init.headers = headers;
-      if (hasBody) init.body = body;
+      if (hasBody) init.body = isArray(body) ? joinedParts(partsOf(body)) : body;
     } catch (e) {
       return P.reject(textOf(e));
     }

@@ -170,16 +170,37 @@ void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::stri
             });
             // A new name (the save's temporary file) is written directly: the rename after it flushes the folder.
             auto out = std::make_shared<Output>(p, admit, *assembly);
-            auto finish = [out, assembly, source, guard, p, source_path](const std::uint8_t* body, std::size_t n) {
-                if (assembly->from) write_pieces(out->fd(), p, body, n, *source, source_path, assembly->pieces);
-                else write_pieces(out->fd(), p, body, n, -1, {}, {Piece{false, 0, n, 0}});
-                out->commit();
-            };
             if (!r.body_into) {
-                finish(r.body.data(), r.body.size());
+                if (assembly->from) write_pieces(out->fd(), p, r.body.data(), r.body.size(), *source, source_path, assembly->pieces);
+                else write_pieces(out->fd(), p, r.body.data(), r.body.size(), -1, {}, {Piece{false, 0, r.body.size(), 0}});
+                out->commit();
                 r.reply.resolve_bytes({});
                 return;
             }
+            if (!assembly->from) {
+                // Only the page's bytes: written straight into the file where the last call ended, as a plain write is.
+                const int given = ::fcntl(out->fd(), F_DUPFD_CLOEXEC, 0);
+                if (given < 0) throw FileFailure(file_failure_text("write", p, errno));
+                r.body_into(given, [services, reply = r.reply, p, out](std::optional<std::string> error) mutable {
+                    if (error) {
+                        reply.reject("cannot write " + p.string() + ": " + *error);
+                        return;
+                    }
+                    services->tasks().post([reply, out] {
+                        try {
+                            out->commit();
+                            reply.resolve_bytes({});
+                        } catch (const FileFailure& e) {
+                            reply.reject(e.what());
+                        }
+                    });
+                });
+                return;
+            }
+            auto finish = [out, assembly, source, guard, p, source_path](int body, std::size_t n) {
+                write_pieces_from_fd(out->fd(), p, body, n, *source, source_path, assembly->pieces);
+                out->commit();
+            };
             const int memory = ::memfd_create("qvn-body", MFD_CLOEXEC);
             if (memory < 0) throw FileFailure(file_failure_text("write", p, errno));
             const int given = ::fcntl(memory, F_DUPFD_CLOEXEC, 0);
@@ -197,16 +218,7 @@ void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::stri
                     try {
                         struct stat st{};
                         if (::fstat(memory, &st) != 0) throw FileFailure(file_failure_text("write", p, errno));
-                        const auto n = static_cast<std::size_t>(st.st_size);
-                        void* body = n > 0 ? ::mmap(nullptr, n, PROT_READ, MAP_PRIVATE, memory, 0) : nullptr;
-                        if (body == MAP_FAILED) throw FileFailure(file_failure_text("write", p, errno));
-                        try {
-                            finish(static_cast<const std::uint8_t*>(body), n);
-                        } catch (...) {
-                            if (body) ::munmap(body, n);
-                            throw;
-                        }
-                        if (body) ::munmap(body, n);
+                        finish(memory, static_cast<std::size_t>(st.st_size));
                         ::close(memory);
                         reply.resolve_bytes({});
                     } catch (const FileFailure& e) {
@@ -352,15 +364,18 @@ bool FileFamily::dispatch(Request& r) {
     }
     if (n == "file_copy" || n == "file_rename") {
         std::string from, to;
+        bool link = false;
         if (!with_arguments(r, [&] {
                 from = arg_string(r, "from");
                 to = arg_string(r, "to");
+                if (n == "file_copy" && r.args.is_object() && r.args.contains("link") && !r.args["link"].is_null())
+                    link = arg_bool(r, "link");
             }))
             return true;
         if (n == "file_copy") {
-            later(std::move(r), [acc, from, to](const Request& q) {
+            later(std::move(r), [acc, from, to, link](const Request& q) {
                 with_paths(*acc, q, from, to, [&](const auto& f, const auto& t, const Admit& af, const Admit& at) {
-                    copy_file_over(f, t, af, at);
+                    if (!link || !link_file_over(f, t, af, at)) copy_file_over(f, t, af, at);
                     q.reply.resolve(nullptr);
                 });
             });

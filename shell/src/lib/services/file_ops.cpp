@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -435,10 +436,44 @@ std::string copy_ranges(int out, const fs::path& target, int source, const fs::p
     return {};
 }
 
-} // namespace
+// `length` bytes of the body from `from` into `out` at `at`: from memory, or from the body's descriptor.
+struct BodyBytes {
+    const std::uint8_t* data = nullptr;
+    int fd = -1;
 
-void write_pieces(int out, const fs::path& target, const std::uint8_t* body, std::size_t body_size, int source_fd,
-                  const fs::path& source, const std::vector<Piece>& pieces) {
+    void put(int out, std::uint64_t from, std::uint64_t length, std::uint64_t at, const fs::path& target) const {
+        if (fd < 0) {
+            pwrite_all(out, data + from, static_cast<std::size_t>(length), at, target);
+            return;
+        }
+        if (::lseek(out, static_cast<off_t>(at), SEEK_SET) < 0) fail("write", target);
+        off_t in = static_cast<off_t>(from);
+        std::uint64_t left = length;
+        while (left > 0) {
+            const ssize_t n = ::sendfile(out, fd, &in, static_cast<std::size_t>(std::min<std::uint64_t>(left, 1u << 30)));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EINVAL || errno == ENOSYS)) break; // a target the kernel cannot copy into
+            if (n < 0) fail("write", target);
+            if (n == 0) throw FileFailure("cannot write " + target.string() + ": the bytes sent are shorter than said");
+            left -= static_cast<std::uint64_t>(n);
+        }
+        if (left == 0) return;
+        std::vector<std::uint8_t> buf(static_cast<std::size_t>(std::min<std::uint64_t>(left, 1u << 20)));
+        const std::uint64_t done = length - left;
+        for (std::uint64_t d = 0; d < left;) {
+            const ssize_t n = ::pread(fd, buf.data(), static_cast<std::size_t>(std::min<std::uint64_t>(buf.size(), left - d)),
+                                      static_cast<off_t>(from + done + d));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) fail("write", target);
+            if (n == 0) throw FileFailure("cannot write " + target.string() + ": the bytes sent are shorter than said");
+            pwrite_all(out, buf.data(), static_cast<std::size_t>(n), at + done + d, target);
+            d += static_cast<std::uint64_t>(n);
+        }
+    }
+};
+
+void write_body_and_ranges(int out, const fs::path& target, const BodyBytes& body, std::size_t body_size, int source_fd,
+                           const fs::path& source, const std::vector<Piece>& pieces) {
     struct stat a{}, b{};
     if (source_fd >= 0) {
         if (::fstat(out, &a) != 0 || ::fstat(source_fd, &b) != 0) fail("write", target);
@@ -451,7 +486,7 @@ void write_pieces(int out, const fs::path& target, const std::uint8_t* body, std
     for (const Piece& piece : pieces) {
         if (!piece.from_source) {
             if (piece.length > body_size - used) throw FileFailure("cannot write " + target.string() + ": the pieces ask for more bytes than were sent");
-            pwrite_all(out, body + used, static_cast<std::size_t>(piece.length), at, target);
+            body.put(out, used, piece.length, at, target);
             used += piece.length;
         } else {
             if (source_fd < 0) throw FileFailure("cannot write " + target.string() + ": no file to copy from");
@@ -481,6 +516,18 @@ void write_pieces(int out, const fs::path& target, const std::uint8_t* body, std
         if (!e.empty()) throw FileFailure(e);
     // Where a plain write would have left the offset: an in-place write is cut to it.
     if (::lseek(out, static_cast<off_t>(at), SEEK_SET) < 0) fail("write", target);
+}
+
+} // namespace
+
+void write_pieces(int out, const fs::path& target, const std::uint8_t* body, std::size_t body_size, int source_fd,
+                  const fs::path& source, const std::vector<Piece>& pieces) {
+    write_body_and_ranges(out, target, BodyBytes{body, -1}, body_size, source_fd, source, pieces);
+}
+
+void write_pieces_from_fd(int out, const fs::path& target, int body_fd, std::size_t body_size, int source_fd,
+                          const fs::path& source, const std::vector<Piece>& pieces) {
+    write_body_and_ranges(out, target, BodyBytes{nullptr, body_fd}, body_size, source_fd, source, pieces);
 }
 
 int open_for_appending(const fs::path& p, std::uint64_t size, const Admit& admit) {
@@ -536,6 +583,34 @@ void copy_file_over(const fs::path& from, const fs::path& to, const Admit& admit
         write_all(out.fd(), buf, static_cast<std::size_t>(n), "copy to", to);
     }
     out.commit();
+}
+
+bool link_file_over(const fs::path& from, const fs::path& to, const Admit& admit_from, const Admit& admit_to) {
+    Fd in = open_regular_for_reading(from, "copy", admit_from);
+    Place place = open_place(followed(to), "copy to", to, admit_to);
+    struct stat old{};
+    if (::fstatat(place.dir.get(), place.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(old.st_mode)) fail("copy to", to, EISDIR);
+        if (!S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+            throw FileFailure("cannot copy to " + to.string() + ": not a regular file");
+    }
+    // On disk as a copy would be; a file written durably before costs nothing here.
+    if (::fsync(in.get()) != 0) fail("copy", from);
+    char suffix[17];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random_u64()));
+    const std::string tmp = temporary_beside(fs::path(place.name), now_ms()).string() + "-" + suffix;
+    // The very file opened and judged, by its descriptor: never a name swapped in meanwhile.
+    const std::string opened = "/proc/self/fd/" + std::to_string(in.get());
+    if (::linkat(AT_FDCWD, opened.c_str(), place.dir.get(), tmp.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    if (::renameat(place.dir.get(), tmp.c_str(), place.dir.get(), place.name.c_str()) != 0) {
+        const int err = errno;
+        ::unlinkat(place.dir.get(), tmp.c_str(), 0);
+        fail("copy to", to, err);
+    }
+    // A target that already was a name of this file is left as it was, and so is the new name: it goes.
+    ::unlinkat(place.dir.get(), tmp.c_str(), 0);
+    sync_folder_fd(place.dir.get(), "copy to", to);
+    return true;
 }
 
 void rename_file(const fs::path& from, const fs::path& to, const Admit& admit_from, const Admit& admit_to) {

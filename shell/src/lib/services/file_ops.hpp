@@ -141,6 +141,13 @@ std::string unreadable_source_text(const std::filesystem::path& target, const st
 void write_pieces(int out, const std::filesystem::path& target, const std::uint8_t* body, std::size_t body_size,
                   int source_fd, const std::filesystem::path& source, const std::vector<Piece>& pieces);
 /**
+ * The same with the body as the first `body_size` bytes of the descriptor
+ * `body_fd` (the page's bytes in a memory file), copied by the kernel from
+ * there: mapping it costs a page fault per 4 KiB, several times the copy.
+ */
+void write_pieces_from_fd(int out, const std::filesystem::path& target, int body_fd, std::size_t body_size,
+                          int source_fd, const std::filesystem::path& source, const std::vector<Piece>& pieces);
+/**
  * An open descriptor on an existing regular file of exactly `size` bytes, for
  * writing more of it from there (its offset is at the end): a file written
  * in several calls. Any other size fails ("... is not N bytes long"), so a
@@ -158,6 +165,16 @@ void create_folder(const std::filesystem::path& path, bool recursive);
  */
 void copy_file_over(const std::filesystem::path& from, const std::filesystem::path& to,
                     const Admit& admit_from = Admit::any(), const Admit& admit_to = Admit::any());
+/**
+ * Makes the target another name of the source's file (a hard link), taking
+ * the target's place whole (a link beside it renamed over it), with the
+ * file's bytes flushed to disk as a copy's would be. False, and nothing
+ * changed, where the file system has no such links (or refuses this one):
+ * the caller copies instead. Only for a source that is never written in
+ * place afterwards, or the target would change with it.
+ */
+bool link_file_over(const std::filesystem::path& from, const std::filesystem::path& to, const Admit& admit_from,
+                    const Admit& admit_to);
 /** Moves a file, replacing an existing target; the folders' new entries are on disk when it returns. */
 void rename_file(const std::filesystem::path& from, const std::filesystem::path& to,
                  const Admit& admit_from = Admit::any(), const Admit& admit_to = Admit::any());

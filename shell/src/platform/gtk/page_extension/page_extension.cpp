@@ -4,7 +4,10 @@
 // scheme's small chunks.
 //
 // Own pages (qvn://app) get a frozen window.__QVN_FD__ with
-//   stage(token, uint8array)  keeps the bytes of a call's body for the shell
+//   stage(token, bytes)       keeps the bytes of a call's body for the shell:
+//                             a typed array, or a list of them written one
+//                             after another (photos the page holds, never
+//                             copied into one buffer first)
 //   unstage(token)            lets them go (after the call, whatever it answered)
 // and the shell sends two user messages to the page:
 //   "qvn-read"  (token) + a descriptor: read it to its end into a new
@@ -49,19 +52,44 @@ bool own_page(const char* uri) {
     return next == '\0' || next == '/' || next == '?' || next == '#';
 }
 
-// Staged bodies of one page, by token; the values are Uint8Arrays kept alive here.
+// Staged bodies of one page, by token: the typed arrays of each, in order, kept alive here.
 struct Staged {
-    std::map<std::string, JSCValue*> by_token;
+    std::map<std::string, std::vector<JSCValue*>> by_token;
     ~Staged() {
-        for (auto& [t, v] : by_token) g_object_unref(v);
+        for (auto& [t, parts] : by_token)
+            for (JSCValue* v : parts) g_object_unref(v);
     }
     void drop(const std::string& token) {
         if (auto it = by_token.find(token); it != by_token.end()) {
-            g_object_unref(it->second);
+            for (JSCValue* v : it->second) g_object_unref(v);
             by_token.erase(it);
         }
     }
 };
+
+// The typed arrays of a body (referenced): the value itself, or each element of a list of them; false when it is neither.
+bool body_parts(JSCValue* bytes, std::vector<JSCValue*>& parts) {
+    if (jsc_value_is_typed_array(bytes)) {
+        parts.push_back(JSC_VALUE(g_object_ref(bytes)));
+        return true;
+    }
+    if (!jsc_value_is_array(bytes)) return false;
+    JSCValue* length = jsc_value_object_get_property(bytes, "length");
+    const double n = length && jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
+    if (length) g_object_unref(length);
+    if (!(n >= 0) || n > 1e6) return false;
+    for (guint i = 0; i < static_cast<guint>(n); ++i) {
+        JSCValue* part = jsc_value_object_get_property_at_index(bytes, i);
+        if (!part || !jsc_value_is_typed_array(part)) {
+            if (part) g_object_unref(part);
+            for (JSCValue* v : parts) g_object_unref(v);
+            parts.clear();
+            return false;
+        }
+        parts.push_back(part);
+    }
+    return true;
+}
 
 Staged& staged_of(WebKitWebPage* page) {
     auto* s = static_cast<Staged*>(g_object_get_data(G_OBJECT(page), kStagedKey));
@@ -73,10 +101,12 @@ Staged& staged_of(WebKitWebPage* page) {
 }
 
 gboolean stage(const char* token, JSCValue* bytes, gpointer page) {
-    if (!token || !bytes || !jsc_value_is_typed_array(bytes)) return FALSE;
+    if (!token || !bytes) return FALSE;
+    std::vector<JSCValue*> parts;
+    if (!body_parts(bytes, parts)) return FALSE;
     Staged& s = staged_of(WEBKIT_WEB_PAGE(page));
     s.drop(token);
-    s.by_token.emplace(token, JSC_VALUE(g_object_ref(bytes)));
+    s.by_token.emplace(token, std::move(parts));
     return TRUE;
 }
 
@@ -330,29 +360,36 @@ void start_read(WebKitWebPage* page, WebKitUserMessage* message, const std::stri
 // meanwhile (a transfer copies instead), and the job's reference keeps it
 // alive, also when the page lets the token go first.
 
+struct WritePart {
+    const guint8* data;
+    gsize length;
+};
+
 struct WriteJob {
     WebKitWebPage* page;        // referenced
     WebKitUserMessage* message; // referenced
-    JSCValue* bytes;            // referenced; released on the main thread
+    std::vector<JSCValue*> bytes; // referenced; released on the main thread
     int fd;
-    const guint8* data;
-    gsize length;
+    std::vector<WritePart> parts;
     std::string error = {};
 };
 
 void write_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
     auto* job = static_cast<WriteJob*>(data);
-    const guint8* at = job->data;
-    gsize left = job->length;
-    while (left > 0) {
-        const ssize_t n = ::write(job->fd, at, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            job->error = std::strerror(errno);
-            break;
+    for (const WritePart& part : job->parts) {
+        const guint8* at = part.data;
+        gsize left = part.length;
+        while (left > 0) {
+            const ssize_t n = ::write(job->fd, at, left);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                job->error = std::strerror(errno);
+                break;
+            }
+            at += n;
+            left -= static_cast<gsize>(n);
         }
-        at += n;
-        left -= static_cast<gsize>(n);
+        if (!job->error.empty()) break;
     }
     if (::close(job->fd) != 0 && job->error.empty()) job->error = std::strerror(errno);
     job->fd = -1;
@@ -397,7 +434,7 @@ void write_done(GObject*, GAsyncResult*, gpointer data) {
     auto* job = static_cast<WriteJob*>(data);
     collect_soon(job->page);
     reply(job->message, job->error.empty(), job->error);
-    g_object_unref(job->bytes);
+    for (JSCValue* v : job->bytes) g_object_unref(v);
     g_object_unref(job->message);
     g_object_unref(job->page);
     delete job;
@@ -411,18 +448,22 @@ void start_write(WebKitWebPage* page, WebKitUserMessage* message, const std::str
         reply(message, false, "the bytes to write are gone");
         return;
     }
-    auto* bytes = JSC_VALUE(g_object_ref(it->second));
-    s.drop(token);
-    gsize length = 0;
-    const auto* data = static_cast<const guint8*>(jsc_value_typed_array_get_data(bytes, &length));
-    if (!data && length > 0) {
-        g_object_unref(bytes);
-        ::close(fd);
-        reply(message, false, "the bytes to write cannot be reached");
-        return;
+    std::vector<JSCValue*> bytes = std::move(it->second);
+    s.by_token.erase(it);
+    std::vector<WritePart> parts;
+    for (JSCValue* v : bytes) {
+        gsize length = 0;
+        const auto* data = static_cast<const guint8*>(jsc_value_typed_array_get_data(v, &length));
+        if (!data && length > 0) {
+            for (JSCValue* b : bytes) g_object_unref(b);
+            ::close(fd);
+            reply(message, false, "the bytes to write cannot be reached");
+            return;
+        }
+        parts.push_back({data, length});
     }
-    auto* job = new WriteJob{WEBKIT_WEB_PAGE(g_object_ref(page)), WEBKIT_USER_MESSAGE(g_object_ref(message)), bytes, fd,
-                             data, length};
+    auto* job = new WriteJob{WEBKIT_WEB_PAGE(g_object_ref(page)), WEBKIT_USER_MESSAGE(g_object_ref(message)),
+                             std::move(bytes), fd, std::move(parts)};
     GTask* task = g_task_new(nullptr, nullptr, write_done, job);
     g_task_set_task_data(task, job, nullptr);
     g_task_run_in_thread(task, write_whole);
