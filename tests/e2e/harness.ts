@@ -9,6 +9,7 @@
 //
 // The binary is $QVN_BINARY (scripts/test.sh sets it), else build/quorvane-desktop.
 import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { randomUUID } from 'node:crypto';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -162,6 +163,7 @@ export async function startApp(opts: StartOptions = {}): Promise<RunningApp> {
   const procs: ChildProcess[] = [];
   let log = '';
   let session: WebDriverSession | undefined;
+  const runId = randomUUID();
   const cleanup = async () => {
     if (session) await session.delete().catch(() => undefined);
     session = undefined;
@@ -169,8 +171,8 @@ export async function startApp(opts: StartOptions = {}): Promise<RunningApp> {
     procs.length = 0;
     // The run is over, and what it writes (local storage, caches) is on disk, once
     // the program and the web view's processes have all ended.
-    await until(() => processesOf(folders.home).length === 0, 'the program and its web processes to end').catch(() => {
-      for (const pid of processesOf(folders.home)) process.kill(pid, 'SIGKILL');
+    await until(() => processesOf(runId).length === 0, 'the program and its web processes to end').catch(() => {
+      for (const pid of processesOf(runId)) process.kill(pid, 'SIGKILL');
     });
     if (ownFolders) removeFolders(folders);
   };
@@ -190,6 +192,8 @@ export async function startApp(opts: StartOptions = {}): Promise<RunningApp> {
       // No accessibility bus or portals on a bare X server.
       NO_AT_BRIDGE: '1',
       GTK_A11Y: 'none',
+      // Marks this run's processes: another run on the same folders has processes of its own.
+      QVN_E2E_RUN: runId,
       ...opts.env,
     };
     if (opts.windowManager) {
@@ -303,11 +307,11 @@ export function running(pid: number): boolean {
 }
 
 /**
- * The running processes whose home is `home`: a run's program and the web view's
- * processes it started, also those that outlive the program for a moment.
+ * The running processes of one run (its QVN_E2E_RUN): its program and the web
+ * view's processes it started, also those that outlive the program for a moment.
  */
-export function processesOf(home: string): number[] {
-  const mark = `HOME=${home}`;
+export function processesOf(runId: string): number[] {
+  const mark = `QVN_E2E_RUN=${runId}`;
   const out: number[] = [];
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
