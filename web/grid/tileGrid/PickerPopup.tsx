@@ -167,7 +167,8 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
     <TopLayer>
       <div
         className="qvn-picker-backdrop"
-        style={{ position: 'fixed', inset: 0, zIndex: LAYERS.pickerPopup, background: 'rgba(0,0,0,0.55)', display: 'flex', justifyContent: 'center', alignItems: 'flex-start', paddingTop: '4vh' }}
+        // Its dim is the card box's own (effects.css: .qvn-picker-frame), not painted under the card.
+        style={{ position: 'fixed', inset: 0, zIndex: LAYERS.pickerPopup, display: 'flex', justifyContent: 'center', alignItems: 'flex-start', paddingTop: '4vh' }}
         onMouseDown={(e) => {
           if (e.target === e.currentTarget) {
             e.preventDefault();
@@ -175,8 +176,8 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
           }
         }}
       >
-        {/* The card's shadow, on the box around it: the card clips its corners. */}
-        <div className={shadowClass('popup', { radius: 10, border: 0, zoom })} style={{ transform: `translate(${offset.x}px, ${offset.y}px)` }}>
+        {/* The card's shadow and the dim, on the box around it: the card clips its corners. */}
+        <div className={`qvn-picker-frame ${shadowClass('popup', { radius: 10, border: 0, zoom })}`} style={{ transform: `translate(${offset.x}px, ${offset.y}px)` }}>
           <div
             ref={p.cardRef}
             className="qvn-picker-card"
