@@ -212,6 +212,9 @@ export async function pass(app: RunningApp, win: string, sel: string, fromRow: n
             state.layout.push(t1 - t0);
             state.paint.push(t - t1);
             for (const w0 of these) state.latencies.push(t - w0);
+            // Closed once heard: open channels slow every later frame of the page.
+            c.port1.close();
+            c.port2.close();
           };
           c.port2.postMessage(null);
         });

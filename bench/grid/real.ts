@@ -51,7 +51,13 @@ async function arm(app: RunningApp, selector: string, text: string): Promise<voi
             requestAnimationFrame(() => {
               const frame = performance.now() - t0;
               const c = new MessageChannel();
-              c.port1.onmessage = () => done({ frame, painted: performance.now() - t0 });
+              c.port1.onmessage = () => {
+                const result = { frame, painted: performance.now() - t0 };
+                // Closed once heard: open channels slow every later frame of the page.
+                c.port1.close();
+                c.port2.close();
+                done(result);
+              };
               c.port2.postMessage(null);
             });
           }

@@ -33,7 +33,13 @@ async function arm(app: RunningApp, sel: string): Promise<void> {
       const painted = () =>
         requestAnimationFrame(() => {
           const c = new MessageChannel();
-          c.port1.onmessage = () => done(performance.now() - t0);
+          c.port1.onmessage = () => {
+            const result = performance.now() - t0;
+            // Closed once heard: open channels slow every later frame of the page.
+            c.port1.close();
+            c.port2.close();
+            done(result);
+          };
           c.port2.postMessage(null);
         });
       const down = (e: KeyboardEvent) => {
