@@ -90,19 +90,26 @@ async function keys(app: RunningApp, sel: string, runs: number): Promise<number[
   return out;
 }
 
-/** The plain text area: the notes field's box, type and text, over the page in the same web view. */
+/**
+ * The plain text area: the notes field's width, type and text, over the part
+ * of the window the field takes, scrolling its own text: a key at its end
+ * paints the same stretch of the window as in the program.
+ */
 async function plainOver(app: RunningApp, text: string): Promise<void> {
   await app.run(
     (notes: string, t: string) => {
       document.getElementById('bench-plain')?.remove();
       const n = document.querySelector(notes) as HTMLTextAreaElement;
       const r = n.getBoundingClientRect();
+      const top = Math.max(r.top, 0);
+      const bottom = Math.min(r.bottom, innerHeight);
+      const [y, h] = bottom - top >= 100 ? [top, bottom - top] : [0, innerHeight];
       const cs = getComputedStyle(n);
       const a = document.createElement('textarea');
       a.id = 'bench-plain';
       a.value = t;
       Object.assign(a.style, {
-        position: 'fixed', left: `${r.left}px`, top: `${r.top}px`, width: `${r.width}px`, height: `${Math.min(r.height, innerHeight - r.top)}px`, zIndex: '3000',
+        position: 'fixed', left: `${r.left}px`, top: `${y}px`, width: `${r.width}px`, height: `${h}px`, zIndex: '3000',
         font: cs.font, letterSpacing: cs.letterSpacing, lineHeight: cs.lineHeight, padding: cs.padding, border: cs.border, color: cs.color, background: cs.backgroundColor, whiteSpace: 'pre-wrap', resize: 'none', boxSizing: 'border-box',
       });
       document.body.appendChild(a);
