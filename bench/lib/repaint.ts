@@ -8,6 +8,31 @@ export interface BenchChange {
   __benchChange: (k: number) => void;
 }
 
+/** What `installPaintedSignal` puts in the page. */
+export interface PaintedSignal {
+  /** Calls `done` with the time once the next frame is painted: when a task queued in its animation-frame callback runs. */
+  __benchPainted: (done: (now: number) => void) => void;
+}
+
+/** Puts `__benchPainted` in the page, for the benches' in-page timing. */
+export async function installPaintedSignal(app: RunningApp): Promise<void> {
+  await app.run(() => {
+    (window as unknown as PaintedSignal).__benchPainted = (done) =>
+      requestAnimationFrame(() => {
+        const c = new MessageChannel();
+        c.port1.onmessage = () => {
+          const now = performance.now();
+          // Closed once heard: open channels slow every later frame of the page.
+          c.port1.close();
+          c.port2.close();
+          done(now);
+        };
+        c.port2.postMessage(null);
+      });
+    return null;
+  });
+}
+
 /**
  * The page's `__benchChange(k)` timed to the painted frame it brings, `runs`
  * times after one unmeasured run. The frame counts as painted when a task
@@ -15,23 +40,14 @@ export interface BenchChange {
  */
 export async function changeToPaint(app: RunningApp, runs: number): Promise<number[]> {
   const out: number[] = [];
+  await installPaintedSignal(app);
   for (let i = 0; i <= runs; i++) {
     const ms = await app.run(
       (k: number) =>
         new Promise<number>((done) => {
           const t0 = performance.now();
           (window as unknown as BenchChange).__benchChange(k);
-          requestAnimationFrame(() => {
-            const c = new MessageChannel();
-            c.port1.onmessage = () => {
-              const result = performance.now() - t0;
-              // Closed once heard: open channels slow every later frame of the page.
-              c.port1.close();
-              c.port2.close();
-              done(result);
-            };
-            c.port2.postMessage(null);
-          });
+          (window as unknown as PaintedSignal).__benchPainted((now) => done(now - t0));
         }),
       i,
     );

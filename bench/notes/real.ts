@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { normalizePackage } from '../../web/document';
 import { TEXT_MAX_CHARS } from '../../web/grid';
 import { blobPhotoSource, buildPackage } from '../../web/package';
+import { installPaintedSignal, type PaintedSignal } from '../lib/repaint';
 import { median } from '../lib/stats.mjs';
 import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { chord, clickAt, KEY, typeKeys } from '../../tests/e2e/input';
@@ -25,23 +26,13 @@ const PLAIN = 'textarea#bench-plain';
 
 /** From the next key event on `sel` to the frame painted after its input (or after the key, when it brings none). */
 async function arm(app: RunningApp, sel: string): Promise<void> {
+  await installPaintedSignal(app);
   await app.run((s: string) => {
     const w = window as unknown as { __benchResult?: Promise<number> };
     const el = document.querySelector(s) as HTMLTextAreaElement;
     w.__benchResult = new Promise((done) => {
       let t0 = -1;
-      const painted = () =>
-        requestAnimationFrame(() => {
-          const c = new MessageChannel();
-          c.port1.onmessage = () => {
-            const result = performance.now() - t0;
-            // Closed once heard: open channels slow every later frame of the page.
-            c.port1.close();
-            c.port2.close();
-            done(result);
-          };
-          c.port2.postMessage(null);
-        });
+      const painted = () => (window as unknown as PaintedSignal).__benchPainted((now) => done(now - t0));
       const down = (e: KeyboardEvent) => {
         if (e.key === 'Control') return;
         t0 = e.timeStamp;

@@ -7,7 +7,7 @@ import { blobPhotoSource, buildPackage } from '../../web/package';
 import { BINARY, removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { clickOn, elementCenter, KEY, typeKeys } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
-import { areaRepaint, changeToPaint, type Area, type BenchChange } from '../lib/repaint';
+import { areaRepaint, changeToPaint, installPaintedSignal, type Area, type BenchChange, type PaintedSignal } from '../lib/repaint';
 import { median } from '../lib/stats.mjs';
 
 const BARE = join(BINARY, '..', 'qvn_bench_bare_window');
@@ -57,6 +57,7 @@ function probes(fixtures: readonly Fixture[]) {
  * counts as painted when a task queued in its animation-frame callback runs.
  */
 async function arm(app: RunningApp, start: string, selector: string, count: number): Promise<void> {
+  await installPaintedSignal(app);
   await app.run(
     (ev: string, sel: string, n: number) => {
       const w = window as unknown as { __benchResult?: Promise<number> };
@@ -68,17 +69,7 @@ async function arm(app: RunningApp, start: string, selector: string, count: numb
           if (seen || !t0 || (n < 0 ? found === 0 : found !== n)) return;
           seen = true;
           observer.disconnect();
-          requestAnimationFrame(() => {
-            const c = new MessageChannel();
-            c.port1.onmessage = () => {
-              const result = performance.now() - t0;
-              // Closed once heard: open channels slow every later frame of the page.
-              c.port1.close();
-              c.port2.close();
-              done(result);
-            };
-            c.port2.postMessage(null);
-          });
+          (window as unknown as PaintedSignal).__benchPainted((now) => done(now - t0));
         };
         const observer = new MutationObserver(check);
         observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });

@@ -147,6 +147,27 @@ std::shared_ptr<const Assembly> assembly_of(const channel::Request& r) {
 // Both paths checked by the scopes of the call before anything is opened; the body fetched into
 // memory of our own, then the file put together in a Replacement of the target, or after what
 // an earlier call of the same file wrote.
+// The request's body written by the page's side straight into `fd`, then `out` committed on the task
+// runner: the flush waits for the disk, and the answer may come on the main thread.
+template <class Out>
+void body_then_commit(const Request& r, int fd, const std::filesystem::path& p, std::shared_ptr<Out> out,
+                      channel::HostServices* services) {
+    r.body_into(fd, [services, reply = r.reply, p, out](std::optional<std::string> error) mutable {
+        if (error) {
+            reply.reject("cannot write " + p.string() + ": " + *error);
+            return; // the target as it was
+        }
+        services->tasks().post([reply, out] {
+            try {
+                out->commit();
+                reply.resolve_bytes({});
+            } catch (const FileFailure& e) {
+                reply.reject(e.what());
+            }
+        });
+    });
+}
+
 void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::string& path,
                      std::shared_ptr<const Assembly> assembly, channel::HostServices* services) {
     services->tasks().post([r = std::move(r), acc, path, assembly, services] {
@@ -181,20 +202,7 @@ void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::stri
                 // Only the page's bytes: written straight into the file where the last call ended, as a plain write is.
                 const int given = ::fcntl(out->fd(), F_DUPFD_CLOEXEC, 0);
                 if (given < 0) throw FileFailure(file_failure_text("write", p, errno));
-                r.body_into(given, [services, reply = r.reply, p, out](std::optional<std::string> error) mutable {
-                    if (error) {
-                        reply.reject("cannot write " + p.string() + ": " + *error);
-                        return;
-                    }
-                    services->tasks().post([reply, out] {
-                        try {
-                            out->commit();
-                            reply.resolve_bytes({});
-                        } catch (const FileFailure& e) {
-                            reply.reject(e.what());
-                        }
-                    });
-                });
+                body_then_commit(r, given, p, out, services);
                 return;
             }
             auto finish = [out, assembly, source, guard, p, source_path](int body, std::size_t n) {
@@ -307,21 +315,7 @@ bool FileFamily::dispatch(Request& r) {
                     auto out = std::make_shared<Replacement>(p, "write", admit);
                     const int fd = ::fcntl(out->fd(), F_DUPFD_CLOEXEC, 0);
                     if (fd < 0) throw FileFailure(file_failure_text("write", p, errno));
-                    q.body_into(fd, [services, reply = q.reply, p, out](std::optional<std::string> error) mutable {
-                        if (error) {
-                            reply.reject("cannot write " + p.string() + ": " + *error);
-                            return; // the target as it was
-                        }
-                        // Here on the main thread: the flush waits for the disk, so it runs on the task runner.
-                        services->tasks().post([reply, out] {
-                            try {
-                                out->commit();
-                                reply.resolve_bytes({});
-                            } catch (const FileFailure& e) {
-                                reply.reject(e.what());
-                            }
-                        });
-                    });
+                    body_then_commit(q, fd, p, out, services);
                 });
             });
         } else {
