@@ -799,7 +799,7 @@ describe('rows near the viewport', () => {
     expect(numberOf(0)).toBeNull();
   });
 
-  it('first draws the rows a window high, and a screen beyond once a frame has shown their pictures', () => {
+  it('first draws the rows a window high, and a screen beyond once frames have shown their pictures', () => {
     const complete = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'complete');
     let loaded = false;
     Object.defineProperty(HTMLImageElement.prototype, 'complete', { configurable: true, get: () => loaded });
@@ -807,12 +807,19 @@ describe('rows near the viewport', () => {
       list({}, true);
       // 768 px, the window's height before any layout: rows 0 to 10.
       expect(drawn()).toEqual([...Array(11).keys()]);
+      // A picture loading, then one still being made, hold them back.
+      const tile = document.querySelector('.qvn-tile')!;
       const picture = document.createElement('img');
-      document.querySelector('.qvn-tile')!.appendChild(picture);
-      act(() => void vi.runAllTimers());
+      tile.appendChild(picture);
+      act(() => void vi.advanceTimersByTime(500));
       expect(drawn()).toEqual([...Array(11).keys()]);
       loaded = true;
-      act(() => void picture.dispatchEvent(new Event('load')));
+      const coming = document.createElement('span');
+      coming.setAttribute('data-qvn-picture', 'pending');
+      tile.appendChild(coming);
+      act(() => void vi.advanceTimersByTime(500));
+      expect(drawn()).toEqual([...Array(11).keys()]);
+      coming.remove();
       act(() => void vi.runAllTimers());
       expect(drawn()).toEqual([...Array(20).keys()]);
       // A scroll before that draws at once what it shows.

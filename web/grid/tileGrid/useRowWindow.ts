@@ -32,42 +32,34 @@ function scrollParentOf(el: HTMLElement): HTMLElement | null {
 /** Before layout (and in a page without one) a viewport is taken to be the window's height. */
 const fallbackHeight = () => (typeof window !== 'undefined' && window.innerHeight) || 800;
 
+/** A picture still being made for a cell marks its element so (the photo cells do). */
+export const PENDING_PICTURE = '[data-qvn-picture="pending"]';
+/** Frames after which the rows beyond the view are drawn even if a picture is still coming. */
+const MOST_SETTLE_FRAMES = 120;
+
 /**
- * Calls `fn` once two frames have been painted with every picture in `root`
- * loaded (or failed): pictures whose address comes a commit later count too.
+ * Calls `fn` once two frames in a row have been painted with every picture
+ * in `root` loaded (or failed) and none still being made.
  */
 function afterPicturesShown(root: HTMLElement, fn: () => void): () => void {
   let frame = 0;
   let timer: ReturnType<typeof setTimeout> | null = null;
-  const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f: FrameRequestCallback) => setTimeout(() => f(0), 0) as unknown as number;
+  const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f: FrameRequestCallback) => setTimeout(() => f(0), 16) as unknown as number;
   const caf = typeof cancelAnimationFrame === 'function' ? cancelAnimationFrame : (id: number) => clearTimeout(id);
-  const loading = () => Array.from(root.getElementsByTagName('img')).some((img) => !img.complete);
-  // Load events do not bubble, but a listener on an ancestor hears them while capturing.
-  const onLoad = () => {
-    if (loading()) return;
-    stopListening();
-    twoFrames();
-  };
-  const stopListening = () => {
-    root.removeEventListener('load', onLoad, true);
-    root.removeEventListener('error', onLoad, true);
-  };
-  const twoFrames = () => {
+  const loading = () => root.querySelector(PENDING_PICTURE) !== null || Array.from(root.getElementsByTagName('img')).some((img) => !img.complete);
+  let frames = 0;
+  let calm = 0;
+  const next = () => {
     frame = raf(() => {
-      frame = raf(() => {
-        frame = 0;
-        if (!loading()) {
-          timer = setTimeout(fn, 0);
-          return;
-        }
-        root.addEventListener('load', onLoad, true);
-        root.addEventListener('error', onLoad, true);
-      });
+      frame = 0;
+      frames++;
+      calm = loading() ? 0 : calm + 1;
+      if (calm >= 2 || frames >= MOST_SETTLE_FRAMES) timer = setTimeout(fn, 0);
+      else next();
     });
   };
-  twoFrames();
+  next();
   return () => {
-    stopListening();
     if (frame) caf(frame);
     if (timer !== null) clearTimeout(timer);
   };
