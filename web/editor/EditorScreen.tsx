@@ -6,6 +6,7 @@ import {
   GroupHitDialog,
   HistoryDialog,
   LayerHostContext,
+  makeListShadowsAhead,
   OpenFixtureContext,
   WhoIsEditingDialog,
   type EditorChrome,
@@ -127,12 +128,14 @@ export function EditorScreen() {
   // Once the screen is painted, the first photo cells of the lists not shown are made
   // in the background: making them only as a tab opens kept its first photos
   // blank for most of a second. A photo is asked for once, so an edit costs nothing here.
+  // So are the lists' own shadows, drawn once for the page.
   useEffect(() => {
     if (!pkg) return;
     let timer: ReturnType<typeof setTimeout> | null = null;
     const frame = requestAnimationFrame(() => {
       timer = setTimeout(() => {
         for (const key of AHEAD_LISTS) if (key !== tab) makeFirstPhotoCellsAhead(listOf(pkg, key));
+        makeListShadowsAhead();
       }, 0);
     });
     return () => {

@@ -16,12 +16,13 @@ export interface TabShellProps {
   children?: ReactNode;
 }
 
-/** The narrowest a bar lays itself out, in its own pixels. */
-function leastWidth(bar: HTMLElement): number {
-  const width = bar.style.width;
-  bar.style.width = 'min-content';
-  const least = bar.offsetWidth;
-  bar.style.width = width;
+/** The narrowest the bars lay themselves out, in their own pixels: all measured in one layout. */
+function leastWidth(bars: HTMLElement[]): number {
+  const widths = bars.map((bar) => bar.style.width);
+  for (const bar of bars) bar.style.width = 'min-content';
+  let least = 0;
+  for (const bar of bars) least = Math.max(least, bar.offsetWidth);
+  bars.forEach((bar, i) => (bar.style.width = widths[i]));
   return least;
 }
 
@@ -36,14 +37,17 @@ function useBarsFit(scroller: RefObject<HTMLDivElement | null>, holders: RefObje
     if (!box) return;
     const fit = () => {
       const room = box.clientWidth;
-      let least = 0;
-      for (const h of holders) for (const bar of Array.from(h.current?.children ?? [])) least = Math.max(least, leastWidth(bar as HTMLElement));
+      const least = leastWidth(holders.flatMap((h) => Array.from(h.current?.children ?? []) as HTMLElement[]));
       // Rounded down, so that the drawn bars never come out a fraction of a pixel wider than the room.
       const zoom = room > 0 && least > room ? Math.floor((room / least) * 1000) / 1000 : 1;
       for (const h of holders) if (h.current) h.current.style.zoom = zoom === 1 ? '' : String(zoom);
     };
-    fit();
-    if (typeof ResizeObserver === 'undefined') return;
+    if (typeof ResizeObserver === 'undefined') {
+      fit();
+      return;
+    }
+    // An observer is told of the first sizes too, after layout and before the
+    // first paint: the first frame is fitted without a layout of its own here.
     const seen = new ResizeObserver(fit);
     seen.observe(box);
     // A holder grows when a bar comes or goes; a bar grows past its holder when its content does.

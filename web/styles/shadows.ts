@@ -227,21 +227,23 @@ export function shadowRules(selector: string, s: ShadowSpec, box: ShadowBox, dra
 export const canDraw = () =>
   typeof document !== 'undefined' && typeof navigator !== 'undefined' && !/jsdom/i.test(navigator.userAgent) && typeof CanvasRenderingContext2D !== 'undefined';
 
-let sheet: HTMLStyleElement | null = null;
 const made = new Set<string>();
 
+// Each shadow's rules are a sheet of their own, put after the others: the web
+// view adds a sheet at the end to the rules it holds and restyles only what it
+// matches, while a change to a sheet's text reads the sheet again, rebuilds
+// every rule of the page and restyles every element (a list tab opened the
+// first time asks for the cells' shadow).
 function addRules(key: string, selector: string, name: ShadowName, box: ShadowBox): void {
   if (made.has(key)) return;
   made.add(key);
   if (!canDraw()) return;
-  if (!sheet) {
-    sheet = document.createElement('style');
-    sheet.id = 'qvn-shadows';
-    document.head.appendChild(sheet);
-  }
   const spec = SHADOWS[name];
   const dpr = Math.max(1, window.devicePixelRatio || 1);
-  sheet.appendChild(document.createTextNode(shadowRules(selector, spec, box, (c) => drawShadow(spec, box, c, dpr), dpr, themeColours(spec.color)) + '\n'));
+  const sheet = document.createElement('style');
+  sheet.className = 'qvn-shadows';
+  sheet.textContent = shadowRules(selector, spec, box, (c) => drawShadow(spec, box, c, dpr), dpr, themeColours(spec.color));
+  document.head.appendChild(sheet);
 }
 
 const classesFor = new Map<string, string>();

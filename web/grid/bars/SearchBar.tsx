@@ -26,12 +26,15 @@ export interface SearchBarProps {
   onMove: (step: -1 | 1) => void;
 }
 
+/** The search field's shadow. */
+export const searchFieldClass = () => shadowClass('key', { radius: 4, border: 0 });
+
 export const SearchBar = memo(function SearchBar(p: SearchBarProps) {
   const half = (p.photoWidth - 5) / 2;
   return (
     <div className={`qvn-search-bar ${barClass('top', LOW_BAR_HEIGHT)}`} style={{ ...barStyle('top'), paddingLeft: BAR_INSET }}>
       {/* The field's shadow, on its box: a text field draws no ::before. */}
-      <div className={shadowClass('key', { radius: 4, border: 0 })} style={{ position: 'relative', flex: '1 1 auto', display: 'flex', minWidth: 120 }}>
+      <div className={searchFieldClass()} style={{ position: 'relative', flex: '1 1 auto', display: 'flex', minWidth: 120 }}>
         <input
           className="qvn-search"
           value={p.query}

@@ -785,7 +785,8 @@ describe('rows near the viewport', () => {
     Element.prototype.getBoundingClientRect = realRect;
   });
 
-  function list(props: Partial<HarnessProps> = {}) {
+  /** The list in its box; `first` leaves it as first drawn, before the frames that draw the rows beyond the view. */
+  function list(props: Partial<HarnessProps> = {}, first = false) {
     const view = render(
       <div data-testid="box" style={{ overflow: 'auto' }}>
         <Harness initial={many} {...props} />
@@ -794,6 +795,7 @@ describe('rows near the viewport', () => {
     const box = screen.getByTestId('box');
     Object.defineProperty(box, 'clientHeight', { value: BOX, configurable: true });
     act(() => void fireEvent.scroll(box));
+    if (!first) act(() => void vi.runAllTimers());
     return { ...view, box };
   }
   const scrollTo = (box: HTMLElement, y: number) => {
@@ -805,9 +807,9 @@ describe('rows near the viewport', () => {
 
   it('draws the rows in and a screen beyond the viewport; spacers keep the whole height', () => {
     const { box } = list();
-    // 0 to 1480 px: rows 0 to 20; the rest is one spacer.
-    expect(drawn()).toEqual([...Array(21).keys()]);
-    expect(gaps()).toEqual([(300 - 21) * PITCH]);
+    // 0 to 1480 px: rows 0 to 19; the rest is one spacer.
+    expect(drawn()).toEqual([...Array(20).keys()]);
+    expect(gaps()).toEqual([(300 - 20) * PITCH]);
     expect(document.querySelector('.qvn-tile-grid')!.getAttribute('data-qvn-shown')).toBe('300');
     scrollTo(box, 150 * PITCH);
     const now = drawn();
@@ -817,10 +819,43 @@ describe('rows near the viewport', () => {
     expect(numberOf(0)).toBeNull();
   });
 
+  it('first draws the rows a window high, and a screen beyond once frames have shown their pictures', () => {
+    const complete = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'complete');
+    let loaded = false;
+    Object.defineProperty(HTMLImageElement.prototype, 'complete', { configurable: true, get: () => loaded });
+    try {
+      list({}, true);
+      // 768 px, the window's height before any layout: rows 0 to 10.
+      expect(drawn()).toEqual([...Array(11).keys()]);
+      // A picture loading, then one still being made, hold them back.
+      const tile = document.querySelector('.qvn-tile')!;
+      const picture = document.createElement('img');
+      tile.appendChild(picture);
+      act(() => void vi.advanceTimersByTime(500));
+      expect(drawn()).toEqual([...Array(11).keys()]);
+      loaded = true;
+      const coming = document.createElement('span');
+      coming.setAttribute('data-qvn-picture', 'pending');
+      tile.appendChild(coming);
+      act(() => void vi.advanceTimersByTime(500));
+      expect(drawn()).toEqual([...Array(11).keys()]);
+      coming.remove();
+      act(() => void vi.runAllTimers());
+      expect(drawn()).toEqual([...Array(20).keys()]);
+      // A scroll before that draws at once what it shows.
+      cleanup();
+      const { box } = list({}, true);
+      scrollTo(box, 12 * PITCH);
+      expect(drawn()).toContain(21);
+    } finally {
+      if (complete) Object.defineProperty(HTMLImageElement.prototype, 'complete', complete);
+    }
+  });
+
   it('a small scroll draws nothing new; nearing the edge of the drawn rows does', () => {
     const { box } = list();
     scrollTo(box, 3 * PITCH);
-    expect(drawn()).toEqual([...Array(21).keys()]);
+    expect(drawn()).toEqual([...Array(20).keys()]);
     scrollTo(box, 10 * PITCH);
     expect(drawn()[0]).toBe(0);
     expect(drawn().at(-1)).toBe(29);
@@ -835,11 +870,11 @@ describe('rows near the viewport', () => {
 
   it('Enter in the last drawn row opens the next one, drawn for it', () => {
     list();
-    openField(20, 'name');
+    openField(19, 'name');
     type('x');
     key('Enter');
     flush();
-    expect(editing()).toBe('21:name');
+    expect(editing()).toBe('20:name');
     expect(document.activeElement).toBe(editor());
   });
 

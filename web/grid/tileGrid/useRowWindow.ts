@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { flushSync } from 'react-dom';
 import { TILE_HEIGHT, TILE_MARGIN } from '../../styles/tokens';
 import { covers, drawnPositions, rowOffsets, showsGap, spanFor, type Span } from './rowWindow';
@@ -32,12 +32,47 @@ function scrollParentOf(el: HTMLElement): HTMLElement | null {
 /** Before layout (and in a page without one) a viewport is taken to be the window's height. */
 const fallbackHeight = () => (typeof window !== 'undefined' && window.innerHeight) || 800;
 
+/** A picture still being made for a cell marks its element so (the photo cells do). */
+export const PENDING_PICTURE = '[data-qvn-picture="pending"]';
+/** Frames after which the rows beyond the view are drawn even if a picture is still coming. */
+const MOST_SETTLE_FRAMES = 120;
+
+/**
+ * Calls `fn` once two frames in a row have been painted with every picture
+ * in `root` loaded (or failed) and none still being made.
+ */
+function afterPicturesShown(root: HTMLElement, fn: () => void): () => void {
+  let frame = 0;
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f: FrameRequestCallback) => setTimeout(() => f(0), 16) as unknown as number;
+  const caf = typeof cancelAnimationFrame === 'function' ? cancelAnimationFrame : (id: number) => clearTimeout(id);
+  const loading = () => root.querySelector(PENDING_PICTURE) !== null || Array.from(root.getElementsByTagName('img')).some((img) => !img.complete);
+  let frames = 0;
+  let calm = 0;
+  const next = () => {
+    frame = raf(() => {
+      frame = 0;
+      frames++;
+      calm = loading() ? 0 : calm + 1;
+      if (calm >= 2 || frames >= MOST_SETTLE_FRAMES) timer = setTimeout(fn, 0);
+      else next();
+    });
+  };
+  next();
+  return () => {
+    if (frame) caf(frame);
+    if (timer !== null) clearTimeout(timer);
+  };
+}
+
 /**
  * Draws only the rows in and near the scroll viewport of the grid's scrolling
  * box. Rows are measured as they are laid out; rows never drawn count as the
  * first row measured. A scroll changes the drawn rows only when the viewport
  * nears the edge of those drawn, and draws at once (before the frame) only
- * when it would otherwise show a gap.
+ * when it would otherwise show a gap. A grid first draws the rows in view
+ * alone, and those around them once the view's pictures are painted: its first
+ * frame lays out and paints half the rows.
  */
 export function useRowWindow(
   grid: RefObject<HTMLElement | null>,
@@ -49,7 +84,10 @@ export function useRowWindow(
   const pitch = useRef(DEFAULT_PITCH);
   const measuredOnce = useRef(false);
   const [version, setVersion] = useState(0);
-  const [span, setSpan] = useState<Span>(() => spanFor(0, fallbackHeight()));
+  // First the rows a window's height from the list's top, whatever the bars above take of it; no row lies above.
+  const [span, setSpan] = useState<Span>(() => ({ from: -fallbackHeight(), to: fallbackHeight() }));
+  // Whether the rows around the view may be drawn: not before its first pictures are painted.
+  const settled = useRef(false);
   const spanRef = useRef(span);
   spanRef.current = span;
   const scroller = useRef<HTMLElement | null>(null);
@@ -86,10 +124,22 @@ export function useRowWindow(
     if (!v) return;
     const cur = spanRef.current;
     if (covers(cur, v.top, v.height)) return;
+    if (!settled.current && !showsGap(cur, v.top, v.height)) return;
     const next = spanFor(v.top, v.height);
     spanRef.current = next;
     if (sync && showsGap(cur, v.top, v.height)) flushSync(() => setSpan(next));
     else setSpan(next);
+  };
+
+  // The rows around the view, drawn once its first pictures are painted.
+  const settle = useRef(() => {});
+  settle.current = () => {
+    settled.current = true;
+    const v = viewport();
+    if (!v) return;
+    const next = spanFor(v.top, v.height);
+    spanRef.current = next;
+    setSpan(next);
   };
 
   // Rows are measured as the web view lays them out (a resize observer is told
@@ -161,6 +211,12 @@ export function useRowWindow(
       observer.current = null;
       scroller.current = null;
     };
+  }, [grid]);
+
+  useEffect(() => {
+    const root = grid.current;
+    if (!root) return;
+    return afterPicturesShown(root, () => settle.current());
   }, [grid]);
 
   const tileRef = useCallback((el: HTMLElement | null) => {
