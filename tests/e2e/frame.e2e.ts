@@ -15,7 +15,13 @@ describe('application frame', () => {
       expect(title).toBe('Waiting For The Focus Call');
       expect(await app.run(() => document.querySelector('.qvn-error-box')?.textContent ?? null)).toBeNull();
       await app.run(() => (Array.from(document.querySelectorAll('[data-qvn-tab="fixtures"]')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
-      expect(await app.waitFor(() => document.querySelectorAll('[data-qvn-entity="FIXTURE"] .qvn-tile').length)).toBe(20);
+      // The list holds the demo's twenty fixtures; the grid draws the rows in view and a window beyond them.
+      const drawn = await app.waitFor(() => {
+        const grid = document.querySelector('[data-qvn-entity="FIXTURE"] .qvn-tile-grid');
+        const tiles = document.querySelectorAll('[data-qvn-entity="FIXTURE"] .qvn-tile').length;
+        return grid?.getAttribute('data-qvn-shown') === '20' && tiles > 0 ? tiles : null;
+      });
+      expect(drawn).toBeGreaterThanOrEqual(11);
       await saveShot(app, 'editor-dark');
       // The photos came through the packing worker as byte objects and show through object addresses.
       await app.run(() => (document.querySelector('[data-qvn-entity="FIXTURE"] [data-qvn-tile="0"] .qvn-photo-cell') as HTMLElement).click());
