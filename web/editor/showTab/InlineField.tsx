@@ -230,7 +230,6 @@ export function InlineField({ value, onCommit, variant, placeholder, multiline =
 
 const keptStyle: CSSProperties = { ...metaTextStyle, display: 'block', fontSize: 9, letterSpacing: '0.16em', color: t.tl, textAlign: 'left', padding: '2px 6px 0' };
 
-
 const refuse = (message: string) => documentStore.getState().setError(message);
 
 /**
