@@ -4,6 +4,8 @@
 
 #include "host_fixture.hpp"
 #include "services/file_family.hpp"
+#include "services/file_ops.hpp"
+#include "services/late_release.hpp"
 
 #include <gtest/gtest.h>
 
@@ -158,4 +160,83 @@ TEST_F(FileCopyTest, WithLinkTheTargetBecomesAnotherNameOfTheFileInTheOldTargets
     EXPECT_EQ(link(docs + "/missing.tessary", bak)->text, "cannot copy " + docs + "/missing.tessary: No such file or directory");
     EXPECT_EQ(link(show, docs + "/folder")->text, "cannot copy to " + docs + "/folder: Is a directory");
     EXPECT_EQ(names_in(docs), (std::set<std::string>{"folder", "show.tessary", "show.tessary.bak"}));
+}
+
+namespace {
+
+// Descriptors of this process that still hold a file whose last name was `path`.
+int held_after_removal(const std::string& path) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(e.path(), ec).string() == path + " (deleted)") ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST_F(FileCopyTest, AReplacedFileIsHeldUntilItsHoldEndsThenLetGo) {
+    scratch.write("home/Documents/show.tessary", "the show");
+    scratch.write("home/Documents/show.tessary.bak", "the old backup");
+    scratch.write("home/Documents/show.tessary.tmp-1", "the new show");
+    {
+        services::ReplacedFile old_backup;
+        ASSERT_TRUE(services::link_file_over(show, bak, services::Admit::any(), services::Admit::any(), &old_backup));
+        EXPECT_EQ(held_after_removal(bak), 1);
+        const services::ReplacedFile old_show = services::rename_file(show + ".tmp-1", show); // lives on as the backup
+    }
+    EXPECT_EQ(held_after_removal(bak), 0);
+    EXPECT_EQ(scratch.read("home/Documents/show.tessary"), "the new show");
+    EXPECT_EQ(scratch.read("home/Documents/show.tessary.bak"), "the show");
+    {
+        scratch.write("home/Documents/show.tessary.tmp-2", "the newest show");
+        const services::ReplacedFile old_show = services::rename_file(show + ".tmp-2", show);
+        EXPECT_EQ(held_after_removal(show), 1);
+    }
+    EXPECT_EQ(held_after_removal(show), 0);
+    // Through the commands, nothing stays held once they have answered and ended.
+    scratch.write("home/Documents/show.tessary.tmp-3", "the last show");
+    EXPECT_EQ(rig.json("plugin:fs|file_copy", {{"from", show}, {"to", bak}, {"link", true}})->text, "null");
+    EXPECT_EQ(rig.json("plugin:fs|file_rename", {{"from", show + ".tmp-3"}, {"to", show}})->text, "null");
+    for (int i = 0; i < 500 && held_after_removal(bak) + held_after_removal(show) > 0; ++i) ::usleep(10000);
+    EXPECT_EQ(held_after_removal(bak) + held_after_removal(show), 0);
+    EXPECT_EQ(scratch.read("home/Documents/show.tessary"), "the last show");
+    EXPECT_EQ(scratch.read("home/Documents/show.tessary.bak"), "the newest show");
+}
+
+TEST(LateReleaseTest, AReplacedFileGoesOnlyOnceWritingHasPausedAndAtTheEndAtTheLatest) {
+    ScratchFolder scratch;
+    const std::string show = scratch.at("show.tessary"), bak = show + ".bak";
+    auto wait_until_let_go = [&](const services::LateRelease& r) {
+        for (int i = 0; i < 500 && (r.held() > 0 || held_after_removal(show) > 0); ++i) ::usleep(10000);
+    };
+    {
+        services::LateRelease releases(std::chrono::milliseconds(0));
+        scratch.write("show.tessary", "the old show");
+        scratch.write("show.tessary.tmp-1", "the show");
+        auto writing = releases.writing();
+        releases.keep(services::rename_file(show + ".tmp-1", show));
+        EXPECT_EQ(releases.held(), 1u); // a write still runs: nothing goes, however short the quiet
+        EXPECT_EQ(held_after_removal(show), 1);
+        writing.reset();
+        wait_until_let_go(releases);
+        EXPECT_EQ(releases.held(), 0u);
+        EXPECT_EQ(held_after_removal(show), 0);
+        // A file that still has a name frees nothing: it is not kept.
+        ::link(show.c_str(), bak.c_str());
+        scratch.write("show.tessary.tmp-2", "the new show");
+        writing = releases.writing();
+        releases.keep(services::rename_file(show + ".tmp-2", show));
+        EXPECT_EQ(releases.held(), 0u);
+    }
+    {
+        services::LateRelease releases(std::chrono::hours(1));
+        scratch.write("show.tessary.tmp-3", "the newest show");
+        releases.keep(services::rename_file(show + ".tmp-3", show));
+        EXPECT_EQ(releases.held(), 1u);
+    }
+    EXPECT_EQ(held_after_removal(show), 0); // let go when the program ends
+    EXPECT_EQ(scratch.read("show.tessary"), "the newest show");
+    EXPECT_EQ(scratch.read("show.tessary.bak"), "the show");
 }

@@ -123,7 +123,7 @@ TEST_F(FileHardeningTest, WhatWasOpenedIsJudgedAgainByItsRealPath) {
     fs::create_symlink(scratch.at("outside"), docs + "/sub");
     EXPECT_THROW(services::write_file(target, reinterpret_cast<const std::uint8_t*>("x"), 1, write_admit),
                  services::FileFailure);
-    EXPECT_THROW(services::rename_file(show, target, admit("file_rename", show), write_admit), services::FileFailure);
+    EXPECT_THROW((void)services::rename_file(show, target, admit("file_rename", show), write_admit), services::FileFailure);
     EXPECT_THROW(services::remove_file(docs + "/sub/secret.txt", admit("file_remove", docs + "/sub/secret.txt")),
                  services::FileFailure);
     EXPECT_FALSE(fs::exists(scratch.at("outside/new.tessary")));

@@ -151,13 +151,13 @@ std::shared_ptr<const Assembly> assembly_of(const channel::Request& r) {
 // runner: the flush waits for the disk, and the answer may come on the main thread.
 template <class Out>
 void body_then_commit(const Request& r, int fd, const std::filesystem::path& p, std::shared_ptr<Out> out,
-                      channel::HostServices* services) {
-    r.body_into(fd, [services, reply = r.reply, p, out](std::optional<std::string> error) mutable {
+                      channel::HostServices* services, std::shared_ptr<void> writing) {
+    r.body_into(fd, [services, reply = r.reply, p, out, writing](std::optional<std::string> error) mutable {
         if (error) {
             reply.reject("cannot write " + p.string() + ": " + *error);
             return; // the target as it was
         }
-        services->tasks().post([reply, out] {
+        services->tasks().post([reply, out, writing] {
             try {
                 out->commit();
                 reply.resolve_bytes({});
@@ -169,8 +169,9 @@ void body_then_commit(const Request& r, int fd, const std::filesystem::path& p, 
 }
 
 void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::string& path,
-                     std::shared_ptr<const Assembly> assembly, channel::HostServices* services) {
-    services->tasks().post([r = std::move(r), acc, path, assembly, services] {
+                     std::shared_ptr<const Assembly> assembly, channel::HostServices* services,
+                     std::shared_ptr<void> writing) {
+    services->tasks().post([r = std::move(r), acc, path, assembly, services, writing] {
         with_path(*acc, r, path, [&](const std::filesystem::path& p, const Admit& admit) {
             auto source = std::make_shared<int>(-1);
             std::filesystem::path source_path;
@@ -202,10 +203,10 @@ void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::stri
                 // Only the page's bytes: written straight into the file where the last call ended, as a plain write is.
                 const int given = ::fcntl(out->fd(), F_DUPFD_CLOEXEC, 0);
                 if (given < 0) throw FileFailure(file_failure_text("write", p, errno));
-                body_then_commit(r, given, p, out, services);
+                body_then_commit(r, given, p, out, services, writing);
                 return;
             }
-            auto finish = [out, assembly, source, guard, p, source_path](int body, std::size_t n) {
+            auto finish = [out, assembly, source, guard, p, source_path, writing](int body, std::size_t n) {
                 write_pieces_from_fd(out->fd(), p, body, n, *source, source_path, assembly->pieces);
                 out->commit();
             };
@@ -254,7 +255,11 @@ std::string raw_only_text(std::string_view command) {
     return "command " + std::string(command) + " carries raw bytes: call it through invokeBinary";
 }
 
-FileFamily::FileFamily(std::shared_ptr<HostAccess> access) : access_(std::move(access)) {}
+// Long enough that the calls of one save, and its rename, come within it.
+constexpr std::chrono::milliseconds kQuietBeforeRelease{250};
+
+FileFamily::FileFamily(std::shared_ptr<HostAccess> access)
+    : access_(std::move(access)), releases_(std::make_shared<LateRelease>(kQuietBeforeRelease)) {}
 
 void FileFamily::start(const nlohmann::json&, channel::HostServices& services) {
     services_ = &services;
@@ -305,21 +310,21 @@ bool FileFamily::dispatch(Request& r) {
                 });
             });
         } else if (assembly) {
-            write_assembled(std::move(r), acc, path, assembly, services_);
+            write_assembled(std::move(r), acc, path, assembly, services_, releases_->writing());
         } else if (r.body_into) {
             // The page keeps the bytes until the file is open: they go into a new file beside the
             // target, which takes its place only once every byte is there.
             channel::HostServices* services = services_;
-            later(std::move(r), [acc, path, services](const Request& q) {
+            later(std::move(r), [acc, path, services, writing = releases_->writing()](const Request& q) {
                 with_path(*acc, q, path, [&](const auto& p, const Admit& admit) {
                     auto out = std::make_shared<Replacement>(p, "write", admit);
                     const int fd = ::fcntl(out->fd(), F_DUPFD_CLOEXEC, 0);
                     if (fd < 0) throw FileFailure(file_failure_text("write", p, errno));
-                    body_then_commit(q, fd, p, out, services);
+                    body_then_commit(q, fd, p, out, services, writing);
                 });
             });
         } else {
-            later(std::move(r), [acc, path](const Request& q) {
+            later(std::move(r), [acc, path, writing = releases_->writing()](const Request& q) {
                 with_path(*acc, q, path, [&](const auto& p, const Admit& admit) {
                     write_file(p, q.body.data(), q.body.size(), admit);
                     q.reply.resolve_bytes({});
@@ -366,18 +371,21 @@ bool FileFamily::dispatch(Request& r) {
                     link = arg_bool(r, "link");
             }))
             return true;
+        const std::shared_ptr<LateRelease> releases = releases_;
         if (n == "file_copy") {
-            later(std::move(r), [acc, from, to, link](const Request& q) {
+            later(std::move(r), [acc, from, to, link, releases](const Request& q) {
                 with_paths(*acc, q, from, to, [&](const auto& f, const auto& t, const Admit& af, const Admit& at) {
-                    if (!link || !link_file_over(f, t, af, at)) copy_file_over(f, t, af, at);
+                    ReplacedFile replaced;
+                    if (!link || !link_file_over(f, t, af, at, &replaced)) copy_file_over(f, t, af, at);
+                    releases->keep(std::move(replaced));
                     q.reply.resolve(nullptr);
                 });
             });
         } else {
             // The rename waits for the disk to hold the folder's new entry: not on the main thread.
-            later(std::move(r), [acc, from, to](const Request& q) {
+            later(std::move(r), [acc, from, to, releases](const Request& q) {
                 with_paths(*acc, q, from, to, [&](const auto& f, const auto& t, const Admit& af, const Admit& at) {
-                    rename_file(f, t, af, at);
+                    releases->keep(rename_file(f, t, af, at));
                     q.reply.resolve(nullptr);
                 });
             });

@@ -6,6 +6,7 @@
 
 #include "channel/family.hpp"
 #include "services/host_access.hpp"
+#include "services/late_release.hpp"
 
 #include <memory>
 
@@ -22,6 +23,7 @@ public:
 private:
     std::shared_ptr<HostAccess> access_;
     channel::HostServices* services_ = nullptr;
+    std::shared_ptr<LateRelease> releases_;
 };
 
 /** The failure of a raw-bytes command called on the JSON channel. */

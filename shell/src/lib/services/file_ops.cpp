@@ -585,7 +585,31 @@ void copy_file_over(const fs::path& from, const fs::path& to, const Admit& admit
     out.commit();
 }
 
-bool link_file_over(const fs::path& from, const fs::path& to, const Admit& admit_from, const Admit& admit_to) {
+ReplacedFile::~ReplacedFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+ReplacedFile& ReplacedFile::operator=(ReplacedFile&& o) noexcept {
+    if (this != &o) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+namespace {
+
+// A path-only descriptor: it keeps the file's blocks without opening the file
+// itself, so a device or a pipe swapped in under the name is never opened.
+ReplacedFile hold_name(int dir, const std::string& name) {
+    return ReplacedFile(::openat(dir, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
+} // namespace
+
+bool link_file_over(const fs::path& from, const fs::path& to, const Admit& admit_from, const Admit& admit_to,
+                    ReplacedFile* replaced) {
     Fd in = open_regular_for_reading(from, "copy", admit_from);
     Place place = open_place(followed(to), "copy to", to, admit_to);
     struct stat old{};
@@ -602,6 +626,7 @@ bool link_file_over(const fs::path& from, const fs::path& to, const Admit& admit
     // The very file opened and judged, by its descriptor: never a name swapped in meanwhile.
     const std::string opened = "/proc/self/fd/" + std::to_string(in.get());
     if (::linkat(AT_FDCWD, opened.c_str(), place.dir.get(), tmp.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+    ReplacedFile old_target = hold_name(place.dir.get(), place.name);
     if (::renameat(place.dir.get(), tmp.c_str(), place.dir.get(), place.name.c_str()) != 0) {
         const int err = errno;
         ::unlinkat(place.dir.get(), tmp.c_str(), 0);
@@ -610,17 +635,20 @@ bool link_file_over(const fs::path& from, const fs::path& to, const Admit& admit
     // A target that already was a name of this file is left as it was, and so is the new name: it goes.
     ::unlinkat(place.dir.get(), tmp.c_str(), 0);
     sync_folder_fd(place.dir.get(), "copy to", to);
+    if (replaced) *replaced = std::move(old_target);
     return true;
 }
 
-void rename_file(const fs::path& from, const fs::path& to, const Admit& admit_from, const Admit& admit_to) {
+ReplacedFile rename_file(const fs::path& from, const fs::path& to, const Admit& admit_from, const Admit& admit_to) {
     // Both names in folders opened and judged first: the move happens between those very folders.
     Place a = open_place(from, "rename", from, admit_from);
     Place b = open_place(to, "rename", from, admit_to);
+    ReplacedFile replaced = hold_name(b.dir.get(), b.name);
     if (::renameat(a.dir.get(), a.name.c_str(), b.dir.get(), b.name.c_str()) != 0) fail("rename", from);
     // The new name on disk, and the old one gone from its own folder.
     sync_folder_fd(b.dir.get(), "flush the folder", to.parent_path());
     if (from.parent_path() != to.parent_path()) sync_folder_fd(a.dir.get(), "flush the folder", from.parent_path());
+    return replaced;
 }
 
 void remove_file(const fs::path& p, const Admit& admit) {

@@ -173,11 +173,34 @@ void copy_file_over(const std::filesystem::path& from, const std::filesystem::pa
  * the caller copies instead. Only for a source that is never written in
  * place afterwards, or the target would change with it.
  */
+/**
+ * The file a rename took the place of, still open. Freeing a large file's
+ * blocks takes about a tenth of a second per 300 MB, and a rename that drops
+ * a file's last name does it holding its folder's lock, which stalls every
+ * new name in that folder meanwhile (a save's temporary file): held here,
+ * the blocks are freed when this ends, outside the lock (a path-only
+ * descriptor: whatever lay under the name is never opened).
+ */
+class ReplacedFile {
+public:
+    ReplacedFile() = default;
+    explicit ReplacedFile(int fd) : fd_(fd) {}
+    ~ReplacedFile();
+    ReplacedFile(ReplacedFile&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    ReplacedFile& operator=(ReplacedFile&& o) noexcept;
+    ReplacedFile(const ReplacedFile&) = delete;
+    ReplacedFile& operator=(const ReplacedFile&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
 bool link_file_over(const std::filesystem::path& from, const std::filesystem::path& to, const Admit& admit_from,
-                    const Admit& admit_to);
+                    const Admit& admit_to, ReplacedFile* replaced = nullptr);
 /** Moves a file, replacing an existing target; the folders' new entries are on disk when it returns. */
-void rename_file(const std::filesystem::path& from, const std::filesystem::path& to,
-                 const Admit& admit_from = Admit::any(), const Admit& admit_to = Admit::any());
+[[nodiscard]] ReplacedFile rename_file(const std::filesystem::path& from, const std::filesystem::path& to,
+                                       const Admit& admit_from = Admit::any(), const Admit& admit_to = Admit::any());
 /** Deletes a file (never a folder). */
 void remove_file(const std::filesystem::path& path, const Admit& admit = Admit::any());
 
