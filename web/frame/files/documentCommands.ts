@@ -14,7 +14,7 @@ import { diskChangePromptStore } from '../store/diskChangePromptStore';
 import { commitOpenEdits } from '../store/openEdit';
 import { resolveRecentPath } from '../settings/recentFiles';
 import { releaseAutosave, writeAutosave } from './autosave';
-import { changedOnDisk, pickDocumentSavePath, pickDocumentToOpen, readDocumentFile, writeDocumentFile } from './documentFiles';
+import { changedOnDisk, pickDocumentSavePath, pickDocumentToOpen, readDocumentFile, startPackingWorker, writeDocumentFile } from './documentFiles';
 import { documentErrorText, newerFormatNotice, openNotice, saveFileNameFor } from './documentTexts';
 import type { MissingPhoto } from '../deps/packing';
 import { afterRunning, exclusive, unlockedWhile } from './fileOps';
@@ -58,6 +58,8 @@ async function changedSinceSeen(path: string): Promise<boolean> {
 async function save(saveAs: boolean): Promise<void> {
   const { pkg, filePath } = store();
   if (!pkg) return;
+  // Started while the disk is asked and any question is answered.
+  startPackingWorker();
   const generation = documentGeneration();
   let target = filePath;
   if (saveAs || !target) {

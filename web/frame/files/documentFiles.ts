@@ -115,6 +115,19 @@ function ownBuffer(bytes: ArrayBuffer | ArrayBufferView): ArrayBuffer {
 }
 
 /**
+ * Has the packing worker load and run its code now, ahead of the request
+ * that needs it: a worker is stopped once idle, and a new one takes some
+ * 40 ms to start.
+ */
+export function startPackingWorker(): void {
+  try {
+    framePacking().getPackingWorker();
+  } catch {
+    // the request reports it
+  }
+}
+
+/**
  * Reads and parses a document file. `onMissingPhotos` hears of photos the
  * file lists but lacks or holds damaged; the document opens without them.
  */
@@ -126,11 +139,7 @@ export async function readDocumentFile(
 ): Promise<ShowPackage> {
   const packing = framePacking();
   // The worker starts (loads and runs its code) while the file is read.
-  try {
-    packing.getPackingWorker();
-  } catch {
-    // the parse reports it
-  }
+  startPackingWorker();
   // Taken before the bytes: a change while they are read makes the next save ask, never the reverse.
   const stamp = diskStamp(path).catch(() => null);
   const bytes = await host.fileRead(path);
