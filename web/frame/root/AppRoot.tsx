@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { windowSetTitle } from '../../host';
 // The screen's own module: the folder's index also carries the help and feedback, which load later.
 import { loadStartDialogs, REVEAL_END_MS, StartScreen } from '../../start/StartScreen';
@@ -12,9 +12,44 @@ import { windowTitleFor } from './windowTitle';
 // start screen's entrance is over: evaluating them is a long task that would
 // stop the animation for a few frames. A show opened sooner loads them as its
 // file is read, so the editor is ready when the show is.
-const loadEditor = () => import('../../editor');
-const EditorScreen = lazy(() => loadEditor().then((m) => ({ default: m.EditorScreen })));
+type EditorModule = typeof import('../../editor');
+let editorModule: EditorModule | null = null;
+const loadEditor = () =>
+  import('../../editor').then((m) => {
+    editorModule = m;
+    return m;
+  });
 const PREFETCH_MS = REVEAL_END_MS + 200;
+
+/**
+ * The editor's module once it is loaded: at once when it already is. Not a
+ * lazy component under a suspense boundary: React holds back content that
+ * replaces a suspense fallback until 300 ms after the fallback was shown, so
+ * an open whose editor loaded meanwhile still waited that long on a blank
+ * window.
+ */
+function useEditorModule(wanted: boolean): EditorModule | null {
+  const [, setLoaded] = useState<EditorModule | null>(editorModule);
+  const [failure, setFailure] = useState<{ error: unknown } | null>(null);
+  useEffect(() => {
+    if (!wanted || editorModule) return;
+    let live = true;
+    loadEditor().then(
+      (m) => {
+        if (live) setLoaded(m);
+      },
+      (error: unknown) => {
+        if (live) setFailure({ error });
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [wanted]);
+  // A module that cannot load is the error boundary's, as a crash of the editor is.
+  if (failure) throw failure.error;
+  return editorModule;
+}
 
 const frameStyle = { height: '100%', minHeight: '100vh', position: 'relative' } as const;
 
@@ -26,6 +61,7 @@ export function AppRoot() {
   documentStore((st) => st.dirty);
   documentStore((st) => st.pkg?.show?.title);
   const [dropActive, setDropActive] = useState(false);
+  const editor = useEditorModule(hasDocument);
 
   useEffect(() => startRootLifecycle({ setDropActive }), []);
   useEffect(() => {
@@ -51,9 +87,7 @@ export function AppRoot() {
   return (
     <div className="qvn-app" data-qvn-root="ready" style={frameStyle}>
       {hasDocument ? (
-        <Suspense fallback={null}>
-          <EditorScreen />
-        </Suspense>
+        editor && <editor.EditorScreen />
       ) : (
         <StartScreen dropActive={dropActive} />
       )}
