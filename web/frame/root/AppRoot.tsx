@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { windowSetTitle } from '../../host';
 // The screen's own module: the folder's index also carries the help and feedback, which load later.
 import { loadStartDialogs, REVEAL_END_MS, StartScreen } from '../../start/StartScreen';
+import { loadEditorFaces } from '../../styles/faces';
 import { RootOverlays } from '../dialogs/RootOverlays';
 import { documentStore } from '../store/documentStore';
 import { startRootLifecycle } from './rootLifecycle';
@@ -14,12 +15,23 @@ import { windowTitleFor } from './windowTitle';
 // file is read, so the editor is ready when the show is.
 type EditorModule = typeof import('../../editor');
 let editorModule: EditorModule | null = null;
-const loadEditor = () =>
-  import('../../editor').then((m) => {
+const loadEditor = () => {
+  loadEditorFaces();
+  return import('../../editor').then((m) => {
     editorModule = m;
     return m;
   });
+};
 const PREFETCH_MS = REVEAL_END_MS + 200;
+
+// The first tab's shadow pictures, drawn ahead of the first show: a few
+// milliseconds each, which its first drawing would otherwise wait for.
+let shadowsDrawn = false;
+function drawShadowsAhead(m: EditorModule): void {
+  if (shadowsDrawn) return;
+  shadowsDrawn = true;
+  m.makeShowTabShadowsAhead();
+}
 
 /**
  * The editor's module once it is loaded: at once when it already is. Not a
@@ -66,13 +78,22 @@ export function AppRoot() {
   useEffect(() => startRootLifecycle({ setDropActive }), []);
   useEffect(() => {
     const t = setTimeout(() => {
-      void loadEditor().catch(() => undefined);
+      void loadEditor().then(drawShadowsAhead, () => undefined);
       void loadStartDialogs().catch(() => undefined);
     }, PREFETCH_MS);
+    let loading = false;
     const opening = documentStore.subscribe((st) => {
       if (st.busy === null || st.pkg !== null) return;
-      opening();
-      void loadEditor().catch(() => undefined);
+      if (!loading) {
+        loading = true;
+        void loadEditor().catch(() => undefined);
+      }
+      // Progress comes once the file is read and its parse has begun off this
+      // thread: the shadows are drawn then, holding up neither the bytes' arrival nor the show.
+      if (st.busy.percent > 0) {
+        opening();
+        void loadEditor().then(drawShadowsAhead, () => undefined);
+      }
     });
     return () => {
       clearTimeout(t);
