@@ -28,6 +28,7 @@ export function makeShowTabShadowsAhead(): void {
   makeBarShadowsAhead();
   tileShadow();
 }
+
 const smallLabel: CSSProperties = { ...metaTextStyle, fontSize: 9, letterSpacing: '0.16em', color: t.tl, textTransform: 'uppercase' };
 const roleLabel: CSSProperties = {
   fontSize: 11,

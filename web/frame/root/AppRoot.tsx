@@ -41,14 +41,15 @@ function drawShadowsAhead(m: EditorModule): void {
  * window.
  */
 function useEditorModule(wanted: boolean): EditorModule | null {
-  const [, setLoaded] = useState<EditorModule | null>(editorModule);
+  // Drawn again once the module is there.
+  const [, setLoads] = useState(0);
   const [failure, setFailure] = useState<{ error: unknown } | null>(null);
   useEffect(() => {
     if (!wanted || editorModule) return;
     let live = true;
     loadEditor().then(
-      (m) => {
-        if (live) setLoaded(m);
+      () => {
+        if (live) setLoads((n) => n + 1);
       },
       (error: unknown) => {
         if (live) setFailure({ error });
