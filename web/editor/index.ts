@@ -1,5 +1,6 @@
 // Editor screens: the editor with its five tabs, the entity table and the column sets of the four lists.
 export { EditorScreen, chromeSignature } from './EditorScreen';
+export { makeShowTabShadowsAhead } from './showTab';
 export { EntityTable, type EntityTableProps, type RevealRequest, type PruneRule } from './EntityTable';
 export type { MergeReviewProps, ReviewState } from './review';
 export { LockedShowDialog, releasedLine } from './LockedShowDialog';

@@ -50,7 +50,7 @@ export { popupStyles } from './popup/popupStyles';
 export { GroupFixturesContext, OpenFixtureContext, MODIFIER_KEY_LABEL, modifierKeyLabel } from './groups/contexts';
 
 export { TileGrid } from './tileGrid/TileGrid';
-export { makeListShadowsAhead } from './listShadows';
+export { makeBarShadowsAhead, makeListShadowsAhead } from './listShadows';
 export { cellStyle } from './tileGrid/CellContent';
 export {
   clickRowNumber,

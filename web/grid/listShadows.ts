@@ -1,8 +1,20 @@
 // The shadows that only a list tab draws: its search bar, its field and its
 // cells. Drawn ahead, a list opened the first time draws no shadow picture.
+// So are the bars' own, which every tab draws: ahead of the first show, while
+// its file is read.
 import { barClass, LOW_BAR_HEIGHT } from './bars/barStyles';
+import { keyButtonClass } from './bars/KeyButton';
 import { searchFieldClass } from './bars/SearchBar';
+import { tabKeyClass, titleBlockClass } from './bars/TopBar';
 import { cellClass } from './layout/tileLayout';
+
+export function makeBarShadowsAhead(): void {
+  barClass('top');
+  barClass('bottom', LOW_BAR_HEIGHT);
+  tabKeyClass();
+  titleBlockClass();
+  keyButtonClass();
+}
 
 export function makeListShadowsAhead(): void {
   barClass('top', LOW_BAR_HEIGHT);

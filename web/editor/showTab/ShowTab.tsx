@@ -3,7 +3,7 @@ import { useShallow } from 'zustand/react/shallow';
 import { readPhotoSlots, readMarkSlots, type ShowPackage } from '../../document';
 import type { PackageEdit } from '../../frame/store/documentStore';
 import { uiPrefsStore } from '../../frame/prefs/uiPrefsStore';
-import { BottomBar, TopBar, type EditorChrome } from '../../grid';
+import { BottomBar, makeBarShadowsAhead, TopBar, type EditorChrome } from '../../grid';
 import { FramesPanel, PhotoMarksOverlay, photoThumbUrl, type FramesChange } from '../../photos';
 import { shadowClass } from '../../styles/shadows';
 import { PHOTO_COLUMN_WIDTH, TILE_GAP, TILE_MARGIN, TILE_PADDING, metaTextStyle, styleTokens as t } from '../../styles/tokens';
@@ -22,6 +22,13 @@ export interface ShowTabProps {
 const brightTile: CSSProperties = { background: t.tileCell, border: `1px solid ${t.tileHair}`, borderRadius: 5 };
 const dimTile: CSSProperties = { background: t.bg1, border: `1px solid ${t.line}`, borderRadius: 5 };
 const tileShadow = () => shadowClass('faint', { radius: 5 });
+
+/** The shadow pictures the tab draws, its bars' among them: made ahead, its first drawing makes none. */
+export function makeShowTabShadowsAhead(): void {
+  makeBarShadowsAhead();
+  tileShadow();
+}
+
 const smallLabel: CSSProperties = { ...metaTextStyle, fontSize: 9, letterSpacing: '0.16em', color: t.tl, textTransform: 'uppercase' };
 const roleLabel: CSSProperties = {
   fontSize: 11,

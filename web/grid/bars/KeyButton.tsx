@@ -46,13 +46,16 @@ export function keyButtonStyle(tone: KeyTone, disabled: boolean, hover: boolean,
 // The label clips itself: the key does not, so that its shadow shows.
 const labelStyle: CSSProperties = { display: 'block', overflow: 'hidden', textOverflow: 'ellipsis' };
 
+/** The shadow of a key of the bars. */
+export const keyButtonClass = () => shadowClass('key', { radius: 4 });
+
 /** Every key of the bars. */
 export const KeyButton = memo(function KeyButton({ children, onClick, title, disabled = false, tone = 'plain', color, width }: KeyButtonProps) {
   const [hover, setHover] = useState(false);
   return (
     <button
       type="button"
-      className={`qvn-press ${shadowClass('key', { radius: 4 })}`}
+      className={`qvn-press ${keyButtonClass()}`}
       title={title}
       disabled={disabled}
       style={keyButtonStyle(tone, disabled, hover, color, width)}

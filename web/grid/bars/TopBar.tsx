@@ -46,11 +46,17 @@ export function topBarColumns(head: readonly string[]): { template: string; head
 /** Text that is cut with an ellipsis and so asks for no width of its own. */
 const noWidthAsked: CSSProperties = { contain: 'inline-size' };
 
+/** A tab key's shadow: its bottom border is the tab's mark. */
+export const tabKeyClass = () => shadowClass('key', { radius: 4, border: [1, 1, 2, 1] });
+
+/** The title block's shadow. */
+export const titleBlockClass = () => shadowClass('block', { radius: 5 });
+
 function Tab({ tab, shown, onTab }: { tab: ChromeTab; shown: boolean; onTab: (key: EditorTab) => void }) {
   return (
     <button
       type="button"
-      className={shadowClass('key', { radius: 4, border: [1, 1, 2, 1] })}
+      className={tabKeyClass()}
       data-qvn-tab={tab.key}
       onClick={() => onTab(tab.key)}
       style={{
@@ -92,7 +98,7 @@ function TopBarView(p: TopBarProps) {
     <div className={`qvn-top-bar ${barClass('top')}`} style={{ ...barStyle('top'), display: 'grid', gridTemplateColumns: columns.template }}>
       {/* Its lines clip themselves, so that the block's shadow shows. */}
       <div
-        className={shadowClass('block', { radius: 5 })}
+        className={titleBlockClass()}
         style={{
           gridColumn: columns.headMin === null ? `1 / span ${Math.max(1, head.length)}` : '1',
           height: 88,
