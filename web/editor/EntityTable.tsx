@@ -10,6 +10,7 @@ import {
   SearchBar,
   TileGrid,
   TopBar,
+  makeTileAhead,
   type ColumnDef,
   type DuplicateRule,
   type EditorChrome,
@@ -25,7 +26,7 @@ import { documentStore, heldLockedEdit, onHeldEditSettled, type PackageEdit } fr
 import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
 import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
 import { makePhotoCellAhead, PhotoCell, rowsInView } from './PhotoCell';
-import { TabShell } from './TabShell';
+import { shownTabContent, TabShell } from './TabShell';
 import { entityTone } from '../photos';
 import { FramesPanel, type FramesChange } from '../photos';
 import { addPosition, insertRow, moveRows, prunedAfterEdit, selectedRows, visibleIndices, withoutIndices } from './tableRows';
@@ -95,6 +96,38 @@ export function makeFirstPhotoCellsAhead(rows: readonly unknown[]): void {
   }
 }
 
+/** The photo cells closing every list's tiles. */
+const photoCellOf = (key: string) => ({ key, fields: [], width: PHOTO_COLUMN_WIDTH, noPad: true, noDrag: true });
+
+/** A list whose first tile may be drawn ahead: its rows and what its table is given. */
+export interface ListAhead {
+  rows: readonly unknown[];
+  layout: TileCell[];
+  columns: ColumnDef[];
+  accent: string;
+}
+
+/**
+ * Has the first tile of each list laid out ahead, one list a task, as its
+ * table would draw it on the width tabs have now (its photo cells empty: their
+ * pictures are made ahead on their own). Gives the stop.
+ */
+export function makeFirstTilesAhead(lists: readonly ListAhead[]): () => void {
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const next = (i: number) => {
+    timer = null;
+    const box = shownTabContent();
+    if (i >= lists.length || !box) return;
+    const { rows, layout, columns, accent } = lists[i];
+    if (rows.length > 0) makeTileAhead(box, { row: rows[0] as object, layout: [...layout, ...PHOTO_CELL_KEYS.map(photoCellOf)], columns, accent });
+    timer = setTimeout(() => next(i + 1), 0);
+  };
+  timer = setTimeout(() => next(0), 0);
+  return () => {
+    if (timer !== null) clearTimeout(timer);
+  };
+}
+
 export function EntityTable<R>(props: EntityTableProps<R>) {
   const { chrome, rows, columns, layout, accent, entity, sortFields, searchFields, makeEmpty, commit, merge, dup } = props;
   // One selector each: an edit draws the table again, and a shallow compare of many fields costs more than this.
@@ -132,11 +165,7 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
       ...layout,
       ...PHOTO_CELL_KEYS.map(
         (key, k): TileCell => ({
-          key,
-          fields: [],
-          width: PHOTO_COLUMN_WIDTH,
-          noPad: true,
-          noDrag: true,
+          ...photoCellOf(key),
           render: (row: unknown) => (
             <PhotoCell
               photo={slotsOf(row, 'photos')[k] as PhotoSlot | undefined}

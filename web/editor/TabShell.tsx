@@ -104,6 +104,12 @@ const moreRightStyle: CSSProperties = {
 };
 const moreRightLabel: CSSProperties = { writingMode: 'vertical-rl', fontSize: 10, letterSpacing: '0.22em', color: t.tm, whiteSpace: 'nowrap', paddingRight: 4 };
 
+/** The content box of the tab shown now (every tab's is as wide), or null. */
+export function shownTabContent(): HTMLElement | null {
+  const box = document.querySelector('.qvn-table-scroller')?.children[1];
+  return box instanceof HTMLElement ? box : null;
+}
+
 export function TabShell({ zoom, top, bottom, className, marks, children }: TabShellProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const above = useRef<HTMLDivElement>(null);
