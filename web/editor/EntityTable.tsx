@@ -10,7 +10,9 @@ import {
   SearchBar,
   TileGrid,
   TopBar,
+  afterPicturesShown,
   makeTileAhead,
+  noteListRoom,
   type ColumnDef,
   type DuplicateRule,
   type EditorChrome,
@@ -26,7 +28,7 @@ import { documentStore, heldLockedEdit, onHeldEditSettled, type PackageEdit } fr
 import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
 import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
 import { makePhotoCellAhead, PhotoCell, rowsInView } from './PhotoCell';
-import { shownTabContent, TabShell } from './TabShell';
+import { shownTabContent, shownTabRoom, TabShell } from './TabShell';
 import { entityTone } from '../photos';
 import { FramesPanel, type FramesChange } from '../photos';
 import { addPosition, insertRow, moveRows, prunedAfterEdit, selectedRows, visibleIndices, withoutIndices } from './tableRows';
@@ -110,20 +112,25 @@ export interface ListAhead {
 /**
  * Has the first tile of each list laid out ahead, one list a task, as its
  * table would draw it on the width tabs have now (its photo cells empty: their
- * pictures are made ahead on their own). Gives the stop.
+ * pictures are made ahead on their own), after telling the grids the room a
+ * list has below its bars. Begins once the tab shown has painted its pictures,
+ * so that it never holds them up. Gives the stop.
  */
 export function makeFirstTilesAhead(lists: readonly ListAhead[]): () => void {
   let timer: ReturnType<typeof setTimeout> | null = null;
   const next = (i: number) => {
     timer = null;
+    if (i === 0) noteListRoom(shownTabRoom());
     const box = shownTabContent();
     if (i >= lists.length || !box) return;
     const { rows, layout, columns, accent } = lists[i];
     if (rows.length > 0) makeTileAhead(box, { row: rows[0] as object, layout: [...layout, ...PHOTO_CELL_KEYS.map(photoCellOf)], columns, accent });
     timer = setTimeout(() => next(i + 1), 0);
   };
-  timer = setTimeout(() => next(0), 0);
+  const shown = shownTabContent();
+  const stopWaiting = shown ? afterPicturesShown(shown, () => next(0)) : () => {};
   return () => {
+    stopWaiting();
     if (timer !== null) clearTimeout(timer);
   };
 }
