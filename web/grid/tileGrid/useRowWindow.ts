@@ -36,11 +36,11 @@ const fallbackHeight = () => (typeof window !== 'undefined' && window.innerHeigh
 let listRoom: number | null = null;
 
 /**
- * Tells the grids to come how much of a list's height at most shows below its
- * top at first (its scrolling box's height less what lies above every list in
- * it, in the list's own pixels): a grid then first draws the rows within that
- * alone, not a window's height of them. Should the view come out taller, the
- * rows it shows are drawn before the first frame as on a scroll.
+ * Tells grids not drawn yet how much of a list's height at most shows below
+ * its top at first (its scrolling box's height less what lies above every list
+ * in it, in the list's own pixels): a grid then first draws the rows within
+ * that alone, not a window's height of them. Should the view come out taller,
+ * the rows it shows are drawn before the first frame, as on a scroll.
  */
 export function noteListRoom(px: number | null): void {
   listRoom = px !== null && px > 0 ? px : null;
