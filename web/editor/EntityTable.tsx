@@ -13,6 +13,7 @@ import {
   afterPicturesShown,
   makeTileAhead,
   noteListRoom,
+  tileMadeAhead,
   type ColumnDef,
   type DuplicateRule,
   type EditorChrome,
@@ -113,22 +114,26 @@ export interface ListAhead {
  * Has the first tile of each list laid out ahead, one list a task, as its
  * table would draw it on the width tabs have now (its photo cells empty: their
  * pictures are made ahead on their own), after telling the grids the room a
- * list has below its bars. Begins once the tab shown has painted its pictures,
- * so that it never holds them up. Gives the stop.
+ * list has below its bars. Tiles still to be made wait until the tab shown
+ * has painted its pictures, so that they never hold them up. Gives the stop.
  */
 export function makeFirstTilesAhead(lists: readonly ListAhead[]): () => void {
   let timer: ReturnType<typeof setTimeout> | null = null;
+  const todo = lists
+    .filter((l) => l.rows.length > 0)
+    .map((l) => ({ ...l, layout: [...l.layout, ...PHOTO_CELL_KEYS.map(photoCellOf)] }))
+    .filter((l) => !tileMadeAhead(l.layout));
   const next = (i: number) => {
     timer = null;
-    if (i === 0) noteListRoom(shownTabRoom());
     const box = shownTabContent();
-    if (i >= lists.length || !box) return;
-    const { rows, layout, columns, accent } = lists[i];
-    if (rows.length > 0) makeTileAhead(box, { row: rows[0] as object, layout: [...layout, ...PHOTO_CELL_KEYS.map(photoCellOf)], columns, accent });
+    if (i >= todo.length || !box) return;
+    const { rows, layout, columns, accent } = todo[i];
+    makeTileAhead(box, { row: rows[0] as object, layout, columns, accent });
     timer = setTimeout(() => next(i + 1), 0);
   };
+  noteListRoom(shownTabRoom());
   const shown = shownTabContent();
-  const stopWaiting = shown ? afterPicturesShown(shown, () => next(0)) : () => {};
+  const stopWaiting = shown && todo.length > 0 ? afterPicturesShown(shown, () => next(0)) : () => {};
   return () => {
     stopWaiting();
     if (timer !== null) clearTimeout(timer);

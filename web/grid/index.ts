@@ -51,7 +51,7 @@ export { GroupFixturesContext, OpenFixtureContext, MODIFIER_KEY_LABEL, modifierK
 
 export { TileGrid } from './tileGrid/TileGrid';
 export { makeListShadowsAhead } from './listShadows';
-export { makeTileAhead, type TileAhead } from './tileGrid/tileAhead';
+export { makeTileAhead, tileMadeAhead, type TileAhead } from './tileGrid/tileAhead';
 export { afterPicturesShown, noteListRoom } from './tileGrid/useRowWindow';
 export { cellStyle } from './tileGrid/CellContent';
 export {

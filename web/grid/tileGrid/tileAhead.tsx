@@ -33,6 +33,11 @@ const handlers: RowHandlers<GridRow> = {
 
 const done = new Set<string>();
 
+/** Whether the tile of a grid of `layout` is laid out ahead already (or need not be, in a page that does not draw). */
+export function tileMadeAhead(layout: readonly TileCell[]): boolean {
+  return done.has(tileGridTemplate(layout)) || !canDraw();
+}
+
 /**
  * Lays out the tile of `row` as a grid of `layout` would draw it, inside `box`
  * (a shown block as wide as the grid will be), and takes it away again within
@@ -40,8 +45,8 @@ const done = new Set<string>();
  * that does not draw.
  */
 export function makeTileAhead(box: HTMLElement, { row, layout, columns, accent }: TileAhead): void {
+  if (tileMadeAhead(layout)) return;
   const template = tileGridTemplate(layout);
-  if (done.has(template) || !canDraw()) return;
   done.add(template);
   const holder = document.createElement('div');
   holder.setAttribute('aria-hidden', 'true');
