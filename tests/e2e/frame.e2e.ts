@@ -15,13 +15,16 @@ describe('application frame', () => {
       expect(title).toBe('Waiting For The Focus Call');
       expect(await app.run(() => document.querySelector('.qvn-error-box')?.textContent ?? null)).toBeNull();
       await app.run(() => (Array.from(document.querySelectorAll('[data-qvn-tab="fixtures"]')).find((b) => /^FIXTURES\d*$/.test(b.textContent ?? '')) as HTMLButtonElement).click());
-      // The list holds the demo's twenty fixtures; the grid draws the rows in view and a window beyond them.
+      // The list holds the demo's twenty fixtures; the grid draws the rows in view (then a window beyond them), never a gap.
       const drawn = await app.waitFor(() => {
         const grid = document.querySelector('[data-qvn-entity="FIXTURE"] .qvn-tile-grid');
-        const tiles = document.querySelectorAll('[data-qvn-entity="FIXTURE"] .qvn-tile').length;
-        return grid?.getAttribute('data-qvn-shown') === '20' && tiles > 0 ? tiles : null;
+        const tiles = Array.from(document.querySelectorAll('[data-qvn-entity="FIXTURE"] .qvn-tile'));
+        if (grid?.getAttribute('data-qvn-shown') !== '20' || tiles.length === 0) return null;
+        const view = document.querySelector('[data-qvn-entity="FIXTURE"] .qvn-table-scroller')!.getBoundingClientRect();
+        const last = tiles[tiles.length - 1].getBoundingClientRect();
+        return { filled: tiles.length === 20 || last.bottom >= view.bottom };
       });
-      expect(drawn).toBeGreaterThanOrEqual(11);
+      expect(drawn?.filled).toBe(true);
       await saveShot(app, 'editor-dark');
       // The photos came through the packing worker as byte objects and show through object addresses.
       await app.run(() => (document.querySelector('[data-qvn-entity="FIXTURE"] [data-qvn-tile="0"] .qvn-photo-cell') as HTMLElement).click());

@@ -21,7 +21,7 @@ import { emptyCueRow, emptyPresetRow } from '../import/readers';
 import { MESSAGE_ROOM, styleTokens as t } from '../styles/tokens';
 import { cueColumns, cueDuplicateRule, cueTiles } from './cueColumns';
 import { applyImportEdit, keepMineFixture, removalOf, removeFixtures, needsGroupAnswer, setList, setRowPhotos, updateFavoritesEdit, type PendingRemoval } from './edits';
-import { EntityTable, makeFirstPhotoCellsAhead, type RevealRequest } from './EntityTable';
+import { EntityTable, makeFirstPhotoCellsAhead, makeFirstTilesAhead, type RevealRequest } from './EntityTable';
 import { emptyFixtureRow, fixtureColumns, fixtureDuplicateRule, fixtureTiles } from './fixtureColumns';
 import { LockedShowDialog } from './LockedShowDialog';
 import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumns, presetDuplicateRule, presetTiles } from './presetGroupColumns';
@@ -81,6 +81,12 @@ const photosChange = (key: ListTab) => (index: number, row: unknown, change: { p
 
 /** The lists whose first photo cells are made ahead, in this order. */
 const AHEAD_LISTS: readonly ListTab[] = ['fixtures', 'cues', 'presets', 'groups'];
+const LISTS_AHEAD = {
+  fixtures: { layout: fixtureTiles, columns: fixtureColumns, accent: t.editTx },
+  cues: { layout: cueTiles, columns: cueColumns, accent: t.cueTx },
+  presets: { layout: presetTiles, columns: presetColumns, accent: t.presetTx },
+  groups: { layout: groupTiles, columns: groupColumns, accent: t.groupTx },
+};
 const REVIEW_ACCENTS = { fixtures: t.editTx, presets: t.presetTx, cues: t.cueTx, groups: t.groupTx };
 
 const askKeepMine = {
@@ -128,19 +134,23 @@ export function EditorScreen() {
   // Once the screen is painted, the first photo cells of the lists not shown are made
   // in the background: making them only as a tab opens kept its first photos
   // blank for most of a second. A photo is asked for once, so an edit costs nothing here.
-  // So are the lists' own shadows, drawn once for the page.
+  // So are the lists' own shadows, drawn once for the page, and their first tiles.
   useEffect(() => {
     if (!pkg) return;
     let timer: ReturnType<typeof setTimeout> | null = null;
+    let stopTiles = () => {};
     const frame = requestAnimationFrame(() => {
       timer = setTimeout(() => {
-        for (const key of AHEAD_LISTS) if (key !== tab) makeFirstPhotoCellsAhead(listOf(pkg, key));
+        const lists = AHEAD_LISTS.filter((key) => key !== tab);
+        for (const key of lists) makeFirstPhotoCellsAhead(listOf(pkg, key));
         makeListShadowsAhead();
+        stopTiles = makeFirstTilesAhead(lists.map((key) => ({ ...LISTS_AHEAD[key], rows: listOf(pkg, key) })));
       }, 0);
     });
     return () => {
       cancelAnimationFrame(frame);
       if (timer !== null) clearTimeout(timer);
+      stopTiles();
     };
   }, [pkg, tab]);
 

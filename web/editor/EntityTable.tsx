@@ -10,6 +10,10 @@ import {
   SearchBar,
   TileGrid,
   TopBar,
+  afterPicturesShown,
+  makeTileAhead,
+  noteListRoom,
+  tileMadeAhead,
   type ColumnDef,
   type DuplicateRule,
   type EditorChrome,
@@ -25,7 +29,7 @@ import { documentStore, heldLockedEdit, onHeldEditSettled, type PackageEdit } fr
 import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
 import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
 import { makePhotoCellAhead, PhotoCell, rowsInView } from './PhotoCell';
-import { TabShell } from './TabShell';
+import { shownTabContent, shownTabRoom, TabShell } from './TabShell';
 import { entityTone } from '../photos';
 import { FramesPanel, type FramesChange } from '../photos';
 import { addPosition, insertRow, moveRows, prunedAfterEdit, selectedRows, visibleIndices, withoutIndices } from './tableRows';
@@ -95,6 +99,47 @@ export function makeFirstPhotoCellsAhead(rows: readonly unknown[]): void {
   }
 }
 
+/** The photo cells closing every list's tiles. */
+const photoCellOf = (key: string) => ({ key, fields: [], width: PHOTO_COLUMN_WIDTH, noPad: true, noDrag: true });
+
+/** A list whose first tile may be drawn ahead: its rows and what its table is given. */
+export interface ListAhead {
+  rows: readonly unknown[];
+  layout: TileCell[];
+  columns: ColumnDef[];
+  accent: string;
+}
+
+/**
+ * Has the first tile of each list laid out ahead, one list a task, as its
+ * table would draw it on the width tabs have now (its photo cells empty: their
+ * pictures are made ahead on their own), after telling the grids the room a
+ * list has below its bars. Tiles still to be made wait until the tab shown
+ * has painted its pictures, so that they never hold them up. Gives the stop.
+ */
+export function makeFirstTilesAhead(lists: readonly ListAhead[]): () => void {
+  let timer: ReturnType<typeof setTimeout> | null = null;
+  const todo = lists
+    .filter((l) => l.rows.length > 0)
+    .map((l) => ({ ...l, layout: [...l.layout, ...PHOTO_CELL_KEYS.map(photoCellOf)] }))
+    .filter((l) => !tileMadeAhead(l.layout));
+  const next = (i: number) => {
+    timer = null;
+    const box = shownTabContent();
+    if (i >= todo.length || !box) return;
+    const { rows, layout, columns, accent } = todo[i];
+    makeTileAhead(box, { row: rows[0] as object, layout, columns, accent });
+    timer = setTimeout(() => next(i + 1), 0);
+  };
+  noteListRoom(shownTabRoom());
+  const shown = shownTabContent();
+  const stopWaiting = shown && todo.length > 0 ? afterPicturesShown(shown, () => next(0)) : () => {};
+  return () => {
+    stopWaiting();
+    if (timer !== null) clearTimeout(timer);
+  };
+}
+
 export function EntityTable<R>(props: EntityTableProps<R>) {
   const { chrome, rows, columns, layout, accent, entity, sortFields, searchFields, makeEmpty, commit, merge, dup } = props;
   // One selector each: an edit draws the table again, and a shallow compare of many fields costs more than this.
@@ -132,11 +177,7 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
       ...layout,
       ...PHOTO_CELL_KEYS.map(
         (key, k): TileCell => ({
-          key,
-          fields: [],
-          width: PHOTO_COLUMN_WIDTH,
-          noPad: true,
-          noDrag: true,
+          ...photoCellOf(key),
           render: (row: unknown) => (
             <PhotoCell
               photo={slotsOf(row, 'photos')[k] as PhotoSlot | undefined}

@@ -104,6 +104,26 @@ const moreRightStyle: CSSProperties = {
 };
 const moreRightLabel: CSSProperties = { writingMode: 'vertical-rl', fontSize: 10, letterSpacing: '0.22em', color: t.tm, whiteSpace: 'nowrap', paddingRight: 4 };
 
+/** The content box of the tab shown now (every tab's is as wide), or null. */
+export function shownTabContent(): HTMLElement | null {
+  const box = document.querySelector('.qvn-table-scroller')?.children[1];
+  return box instanceof HTMLElement ? box : null;
+}
+
+/**
+ * How much of the tab shown now is left below its first top bar (the tab bar,
+ * which every tab has above the rest), in its content's pixels, or null:
+ * every tab's scroller is as high.
+ */
+export function shownTabRoom(): number | null {
+  const scroller = document.querySelector<HTMLElement>('.qvn-table-scroller');
+  const bar = scroller?.children[0]?.firstElementChild;
+  if (!scroller || !bar) return null;
+  const box = scroller.getBoundingClientRect();
+  if (!box.height) return null;
+  return ((box.bottom - bar.getBoundingClientRect().bottom) * scroller.offsetHeight) / box.height;
+}
+
 export function TabShell({ zoom, top, bottom, className, marks, children }: TabShellProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const above = useRef<HTMLDivElement>(null);

@@ -51,6 +51,8 @@ export { GroupFixturesContext, OpenFixtureContext, MODIFIER_KEY_LABEL, modifierK
 
 export { TileGrid } from './tileGrid/TileGrid';
 export { makeBarShadowsAhead, makeListShadowsAhead } from './listShadows';
+export { makeTileAhead, tileMadeAhead, type TileAhead } from './tileGrid/tileAhead';
+export { afterPicturesShown, noteListRoom } from './tileGrid/useRowWindow';
 export { cellStyle } from './tileGrid/CellContent';
 export {
   clickRowNumber,

@@ -592,7 +592,7 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
   const tint = dragBlank ? t.cancelTx : accent;
   const veils = useRef<HTMLDivElement>(null);
   useDragDimming(gridEl, veils, drag ? drag.source.row : null, drag ? drag.source.cellKey : null);
-  useTileShadows(gridEl);
+  useTileShadows(gridEl, template);
 
   const editCol = edit ? columnOf(columns, edit.col) : undefined;
   const editRow = edit ? rows[edit.row] : undefined;

@@ -61,6 +61,25 @@ function picture(g: Geometry, except?: string): string {
 
 const geometries = new WeakMap<HTMLElement, Geometry>();
 
+/** Geometries measured ahead, by the tiles' column template, with their pictures drawn. */
+const ahead = new Map<string, Geometry>();
+
+/** Measures `tile`, laid out ahead as a grid's tiles with the columns `template` will be, and draws their picture. */
+export function tileShadowsAhead(template: string, tile: HTMLElement): void {
+  if (!canDraw()) return;
+  const g = tileGeometry(tile);
+  if (!g || g.cells.length === 0) return;
+  ahead.set(template, g);
+  picture(g);
+}
+
+function show(root: HTMLElement, g: Geometry): void {
+  geometries.set(root, g);
+  root.style.setProperty(PICTURE_VAR, picture(g));
+  root.style.setProperty(SIZE_VAR, `${g.w}px ${g.h}px`);
+  root.setAttribute(TILE_SHADOWS_ATTR, '');
+}
+
 /**
  * The picture for the source tile of a drag: every cell's shadow but the
  * dragged one's, which that cell then draws itself. Null when the grid paints
@@ -71,12 +90,22 @@ export function pictureWithout(grid: HTMLElement, cellKey: string): string | nul
   return g && grid.hasAttribute(TILE_SHADOWS_ATTR) ? picture(g, cellKey) : null;
 }
 
-/** Keeps the grid's tiles painting their cells' shadows as one picture, measured whenever the grid's size changes. */
-export function useTileShadows(grid: RefObject<HTMLElement | null>): void {
+/**
+ * Keeps the grid's tiles painting their cells' shadows as one picture, measured
+ * whenever the grid's size changes. A picture made ahead for the tiles'
+ * `template` is set before the first tiles are styled; the first measure
+ * (before the first paint) replaces it should the tiles come out otherwise.
+ */
+export function useTileShadows(grid: RefObject<HTMLElement | null>, template: string): void {
   useLayoutEffect(() => {
     const root = grid.current;
     if (!root || !canDraw() || typeof ResizeObserver !== 'function') return;
     let shown = '';
+    const made = ahead.get(template);
+    if (made) {
+      shown = JSON.stringify(made);
+      show(root, made);
+    }
     const update = () => {
       const tile = root.querySelector<HTMLElement>(':scope > .qvn-tile');
       const g = tile ? tileGeometry(tile) : null;
@@ -84,10 +113,8 @@ export function useTileShadows(grid: RefObject<HTMLElement | null>): void {
       const key = JSON.stringify(g);
       if (key === shown) return;
       shown = key;
-      geometries.set(root, g);
-      root.style.setProperty(PICTURE_VAR, picture(g));
-      root.style.setProperty(SIZE_VAR, `${g.w}px ${g.h}px`);
-      root.setAttribute(TILE_SHADOWS_ATTR, '');
+      ahead.set(template, g);
+      show(root, g);
     };
     // Told after layout and before paint: the first tiles, a new width, a new zoom.
     const ro = new ResizeObserver(update);
@@ -98,5 +125,7 @@ export function useTileShadows(grid: RefObject<HTMLElement | null>): void {
       root.style.removeProperty(PICTURE_VAR);
       root.style.removeProperty(SIZE_VAR);
     };
+    // The template is read once: the tiles are measured from then on.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [grid]);
 }

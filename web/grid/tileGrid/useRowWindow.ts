@@ -32,6 +32,20 @@ function scrollParentOf(el: HTMLElement): HTMLElement | null {
 /** Before layout (and in a page without one) a viewport is taken to be the window's height. */
 const fallbackHeight = () => (typeof window !== 'undefined' && window.innerHeight) || 800;
 
+/** How far down from the list's top a grid's first rows may show, when known ahead (see noteListRoom). */
+let listRoom: number | null = null;
+
+/**
+ * Tells grids not drawn yet how much of a list's height at most shows below
+ * its top at first (its scrolling box's height less what lies above every list
+ * in it, in the list's own pixels): a grid then first draws the rows within
+ * that alone, not a window's height of them. Should the view come out taller,
+ * the rows it shows are drawn before the first frame, as on a scroll.
+ */
+export function noteListRoom(px: number | null): void {
+  listRoom = px !== null && px > 0 ? px : null;
+}
+
 /** A picture still being made for a cell marks its element so (the photo cells do). */
 export const PENDING_PICTURE = '[data-qvn-picture="pending"]';
 /** Frames after which the rows beyond the view are drawn even if a picture is still coming. */
@@ -39,9 +53,9 @@ const MOST_SETTLE_FRAMES = 120;
 
 /**
  * Calls `fn` once two frames in a row have been painted with every picture
- * in `root` loaded (or failed) and none still being made.
+ * in `root` loaded (or failed) and none still being made. Gives the stop.
  */
-function afterPicturesShown(root: HTMLElement, fn: () => void): () => void {
+export function afterPicturesShown(root: HTMLElement, fn: () => void): () => void {
   let frame = 0;
   let timer: ReturnType<typeof setTimeout> | null = null;
   const raf = typeof requestAnimationFrame === 'function' ? requestAnimationFrame : (f: FrameRequestCallback) => setTimeout(() => f(0), 16) as unknown as number;
@@ -84,8 +98,8 @@ export function useRowWindow(
   const pitch = useRef(DEFAULT_PITCH);
   const measuredOnce = useRef(false);
   const [version, setVersion] = useState(0);
-  // First the rows a window's height from the list's top, whatever the bars above take of it; no row lies above.
-  const [span, setSpan] = useState<Span>(() => ({ from: -fallbackHeight(), to: fallbackHeight() }));
+  // First the rows a window's height from the list's top (or the room known ahead); no row lies above.
+  const [span, setSpan] = useState<Span>(() => ({ from: -fallbackHeight(), to: listRoom ?? fallbackHeight() }));
   // Whether the rows around the view may be drawn: not before its first pictures are painted.
   const settled = useRef(false);
   const spanRef = useRef(span);
