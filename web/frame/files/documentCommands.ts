@@ -159,7 +159,7 @@ async function open(path: string): Promise<void> {
   try {
     // A figure per photo read: the busy line is drawn again only when it changes.
     let shown = 0;
-    await readDocumentFile(
+    const pkg = await readDocumentFile(
       resolved,
       (percent) => {
         if (percent === shown) return;
@@ -172,14 +172,10 @@ async function open(path: string): Promise<void> {
       (m) => {
         missing = m;
       },
-      // Shown as soon as it is read; the recent files are brought up to date behind it.
-      (pkg) => {
-        store().setDocument(pkg, resolved);
-        const notice = openNotice(newer, missing, pkg);
-        if (notice) store().setNotice(notice);
-        store().setBusy(null);
-      },
     );
+    store().setDocument(pkg, resolved);
+    const notice = openNotice(newer, missing, pkg);
+    if (notice) store().setNotice(notice);
   } catch (e) {
     store().setError(documentErrorText(e));
   } finally {

@@ -130,16 +130,12 @@ export function startPackingWorker(): void {
 /**
  * Reads and parses a document file. `onMissingPhotos` hears of photos the
  * file lists but lacks or holds damaged; the document opens without them.
- * `onRead` is given the document as soon as it is read, before the file goes
- * to the front of the recent files (a few calls to the settings file, which
- * the editor need not wait for).
  */
 export async function readDocumentFile(
   path: string,
   onProgress?: (percent: number) => void,
   onNewerFormat?: (version: number) => void,
   onMissingPhotos?: (missing: MissingPhoto[]) => void,
-  onRead?: (pkg: ShowPackage) => void,
 ): Promise<ShowPackage> {
   const packing = framePacking();
   // The worker starts (loads and runs its code) while the file is read.
@@ -152,7 +148,6 @@ export async function readDocumentFile(
   const blockCrcs = crcs ? { blockBytes: host.BLOCK_CRC_BYTES, crcs } : undefined;
   const pkg = await packing.requestParse(ownBuffer(bytes), onProgress, onNewerFormat, onMissingPhotos, path, blockCrcs);
   markPhotosFiled(pkg, path);
-  onRead?.(pkg);
   await noteStamp(path, stamp);
   await addRecentAfterFileWork(path);
   return pkg;
