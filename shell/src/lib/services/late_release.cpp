@@ -5,7 +5,7 @@
 
 namespace qvn::services {
 
-LateRelease::LateRelease(std::chrono::milliseconds quiet) : quiet_(quiet), state_(std::make_shared<State>()) {
+LateRelease::LateRelease(std::chrono::milliseconds quiet) : state_(std::make_shared<State>()) {
     releaser_ = std::thread([s = state_, quiet] {
         std::unique_lock lock(s->mutex);
         while (!s->stopping) {

@@ -44,7 +44,6 @@ private:
         std::chrono::steady_clock::time_point quiet_since{};
         bool stopping = false;
     };
-    std::chrono::milliseconds quiet_;
     std::shared_ptr<State> state_;
     std::thread releaser_;
 };
