@@ -191,5 +191,27 @@ describe('bars over a scrolled list', { timeout: 240000 }, () => {
     expect(worst).toBeLessThanOrEqual(24);
     // And the shadows are there: the rows hold more than flat colours.
     expect(colours(own).length).toBeGreaterThan(20);
+    // Painted a device pixel to a pixel, never resampled on a repaint, also when
+    // the tiles' width is not a whole number of pixels.
+    const was = await app.run(() => {
+      const grid = document.querySelector<HTMLElement>('.qvn-tile-grid')!;
+      const before = getComputedStyle(grid.querySelector('.qvn-tile')!).backgroundImage;
+      grid.style.width = `${grid.getBoundingClientRect().width - 0.4}px`;
+      return before;
+    });
+    await app.waitFor((old: string) => getComputedStyle(document.querySelector('.qvn-tile')!).backgroundImage !== old, {}, was);
+    const sizes = await app.run(async () => {
+      const grid = document.querySelector<HTMLElement>('.qvn-tile-grid')!;
+      const url = /url\("?([^")]*)"?\)/.exec(getComputedStyle(grid.querySelector('.qvn-tile')!).backgroundImage)![1];
+      const img = new Image();
+      await new Promise((done, fail) => {
+        img.onload = done;
+        img.onerror = () => fail(new Error(`no picture: ${url.slice(0, 40)}… (${url.length})`));
+        img.src = url;
+      });
+      return { painted: getComputedStyle(grid.querySelector('.qvn-tile')!).backgroundSize, own: `${img.naturalWidth / devicePixelRatio}px ${img.naturalHeight / devicePixelRatio}px` };
+    });
+    await app.run(() => void document.querySelector<HTMLElement>('.qvn-tile-grid')!.style.removeProperty('width'));
+    expect(sizes.painted).toBe(sizes.own);
   });
 });

@@ -163,6 +163,11 @@ export interface PictureBox {
   r: number;
 }
 
+/** Device pixels across a picture `css` CSS px wide that `drawBoxShadows` draws: whole pixels, so a fraction is left over. */
+export function picturePixels(css: number, dpr: number): number {
+  return Math.max(1, Math.ceil(css * dpr));
+}
+
 /**
  * The shadows of several boxes in one picture of `width` × `height` CSS px, as
  * a data URL: each drawn as `drawShadow` draws one (the same Gaussian, cut out
@@ -170,8 +175,8 @@ export interface PictureBox {
  */
 export function drawBoxShadows(s: ShadowSpec, boxes: readonly PictureBox[], width: number, height: number, colour: Colour, dpr: number): string {
   const canvas = document.createElement('canvas');
-  canvas.width = Math.max(1, Math.ceil(width * dpr));
-  canvas.height = Math.max(1, Math.ceil(height * dpr));
+  canvas.width = picturePixels(width, dpr);
+  canvas.height = picturePixels(height, dpr);
   const g = canvas.getContext('2d')!;
   g.scale(dpr, dpr);
   const away = width + 100;

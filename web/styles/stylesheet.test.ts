@@ -162,6 +162,25 @@ describe('theme table', () => {
   });
 });
 
+describe('the bars without a backdrop blur', () => {
+  const rgba = (v: string) => (/rgba?\(([^)]*)\)/.exec(v)?.[1] ?? '').split(',').map(Number);
+  const hex = (v: string) => [1, 3, 5].map((i) => parseInt(v.slice(i, i + 2), 16));
+  const row = (name: string) => THEME_TABLE.find(([v]) => v === name)!;
+
+  // The plain colour effects.css gives them is their translucent colour over the page's.
+  it.each([
+    ['dark', 2, /\.qvn-bar \{\s*background: (#[0-9a-f]{6});/],
+    ['light', 3, /\[data-theme='light'\] \.qvn-bar \{\s*background: (rgb\([^)]*\));/],
+  ] as const)('%s: --bar-bg over --bg0', (_theme, column, rule) => {
+    const given = rule.exec(css('effects.css'))![1];
+    const plain = given.startsWith('#') ? hex(given) : rgba(given);
+    const [r, g, b, a] = rgba(row('--bar-bg')[column]);
+    const under = hex(row('--bg0')[column]);
+    const over = [r, g, b].map((c, i) => c * a + under[i] * (1 - a));
+    plain.forEach((c, i) => expect(Math.abs(c - over[i])).toBeLessThanOrEqual(1));
+  });
+});
+
 describe('shared style values', () => {
   it('the sizes and the other shared values hold their fixed values', () => {
     expect(Object.fromEntries(Object.entries(styleTokens).slice(34))).toEqual({ r: 6, rBtn: 6, rPhoto: 10, btnH: 44 });

@@ -5,7 +5,7 @@
 // slowly. The picture is the cells' own shadow (`SHADOWS.key`), drawn the same
 // way; it is drawn again when the tiles' width changes.
 import { useLayoutEffect, type RefObject } from 'react';
-import { canDraw, drawBoxShadows, SHADOWS, type PictureBox } from '../../styles/shadows';
+import { canDraw, drawBoxShadows, picturePixels, SHADOWS, type PictureBox } from '../../styles/shadows';
 import { CELL_RADIUS } from '../layout/tileLayout';
 
 /** Set on the grid while its tiles paint the picture; the cells' own shadows are off then (effects.css). */
@@ -76,7 +76,11 @@ export function tileShadowsAhead(template: string, tile: HTMLElement): void {
 function show(root: HTMLElement, g: Geometry): void {
   geometries.set(root, g);
   root.style.setProperty(PICTURE_VAR, picture(g));
-  root.style.setProperty(SIZE_VAR, `${g.w}px ${g.h}px`);
+  // Painted at its own size, a device pixel to a pixel: stretched by the fraction
+  // of a pixel that the tile's width leaves over, it would be resampled on every
+  // repaint, which costs this web view several times a plain copy.
+  const d = dpr();
+  root.style.setProperty(SIZE_VAR, `${picturePixels(g.w, d) / d}px ${picturePixels(g.h, d) / d}px`);
   root.setAttribute(TILE_SHADOWS_ATTR, '');
 }
 
