@@ -2,7 +2,7 @@
 // on a web view that draws without compositing (this display has no GPU),
 // nothing of the rows may show through a bar.
 import { execFileSync } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
@@ -151,6 +151,32 @@ describe('bars over a scrolled list', { timeout: 240000 }, () => {
       const differ = was.reduce((n, v, i) => n + (Math.abs(v - now[i]) > 2 ? 1 : 0), 0);
       expect({ gap: name, differ }).toEqual({ gap: name, differ: 0 });
     }
+  });
+  it('keeps the bars translucent where the web view blurs behind them, in both themes', async () => {
+    // This display cannot blur: the blurred bars' rules are applied here as such
+    // a web view applies them, out of their two conditions, after the others.
+    const css = readFileSync(join(process.cwd(), 'web', 'styles', 'effects.css'), 'utf8');
+    const open = '@media (-webkit-transform-3d) {';
+    const start = css.indexOf(open);
+    const blurred = css.slice(start + open.length, css.indexOf('\n  }\n}', start));
+    const colours = await app.run((rules: string) => {
+      const bar = document.querySelector('.qvn-bar')!;
+      const was = document.documentElement.dataset.theme ?? 'dark';
+      const sheet = document.createElement('style');
+      const out: string[] = [];
+      for (const withBlur of [true, false]) {
+        sheet.textContent = withBlur ? rules : '';
+        document.head.appendChild(sheet);
+        for (const theme of ['dark', 'light']) {
+          document.documentElement.dataset.theme = theme;
+          out.push(getComputedStyle(bar).backgroundColor);
+        }
+        sheet.remove();
+      }
+      document.documentElement.dataset.theme = was;
+      return out;
+    }, blurred);
+    expect(colours).toEqual(['rgba(31, 31, 31, 0.74)', 'rgba(238, 238, 236, 0.8)', 'rgb(27, 27, 27)', 'rgb(233, 233, 232)']);
   });
   it('paints the cells\' shadows as one picture per tile, as each cell would paint its own', async () => {
     await app.run(() => void ((document.querySelector('.qvn-table-scroller') as HTMLElement).scrollTop = 0));
