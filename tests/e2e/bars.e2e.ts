@@ -1,7 +1,6 @@
 // The editor's bars on the real program while the list scrolls under them:
 // on a web view that draws without compositing (this display has no GPU),
 // nothing of the rows may show through a bar.
-import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -10,7 +9,7 @@ import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, startApp, type RunningApp } from './harness';
 import { saveShot, xClick } from './input';
 import { userWithDocuments } from './shows';
-import { mainWindow, prepareWindow, xdo } from './xwindow';
+import { prepareWindow, windowPicture as picture, windowPixels as pixels, xdo } from './xwindow';
 
 async function longShow(): Promise<Uint8Array> {
   const fixtures = Array.from({ length: 80 }, (_, i) => ({
@@ -66,17 +65,6 @@ const stretches = (app: RunningApp) =>
       },
     } as Record<'surfaces' | 'gaps', Record<string, { x: number; y: number; w: number; h: number }>>;
   });
-
-/** A picture of the window (PNG), once the page has painted. */
-async function picture(app: RunningApp): Promise<Buffer> {
-  await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 200)))));
-  // The X server's picture of the window: the driver's snapshot of a view drawn without compositing can stall.
-  return execFileSync('import', ['-window', await mainWindow(app), 'png:-'], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 });
-}
-
-/** The pixels of a picture in `r`, as RGB bytes. */
-const pixels = (png: Buffer, r: Rect): Buffer =>
-  execFileSync('convert', ['png:-', '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', '-depth', '8', 'rgb:-'], { input: png, maxBuffer: 1 << 26 });
 
 /** The distinct colours of a stretch, as "r,g,b" texts. */
 function colours(rgb: Buffer): string[] {

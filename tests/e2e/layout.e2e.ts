@@ -9,7 +9,7 @@ import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, startApp, type RunningApp } from './harness';
 import { chord, clickOn, elementCenter, KEY, saveShot, typeKeys } from './input';
 import { userWithDocuments } from './shows';
-import { prepareWindow } from './xwindow';
+import { mainWindow, prepareWindow, windowPicture, windowPixels, xdo } from './xwindow';
 
 const PURPOSE = 'Key light for the duel from stage left, tight on the table and both chairs, soft edge on the floor and off the black masking';
 const ACTION = 'Macro 12 / fade the house out slowly over the whole auditorium | band plays on until the second verse';
@@ -374,6 +374,81 @@ describe('the editor keeps what it draws on the window and within its boxes', { 
     });
     expect(rows.lowest).toBeLessThanOrEqual(rows.footer + 0.5);
     await closePicker(app);
+  });
+
+  it("the picker card's rounded corners look as a card clipped to them does, also when its content overflows a low window", async () => {
+    const win = await mainWindow(app);
+    const cardStyle = (overflow: string | null) =>
+      app.run((o: string | null) => {
+        const card = document.querySelector<HTMLElement>('.qvn-picker-card')!;
+        const was = card.style.overflow;
+        if (o !== null) card.style.overflow = o;
+        const r = card.getBoundingClientRect();
+        return { was, x: Math.floor(r.left), y: Math.floor(r.top), right: Math.ceil(r.right), bottom: Math.ceil(r.bottom) };
+      }, overflow);
+    // The window as drawn, and again with the card clipped to its rounded edge: the same to within a level or two of
+    // antialiasing, all but the card's inside (where a caret blinks).
+    const drawnAsClipped = async () => {
+      const at = await cardStyle(null);
+      const size = await app.run(() => ({ w: innerWidth, h: innerHeight }));
+      const whole = { x: 0, y: 0, ...size };
+      const drawn = windowPixels(await windowPicture(app), whole);
+      const was = (await cardStyle('hidden')).was;
+      try {
+        const clipped = windowPixels(await windowPicture(app), whole);
+        const inside = (x: number, y: number) => x >= at.x + 12 && x < at.right - 12 && y >= at.y + 12 && y < at.bottom - 12;
+        let off = 0;
+        let most = 0;
+        for (let i = 0; i < drawn.length; i += 3) {
+          const p = i / 3;
+          if (inside(p % size.w, Math.floor(p / size.w))) continue;
+          const d = Math.max(...[0, 1, 2].map((c) => Math.abs(drawn[i + c] - clipped[i + c])));
+          most = Math.max(most, d);
+          if (d > 4) off++;
+        }
+        expect({ off, most }).toEqual({ off: 0, most: expect.any(Number) });
+        expect(most).toBeLessThanOrEqual(4);
+      } finally {
+        await cardStyle(was);
+      }
+      return was;
+    };
+    await press(app, 'FIXTURES');
+    await clickOn(app, field(0, 'gel'));
+    await pickerOpen(app);
+    try {
+      // Room enough: the card does not clip, its head and footer round their own corners.
+      expect(await drawnAsClipped()).toBe('');
+      await saveShot(app, 'layout-picker-corners-dark');
+
+      await closePicker(app);
+
+      // The lowest window, the largest popup zoom and a refusal on the error line: the card's head and preview
+      // overflow it, and it clips them.
+      xdo(app, 'windowsize', '--sync', win, '900', '600');
+      await app.waitFor(() => window.innerWidth === 900 && window.innerHeight === 600);
+      await clickOn(app, field(0, 'dmx'));
+      await pickerOpen(app);
+      for (let i = 0; i < 16; i++) await chord(app, [KEY.control], '=');
+      await app.waitFor(() => getComputedStyle(document.querySelector('.qvn-picker-card')!).zoom === '2.5');
+      await chord(app, [KEY.control], 'a');
+      await typeKeys(app, '.', '4', KEY.enter);
+      await app.waitFor(() => document.querySelector('.qvn-error-box') !== null);
+      await app.waitFor(() => {
+        const card = document.querySelector('.qvn-picker-card')!;
+        return card.scrollHeight > card.clientHeight + 4;
+      });
+      await saveShot(app, 'layout-picker-corners-overflowing-dark');
+      expect(await drawnAsClipped()).toBe('hidden');
+    } finally {
+      if (await app.run(() => !!document.querySelector('.qvn-picker-card'))) {
+        await chord(app, [KEY.control], '0');
+        await app.waitFor(() => getComputedStyle(document.querySelector('.qvn-picker-card')!).zoom === '1');
+        await closePicker(app);
+      }
+      xdo(app, 'windowsize', '--sync', win, '1280', '800');
+      await app.waitFor(() => window.innerWidth === 1280 && window.innerHeight === 800);
+    }
   });
 
   it('the brand list opens scrolled to the chosen brand', async () => {

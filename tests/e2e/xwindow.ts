@@ -51,6 +51,17 @@ export async function mainWindow(app: RunningApp): Promise<string> {
   }, 'a window of the program'))!;
 }
 
+/** A picture of the main window (PNG), once the page has painted. */
+export async function windowPicture(app: RunningApp): Promise<Buffer> {
+  await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 200)))));
+  // The X server's picture of the window: the driver's snapshot of a view drawn without compositing can stall.
+  return execFileSync('import', ['-window', await mainWindow(app), 'png:-'], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 });
+}
+
+/** The pixels of a window picture in a rectangle of window pixels, as RGB bytes. */
+export const windowPixels = (png: Buffer, r: { x: number; y: number; w: number; h: number }): Buffer =>
+  execFileSync('convert', ['png:-', '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', '-depth', '8', 'rgb:-'], { input: png, maxBuffer: 1 << 26 });
+
 /** Sizes the window to 1280 × 800 and gives it the keyboard. */
 export async function prepareWindow(app: RunningApp): Promise<string> {
   const win = await mainWindow(app);

@@ -90,6 +90,10 @@ export const primaryButtonStyle: CSSProperties = {
 export const MESSAGE_ROOM = 'var(--qvn-message-room, 0px)';
 export const MESSAGE_ROOM_VAR = '--qvn-message-room';
 
+/** The picker card's corner radius and border; its head and footer round their own corners to fit inside (PickerPopup.tsx). */
+export const PICKER_CARD_RADIUS = 10;
+export const PICKER_CARD_BORDER = 1;
+
 export const TILE_PADDING = 5;
 export const TILE_GAP = 5;
 export const TILE_MARGIN = 2;

@@ -3,7 +3,7 @@ import { useStore } from 'zustand';
 import type { Favorites } from '../../document';
 import { uiPrefsStore } from '../../frame/prefs';
 import { shadowClass } from '../../styles/shadows';
-import { MESSAGE_ROOM, monoFontStack, styleTokens as t, tileColors } from '../../styles/tokens';
+import { MESSAGE_ROOM, monoFontStack, PICKER_CARD_BORDER, PICKER_CARD_RADIUS, styleTokens as t, tileColors } from '../../styles/tokens';
 import { LAYERS } from '../layers';
 import { TopLayer } from '../popup/TopLayer';
 import { tileTextStyle } from '../layout/tileLayout';
@@ -101,6 +101,35 @@ export interface PickerPopupProps<R extends GridRow> {
   onShown?: () => void;
 }
 
+const overflows = (e: Element) => e.scrollHeight > e.clientHeight + 1 || e.scrollWidth > e.clientWidth + 1;
+
+/**
+ * Clips the card to its rounded corners only while something in it overflows
+ * (a low window at a large zoom). A rounded clip makes the software painter
+ * mask every draw inside the card on every repaint; otherwise nothing reaches
+ * the corners, as the head and the footer round their own. Set on the element
+ * itself, so a change shows in the frame that caused it.
+ */
+function useClipWhenOverflowing(ref: RefObject<HTMLDivElement | null>): void {
+  useLayoutEffect(() => {
+    const card = ref.current;
+    if (!card) return;
+    if (typeof ResizeObserver === 'undefined') {
+      card.style.overflow = 'hidden';
+      return;
+    }
+    // The card, its parts, and the picker inside its scrolling body.
+    const parts = () => [card, ...Array.from(card.children), ...Array.from(card.querySelector('.qvn-picker-body')?.children ?? [])];
+    const check = () => {
+      card.style.overflow = parts().some(overflows) ? 'hidden' : '';
+    };
+    check();
+    const watch = new ResizeObserver(check);
+    for (const e of parts()) watch.observe(e);
+    return () => watch.disconnect();
+  }, [ref]);
+}
+
 /**
  * The popup of a picker column. Drawn anew for every edited field, so its
  * offset and preview start fresh; it marks a popup open for as long as it is shown.
@@ -112,6 +141,7 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
   const [preview, setPreview] = useState<R | null>(null);
   const latest = useRef(p);
   latest.current = p;
+  useClipWhenOverflowing(p.cardRef);
 
   // After the picker's own effects (a child's run first), so window listeners it adds there come before the grid's last one.
   useEffect(() => latest.current.onShown?.(), []);
@@ -192,9 +222,8 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
               display: 'flex',
               flexDirection: 'column',
               background: t.bg1,
-              border: `1px solid ${t.line2}`,
-              borderRadius: 10,
-              overflow: 'hidden',
+              border: `${PICKER_CARD_BORDER}px solid ${t.line2}`,
+              borderRadius: PICKER_CARD_RADIUS,
               boxSizing: 'border-box',
             }}
             onMouseDown={(e) => {
@@ -204,7 +233,16 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
             <div
               className="qvn-picker-head"
               title="Drag to move"
-              style={{ display: 'flex', alignItems: 'center', background: t.bg2, borderBottom: `1px solid ${t.line}`, padding: '10px 14px', cursor: 'move', flex: '0 0 auto' }}
+              style={{
+                display: 'flex',
+                alignItems: 'center',
+                background: t.bg2,
+                borderBottom: `1px solid ${t.line}`,
+                borderRadius: `${PICKER_CARD_RADIUS - PICKER_CARD_BORDER}px ${PICKER_CARD_RADIUS - PICKER_CARD_BORDER}px 0 0`,
+                padding: '10px 14px',
+                cursor: 'move',
+                flex: '0 0 auto',
+              }}
               onPointerDown={startMove}
             >
               <span style={{ fontSize: 11, letterSpacing: '0.22em', color: t.tm, textTransform: 'uppercase' }}>{p.col.label}</span>
@@ -225,7 +263,8 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
               </button>
             </div>
             <div className="qvn-picker-preview" style={{ minHeight: 150, padding: 10, borderBottom: `1px solid ${t.line}`, background: t.bg0, display: 'flex', flex: '0 0 auto', boxSizing: 'border-box' }}>
-              <div style={{ flex: '1 1 auto', background: tileColors.bg, borderRadius: 8, padding: 8, display: 'flex', alignItems: 'center', justifyContent: 'center', overflow: 'hidden' }}>
+              {/* Not clipped to its rounded corners (a mask on every repaint): the cell clips itself, within the padding. */}
+              <div style={{ flex: '1 1 auto', background: tileColors.bg, borderRadius: 8, padding: 8, display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
                 <PreviewCell layout={p.layout} columns={p.columns} col={p.col} row={preview ?? p.row} index={p.index} />
               </div>
             </div>
