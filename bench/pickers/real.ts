@@ -11,6 +11,9 @@ import { areaRepaint, changeToPaint, installPaintedSignal, type Area, type Bench
 import { median } from '../lib/stats.mjs';
 
 const BARE = join(BINARY, '..', 'qvn_bench_bare_window');
+// The card box's repaint is a few milliseconds timed to the millisecond, in both
+// windows: at least this many repaints, so that its median holds from run to run.
+const BOX_RUNS = 31;
 const GEL = '.qvn-picker-card [data-qvn-gel]';
 /** What the page shows when a path is done: `n` matches of `sel`, or any when `n` is ANY. */
 interface Shown {
@@ -281,7 +284,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
         const r = document.querySelector('.qvn-picker-card')!.getBoundingClientRect();
         return { left: Math.round(r.left), top: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height) };
       });
-      cardBox = await areaRepaint(app, cardArea, runs);
+      cardBox = await areaRepaint(app, cardArea, Math.max(runs, BOX_RUNS));
       await typeKeys(app, KEY.escape);
       await app.waitFor(() => !document.querySelector('.qvn-picker-card'));
       await app.session.executeSync(plainGelCardScript, [gelRows(p.digit), { left: cardArea.left, top: cardArea.top, width: cardArea.width }]);
@@ -382,7 +385,7 @@ async function measureFloor(runs: number, p: ReturnType<typeof probes>, fixtures
     );
     await clickOn(app, '#gel');
     const gel = await timings(runs, keyRun(app, p.digit, { sel: '#gel-list [data-g]', n: p.gels }, { sel: '#gel-list [data-g]', n: 0 }));
-    const cardBox = cardArea ? await areaRepaint(app, cardArea, runs) : undefined;
+    const cardBox = cardArea ? await areaRepaint(app, cardArea, Math.max(runs, BOX_RUNS)) : undefined;
     const open = await timings(runs, async () => {
       await app.run(() => void document.getElementById('members')?.remove());
       await arm(app, 'pointerup', '#member-grid [data-m]', fixtures.length);
@@ -424,7 +427,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
   if (real.cardBox && floor.cardBox && real.cardArea) {
     // A digit that makes the card grow repaints at least its whole box, shadow and what lies beneath aside.
     const { width, height } = real.cardArea;
-    console.log(`  for reference, the card's box (${width}×${height} px) repainted, nothing changed, no input → painted:`);
+    console.log(`  for reference, the card's box (${width}×${height} px) repainted, nothing changed, no input → painted (${real.cardBox.length} repaints each):`);
     console.log(`    program median ${median(real.cardBox).toFixed(1)} ms ${fmt(real.cardBox)}`);
     console.log(`    floor   median ${median(floor.cardBox).toFixed(1)} ms ${fmt(floor.cardBox)} (the bare window's same rectangle)`);
     console.log(`    ratio ${(median(real.cardBox) / median(floor.cardBox)).toFixed(2)} (goal: at most 1.50)`);
