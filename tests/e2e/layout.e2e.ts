@@ -389,6 +389,8 @@ describe('the editor keeps what it draws on the window and within its boxes', { 
     // The window as drawn, and again with the card clipped to its rounded edge: the same to within a level or two of
     // antialiasing, all but the card's inside (where a caret blinks).
     const drawnAsClipped = async () => {
+      // The X server's picture holds the tooltip windows over it too: the pointer rests on the bare backdrop.
+      await pointTo(app, 2, 2);
       const at = await cardStyle(null);
       const size = await app.run(() => ({ w: innerWidth, h: innerHeight }));
       const whole = { x: 0, y: 0, ...size };
