@@ -10,8 +10,8 @@ export interface FieldView<R extends GridRow> {
   col: ColumnDef<R>;
 }
 
-/** Whether the field's text runs past its box. */
-const isCut = (el: HTMLElement) => el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1;
+/** Whether an element's content runs past its box: a field's text, a popup's parts. */
+export const isCut = (el: Element) => el.scrollHeight > el.clientHeight + 1 || el.scrollWidth > el.clientWidth + 1;
 
 /** The drawn value of a field that is not being edited. */
 export function FieldValue<R extends GridRow>({

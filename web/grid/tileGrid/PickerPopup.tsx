@@ -8,6 +8,7 @@ import { LAYERS } from '../layers';
 import { TopLayer } from '../popup/TopLayer';
 import { tileTextStyle } from '../layout/tileLayout';
 import type { ColumnDef, GridRow, PickerProps, TileCell } from '../types';
+import { isCut } from './CellContent';
 import { useDraft, type DraftStore } from './draftStore';
 import { columnOf } from './gridLogic';
 
@@ -101,8 +102,6 @@ export interface PickerPopupProps<R extends GridRow> {
   onShown?: () => void;
 }
 
-const overflows = (e: Element) => e.scrollHeight > e.clientHeight + 1 || e.scrollWidth > e.clientWidth + 1;
-
 /**
  * Clips the card to its rounded corners only while something in it overflows
  * (a low window at a large zoom). A rounded clip makes the software painter
@@ -121,7 +120,7 @@ function useClipWhenOverflowing(ref: RefObject<HTMLDivElement | null>): void {
     // The card, its parts, and the picker inside its scrolling body.
     const parts = () => [card, ...Array.from(card.children), ...Array.from(card.querySelector('.qvn-picker-body')?.children ?? [])];
     const check = () => {
-      card.style.overflow = parts().some(overflows) ? 'hidden' : '';
+      card.style.overflow = parts().some(isCut) ? 'hidden' : '';
     };
     check();
     const watch = new ResizeObserver(check);
