@@ -72,6 +72,61 @@ export interface Area {
  * that any change of every pixel there pays on the page shown.
  */
 export async function areaRepaint(app: RunningApp, area: Area, runs: number): Promise<number[]> {
+  await addRepaintLayer(app, area);
+  await sleep(300);
+  await setLayerChange(app);
+  const out = await changeToPaint(app, runs);
+  await removeRepaintLayer(app);
+  await sleep(300);
+  return out;
+}
+
+/** How many back-to-back repaints one turn of `areaRepaintInTurns` times: their mean is finer than the page's whole milliseconds. */
+export const TURN_REPAINTS = 4;
+
+/**
+ * `area` repainted as in `areaRepaint`, in each of `apps` by turns: one turn
+ * of TURN_REPAINTS back-to-back repaints in one window, then one in the next,
+ * the order swapped each round, so that every window is timed under the same
+ * load. Per window, `runs` means of one turn each, after one unmeasured round.
+ */
+export async function areaRepaintInTurns(apps: RunningApp[], area: Area, runs: number): Promise<number[][]> {
+  for (const app of apps) await addRepaintLayer(app, area);
+  await sleep(300);
+  for (const app of apps) {
+    await setLayerChange(app);
+    await installPaintedSignal(app);
+  }
+  const out = apps.map((): number[] => []);
+  for (let i = 0; i <= runs; i++) {
+    const order = apps.map((_, j) => j);
+    if (i % 2) order.reverse();
+    for (const j of order) {
+      const ms = await apps[j].run(
+        (k0: number, n: number) =>
+          new Promise<number>((done) => {
+            const w = window as unknown as BenchChange & PaintedSignal;
+            const t0 = performance.now();
+            const next = (k: number) => {
+              w.__benchChange(k);
+              w.__benchPainted((now) => (k + 1 < k0 + n ? next(k + 1) : done(now - t0)));
+            };
+            next(k0);
+          }),
+        i * TURN_REPAINTS,
+        TURN_REPAINTS,
+      );
+      if (i > 0) out[j].push(ms / TURN_REPAINTS);
+      await sleep(50);
+    }
+  }
+  for (const app of apps) await removeRepaintLayer(app);
+  await sleep(300);
+  return out;
+}
+
+/** A clear layer over `area`, above the page's own content: what `setLayerChange` switches. */
+async function addRepaintLayer(app: RunningApp, area: Area): Promise<void> {
   await app.run((a: Area) => {
     const d = document.createElement('div');
     d.id = 'bench-repaint';
@@ -79,15 +134,17 @@ export async function areaRepaint(app: RunningApp, area: Area, runs: number): Pr
     document.body.appendChild(d);
     return null;
   }, area);
-  await sleep(300);
+}
+
+/** `__benchChange` switches the layer between two backgrounds that draw the same. */
+async function setLayerChange(app: RunningApp): Promise<void> {
   await app.run(() => {
     const layer = document.getElementById('bench-repaint')!;
     (window as unknown as BenchChange).__benchChange = (k) => void (layer.style.background = k % 2 ? 'transparent' : 'rgba(255,255,255,0)');
     return null;
   });
-  const out = await changeToPaint(app, runs);
-  await app.run(() => void document.getElementById('bench-repaint')?.remove());
-  await sleep(300);
-  return out;
 }
 
+async function removeRepaintLayer(app: RunningApp): Promise<void> {
+  await app.run(() => void document.getElementById('bench-repaint')?.remove());
+}

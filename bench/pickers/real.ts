@@ -7,12 +7,12 @@ import { blobPhotoSource, buildPackage } from '../../web/package';
 import { BINARY, removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { clickOn, elementCenter, KEY, typeKeys } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
-import { areaRepaint, changeToPaint, installPaintedSignal, type Area, type BenchChange, type PaintedSignal } from '../lib/repaint';
+import { areaRepaintInTurns, changeToPaint, TURN_REPAINTS, installPaintedSignal, type Area, type BenchChange, type PaintedSignal } from '../lib/repaint';
 import { median } from '../lib/stats.mjs';
 
 const BARE = join(BINARY, '..', 'qvn_bench_bare_window');
-// The card box's repaint is a few milliseconds timed to the millisecond, in both
-// windows: at least this many repaints, so that its median holds from run to run.
+// The card box's repaint is a few milliseconds, and the page's clock counts whole
+// milliseconds: at least this many turns in each window, so that its median holds from run to run.
 const BOX_RUNS = 31;
 const GEL = '.qvn-picker-card [data-qvn-gel]';
 /** What the page shows when a path is done: `n` matches of `sel`, or any when `n` is ANY. */
@@ -241,8 +241,9 @@ interface Figures {
   gel: number[];
   /** The program only: see cardGrowth. */
   card?: number[];
-  /** The open GEL card's box repainted (areaRepaint), and where it lies. */
+  /** The open GEL card's box repainted, and the bare window's same rectangle in turns with it (areaRepaintInTurns); where it lies. */
   cardBox?: number[];
+  cardBoxFloor?: number[];
   cardArea?: Area;
   /** The program's page under a plain card that grows as the picker's does, in place of the picker. */
   plainCard?: number[];
@@ -263,12 +264,13 @@ async function openShow(pkg: ShowPackage, name: string): Promise<{ app: RunningA
   return { app, folders };
 }
 
-async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: ShowPackage): Promise<Figures> {
+async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: ShowPackage, floorApp: RunningApp): Promise<Figures> {
   const total = show.fixtures.length;
   // GEL, on the first fixture of a small show: the candidates come from the catalogue, not the show.
   let gel: number[];
   let card: number[];
   let cardBox: number[];
+  let cardBoxFloor: number[];
   let cardArea: Area;
   let plainCard: number[];
   {
@@ -284,7 +286,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
         const r = document.querySelector('.qvn-picker-card')!.getBoundingClientRect();
         return { left: Math.round(r.left), top: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height) };
       });
-      cardBox = await areaRepaint(app, cardArea, Math.max(runs, BOX_RUNS));
+      [cardBox, cardBoxFloor] = await areaRepaintInTurns([app, floorApp], cardArea, Math.max(runs, BOX_RUNS));
       await typeKeys(app, KEY.escape);
       await app.waitFor(() => !document.querySelector('.qvn-picker-card'));
       await app.session.executeSync(plainGelCardScript, [gelRows(p.digit), { left: cardArea.left, top: cardArea.top, width: cardArea.width }]);
@@ -317,7 +319,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
     await shows(app, keysShown(total));
     await press(app, '.qvn-picker-card input[placeholder^="SEARCH"]');
     const search = await timings(runs, keyRun(app, p.letter, keysShown(p.matches), keysShown(total)));
-    return { gel, card, cardBox, cardArea, plainCard, open, search };
+    return { gel, card, cardBox, cardBoxFloor, cardArea, plainCard, open, search };
   } catch (e) {
     console.error(app.output().slice(-3000));
     throw e;
@@ -327,8 +329,8 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
   }
 }
 
-/** The same rows built and filtered with plain DOM in the bare window. */
-async function measureFloor(runs: number, p: ReturnType<typeof probes>, fixtures: readonly Fixture[], cardArea?: Area): Promise<Figures> {
+/** The bare window with the plain rows of the floor in it, the GEL input focused. */
+async function startFloor(p: ReturnType<typeof probes>, fixtures: readonly Fixture[]): Promise<RunningApp> {
   const app = await startApp({ binary: BARE, readySelector: 'p' });
   try {
     const rows = fixtures.map((f) => ({ ch: text(f.channel), loc: text(f.position), hay: p.fields(f).join(' ').toLowerCase() }));
@@ -384,37 +386,52 @@ async function measureFloor(runs: number, p: ReturnType<typeof probes>, fixtures
       rows,
     );
     await clickOn(app, '#gel');
-    const gel = await timings(runs, keyRun(app, p.digit, { sel: '#gel-list [data-g]', n: p.gels }, { sel: '#gel-list [data-g]', n: 0 }));
-    const cardBox = cardArea ? await areaRepaint(app, cardArea, Math.max(runs, BOX_RUNS)) : undefined;
-    const open = await timings(runs, async () => {
-      await app.run(() => void document.getElementById('members')?.remove());
-      await arm(app, 'pointerup', '#member-grid [data-m]', fixtures.length);
-      await clickTimed(app, '#open');
-      const ms = await result(app);
-      await sleep(100);
-      return ms;
-    });
-    await clickOn(app, '#search');
-    const hits = rows.filter((r) => r.hay.includes(p.letter)).length;
-    if (hits !== p.matches) console.log(`note: plain includes finds ${hits} rows for "${p.letter}", the picker's search ${p.matches}`);
-    const search = await timings(
-      runs,
-      keyRun(app, p.letter, { sel: '#member-grid [data-m]', n: hits }, { sel: '#member-grid [data-m]', n: fixtures.length }),
-    );
-    return { gel, cardBox, open, search };
-  } finally {
+    return app;
+  } catch (e) {
     await app.close();
+    throw e;
   }
 }
 
-const fmt = (xs: number[]) => `[${xs.map((x) => x.toFixed(1)).join(', ')}]`;
+/** The same rows built and filtered with plain DOM in the bare window (from startFloor). */
+async function measureFloor(app: RunningApp, runs: number, p: ReturnType<typeof probes>, fixtures: readonly Fixture[]): Promise<Figures> {
+  const rows = fixtures.map((f) => ({ hay: p.fields(f).join(' ').toLowerCase() }));
+  const gel = await timings(runs, keyRun(app, p.digit, { sel: '#gel-list [data-g]', n: p.gels }, { sel: '#gel-list [data-g]', n: 0 }));
+  const open = await timings(runs, async () => {
+    await app.run(() => void document.getElementById('members')?.remove());
+    await arm(app, 'pointerup', '#member-grid [data-m]', fixtures.length);
+    await clickTimed(app, '#open');
+    const ms = await result(app);
+    await sleep(100);
+    return ms;
+  });
+  await clickOn(app, '#search');
+  const hits = rows.filter((r) => r.hay.includes(p.letter)).length;
+  if (hits !== p.matches) console.log(`note: plain includes finds ${hits} rows for "${p.letter}", the picker's search ${p.matches}`);
+  const search = await timings(
+    runs,
+    keyRun(app, p.letter, { sel: '#member-grid [data-m]', n: hits }, { sel: '#member-grid [data-m]', n: fixtures.length }),
+  );
+  return { gel, open, search };
+}
+
+const fmt = (xs: number[], digits = 1) => `[${xs.map((x) => x.toFixed(digits)).join(', ')}]`;
 
 export async function run({ runs }: { runs: number }): Promise<void> {
   const show = showFixtures();
   const fixtures = show.fixtures;
   const p = probes(fixtures);
-  const real = await measureProgram(runs, p, show);
-  const floor = await measureFloor(runs, p, fixtures, real.cardArea);
+  // The bare window stays open beside the program, so that the card's box and
+  // its rectangle there are repainted in turns, under the same load.
+  const floorApp = await startFloor(p, fixtures);
+  let real: Figures;
+  let floor: Figures;
+  try {
+    real = await measureProgram(runs, p, show, floorApp);
+    floor = await measureFloor(floorApp, runs, p, fixtures);
+  } finally {
+    await floorApp.close();
+  }
   const line = (what: string, a: number[], b: number[], goal: number) => {
     console.log(`${what}`);
     console.log(`  program ms ${fmt(a)}`);
@@ -424,13 +441,13 @@ export async function run({ runs }: { runs: number }): Promise<void> {
   console.log(`pickers, ${runs} runs each; ${gelCatalogue.length} gels, ${fixtures.length} fixtures`);
   line(`GEL: digit "${p.digit}" → ${p.gels} painted candidates`, real.gel, floor.gel, 1.5);
   if (real.card) console.log(`  for reference, the card 1 px taller, no input, no React → painted: median ${median(real.card).toFixed(1)} ms ${fmt(real.card)}`);
-  if (real.cardBox && floor.cardBox && real.cardArea) {
+  if (real.cardBox && real.cardBoxFloor && real.cardArea) {
     // A digit that makes the card grow repaints at least its whole box, shadow and what lies beneath aside.
     const { width, height } = real.cardArea;
-    console.log(`  for reference, the card's box (${width}×${height} px) repainted, nothing changed, no input → painted (${real.cardBox.length} repaints each):`);
-    console.log(`    program median ${median(real.cardBox).toFixed(1)} ms ${fmt(real.cardBox)}`);
-    console.log(`    floor   median ${median(floor.cardBox).toFixed(1)} ms ${fmt(floor.cardBox)} (the bare window's same rectangle)`);
-    console.log(`    ratio ${(median(real.cardBox) / median(floor.cardBox)).toFixed(2)} (goal: at most 1.50)`);
+    console.log(`  for reference, the card's box (${width}×${height} px) repainted, nothing changed, no input → painted (${real.cardBox.length} turns, each the mean of ${TURN_REPAINTS} repaints):`);
+    console.log(`    program median ${median(real.cardBox).toFixed(2)} ms ${fmt(real.cardBox, 2)}`);
+    console.log(`    floor   median ${median(real.cardBoxFloor).toFixed(2)} ms ${fmt(real.cardBoxFloor, 2)} (the bare window's same rectangle, open beside, in turns)`);
+    console.log(`    ratio ${(median(real.cardBox) / median(real.cardBoxFloor)).toFixed(2)} (goal: at most 1.50)`);
   }
   if (real.plainCard) line(`GEL beside a plain card that grows as the picker's does, over the same page: digit "${p.digit}" → ${p.gels} painted rows`, real.gel, real.plainCard, 1.5);
   line(`members: cell click → picker with ${fixtures.length} keys painted`, real.open, floor.open, 2);

@@ -10,8 +10,9 @@
 // that grows as the picker's does (an input and plain rows of the same gels)
 // laid over the same page where the picker's card was. Each path is timed from the input event to the first frame painted
 // after the page shows the expected result. For reference, the GEL card 1 px
-// taller and its box repainted with nothing changed (and the same rectangle in
-// the bare window, 31 repaints at least): the paint a digit pays before any of its own.
+// taller and its box repainted with nothing changed, against the same rectangle in
+// the bare window open beside it, the two repainted in turns (31 turns at least,
+// each the mean of 4 repaints): the paint a digit pays before any of its own.
 import { runRealBench } from '../lib/realRun.mjs';
 
 await runRealBench(import.meta.url, 9);
