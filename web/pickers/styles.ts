@@ -1,6 +1,6 @@
 // Type scale and style table shared by every picker.
 import type { CSSProperties } from 'react';
-import { monoFontStack, PICKER_CARD_BORDER, PICKER_CARD_RADIUS, styleTokens as t } from '../styles/tokens';
+import { monoFontStack, PICKER_CARD_INNER_RADIUS, styleTokens as t } from '../styles/tokens';
 
 export const pickerTypeScale = { display: 24, lead: 17, body: 14, meta: 11.5, tag: 9.5 } as const;
 
@@ -30,7 +30,7 @@ export const pickerStyles = {
     position: 'sticky', bottom: 0, display: 'flex', flexDirection: 'row', gap: 8, padding: '10px 12px',
     borderTop: `1px solid ${t.line}`, background: t.bg2,
     // The card's bottom corners: the card does not clip to them.
-    borderRadius: `0 0 ${PICKER_CARD_RADIUS - PICKER_CARD_BORDER}px ${PICKER_CARD_RADIUS - PICKER_CARD_BORDER}px`,
+    borderRadius: `0 0 ${PICKER_CARD_INNER_RADIUS}px ${PICKER_CARD_INNER_RADIUS}px`,
   },
   fbtn: {
     ...key, flex: '1 1 0', minWidth: 0, height: 44, padding: '0 6px', background: t.bg0,

@@ -93,6 +93,8 @@ export const MESSAGE_ROOM_VAR = '--qvn-message-room';
 /** The picker card's corner radius and border; its head and footer round their own corners to fit inside (PickerPopup.tsx). */
 export const PICKER_CARD_RADIUS = 10;
 export const PICKER_CARD_BORDER = 1;
+/** The radius of what rounds its own corners inside the card's border. */
+export const PICKER_CARD_INNER_RADIUS = PICKER_CARD_RADIUS - PICKER_CARD_BORDER;
 
 export const TILE_PADDING = 5;
 export const TILE_GAP = 5;

@@ -3,7 +3,7 @@ import { useStore } from 'zustand';
 import type { Favorites } from '../../document';
 import { uiPrefsStore } from '../../frame/prefs';
 import { shadowClass } from '../../styles/shadows';
-import { MESSAGE_ROOM, monoFontStack, PICKER_CARD_BORDER, PICKER_CARD_RADIUS, styleTokens as t, tileColors } from '../../styles/tokens';
+import { MESSAGE_ROOM, monoFontStack, PICKER_CARD_BORDER, PICKER_CARD_INNER_RADIUS, PICKER_CARD_RADIUS, styleTokens as t, tileColors } from '../../styles/tokens';
 import { LAYERS } from '../layers';
 import { TopLayer } from '../popup/TopLayer';
 import { tileTextStyle } from '../layout/tileLayout';
@@ -237,7 +237,7 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
                 alignItems: 'center',
                 background: t.bg2,
                 borderBottom: `1px solid ${t.line}`,
-                borderRadius: `${PICKER_CARD_RADIUS - PICKER_CARD_BORDER}px ${PICKER_CARD_RADIUS - PICKER_CARD_BORDER}px 0 0`,
+                borderRadius: `${PICKER_CARD_INNER_RADIUS}px ${PICKER_CARD_INNER_RADIUS}px 0 0`,
                 padding: '10px 14px',
                 cursor: 'move',
                 flex: '0 0 auto',
