@@ -84,25 +84,41 @@ export async function areaRepaint(app: RunningApp, area: Area, runs: number): Pr
 /** How many back-to-back repaints one turn of `areaRepaintInTurns` times: their mean is finer than the page's whole milliseconds. */
 export const TURN_REPAINTS = 4;
 
+/** One subject of `areaRepaintInTurns`: a window, and a style sheet its page holds during this subject's turns. */
+export interface RepaintSubject {
+  app: RunningApp;
+  /** What the page shows differently for this subject (a part hidden); none: the page as it is. */
+  sheet?: string;
+}
+
 /**
- * `area` repainted as in `areaRepaint`, in each of `apps` by turns: one turn
- * of TURN_REPAINTS back-to-back repaints in one window, then one in the next,
- * the order swapped each round, so that every window is timed under the same
- * load. Per window, `runs` means of one turn each, after one unmeasured round.
+ * `area` repainted as in `areaRepaint`, for each of `subjects` by turns: one
+ * turn of TURN_REPAINTS back-to-back repaints for one, then one for the next,
+ * the order swapped each round, so that every subject is timed under the same
+ * load. Subjects may share a window: before its turn a subject's sheet is put
+ * in the page and one frame painted with it, untimed. Per subject, `runs`
+ * means of one turn each, after one unmeasured round.
  */
-export async function areaRepaintInTurns(apps: RunningApp[], area: Area, runs: number): Promise<number[][]> {
+export async function areaRepaintInTurns(subjects: RepaintSubject[], area: Area, runs: number): Promise<number[][]> {
+  const apps = [...new Set(subjects.map((s) => s.app))];
   for (const app of apps) await addRepaintLayer(app, area);
   await sleep(300);
   for (const app of apps) {
     await setLayerChange(app);
     await installPaintedSignal(app);
   }
-  const out = apps.map((): number[] => []);
+  const held = new Map(apps.map((app) => [app, '']));
+  const out = subjects.map((): number[] => []);
   for (let i = 0; i <= runs; i++) {
-    const order = apps.map((_, j) => j);
+    const order = subjects.map((_, j) => j);
     if (i % 2) order.reverse();
     for (const j of order) {
-      const ms = await apps[j].run(
+      const { app, sheet = '' } = subjects[j];
+      if (held.get(app) !== sheet) {
+        await holdSheet(app, sheet);
+        held.set(app, sheet);
+      }
+      const ms = await app.run(
         (k0: number, n: number) =>
           new Promise<number>((done) => {
             const w = window as unknown as BenchChange & PaintedSignal;
@@ -120,9 +136,31 @@ export async function areaRepaintInTurns(apps: RunningApp[], area: Area, runs: n
       await sleep(50);
     }
   }
-  for (const app of apps) await removeRepaintLayer(app);
+  for (const app of apps) {
+    if (held.get(app) !== '') await holdSheet(app, '');
+    await removeRepaintLayer(app);
+  }
   await sleep(300);
   return out;
+}
+
+/** Puts `sheet` in the page in place of the one it held, and waits for two frames painted with it: the next turn times repaints alone. */
+async function holdSheet(app: RunningApp, sheet: string): Promise<void> {
+  await app.run(
+    (css: string) =>
+      new Promise<null>((done) => {
+        let el = document.getElementById('bench-sheet');
+        if (!el) {
+          el = document.createElement('style');
+          el.id = 'bench-sheet';
+          document.head.appendChild(el);
+        }
+        el.textContent = css;
+        const painted = (window as unknown as PaintedSignal).__benchPainted;
+        painted(() => painted(() => done(null)));
+      }),
+    sheet,
+  );
 }
 
 /** A clear layer over `area`, above the page's own content: what `setLayerChange` switches. */

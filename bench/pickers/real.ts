@@ -14,6 +14,10 @@ const BARE = join(BINARY, '..', 'qvn_bench_bare_window');
 // The card box's repaint is a few milliseconds, and the page's clock counts whole
 // milliseconds: at least this many turns in each window, so that its median holds from run to run.
 const BOX_RUNS = 31;
+// What the card's box costs apart: the card over nothing of the page, and the window with nothing shown.
+const CARD_ALONE =
+  '.qvn-editor-content{visibility:hidden !important}.qvn-picker-frame::after,.qvn-picker-frame.qvn-shadow::before{display:none !important}';
+const PROGRAM_EMPTY = `${CARD_ALONE}.qvn-picker-backdrop{visibility:hidden !important}`;
 const GEL = '.qvn-picker-card [data-qvn-gel]';
 /** What the page shows when a path is done: `n` matches of `sel`, or any when `n` is ANY. */
 interface Shown {
@@ -136,6 +140,17 @@ async function press(app: RunningApp, selector: string): Promise<void> {
   }
 }
 
+/** The GEL picker of the first tile, its number input focused. */
+async function openGel(app: RunningApp): Promise<void> {
+  await press(app, '[data-qvn-tile="0"] .qvn-field[data-qvn-col="gel"]');
+  await press(app, '.qvn-picker-card input[aria-label="Filter number"]');
+}
+
+async function closeGel(app: RunningApp): Promise<void> {
+  await typeKeys(app, KEY.escape);
+  await app.waitFor(() => !document.querySelector('.qvn-picker-card'));
+}
+
 /** `runs` timings of `once` after one warm-up. */
 async function timings(runs: number, once: () => Promise<number>): Promise<number[]> {
   await once();
@@ -244,6 +259,10 @@ interface Figures {
   /** The open GEL card's box repainted, and the bare window's same rectangle in turns with it (areaRepaintInTurns); where it lies. */
   cardBox?: number[];
   cardBoxFloor?: number[];
+  /** The same box in the same turns, with the page under the card, the dim and the card's shadow hidden: the card alone. */
+  cardBoxAlone?: number[];
+  /** The same box in the same turns, with nothing of the program's page shown: what any repaint there costs in this window. */
+  cardBoxEmpty?: number[];
   cardArea?: Area;
   /** The program's page under a plain card that grows as the picker's does, in place of the picker. */
   plainCard?: number[];
@@ -271,6 +290,8 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
   let card: number[];
   let cardBox: number[];
   let cardBoxFloor: number[];
+  let cardBoxAlone: number[];
+  let cardBoxEmpty: number[];
   let cardArea: Area;
   let plainCard: number[];
   {
@@ -278,20 +299,44 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
     try {
       await press(app, 'button[data-qvn-tab="fixtures"]');
       await shows(app, { sel: '.qvn-tile', n: 4 });
-      await press(app, '[data-qvn-tile="0"] .qvn-field[data-qvn-col="gel"]');
-      await press(app, '.qvn-picker-card input[aria-label="Filter number"]');
-      gel = await timings(runs, keyRun(app, p.digit, { sel: GEL, n: p.gels }, { sel: GEL, n: 0 }));
-      card = await cardGrowth(app, runs);
+      await openGel(app);
       cardArea = await app.run(() => {
         const r = document.querySelector('.qvn-picker-card')!.getBoundingClientRect();
         return { left: Math.round(r.left), top: Math.round(r.top), width: Math.round(r.width), height: Math.round(r.height) };
       });
-      [cardBox, cardBoxFloor] = await areaRepaintInTurns([app, floorApp], cardArea, Math.max(runs, BOX_RUNS));
-      await typeKeys(app, KEY.escape);
-      await app.waitFor(() => !document.querySelector('.qvn-picker-card'));
-      await app.session.executeSync(plainGelCardScript, [gelRows(p.digit), { left: cardArea.left, top: cardArea.top, width: cardArea.width }]);
-      await press(app, '#bench-gel #gel');
-      plainCard = await timings(runs, keyRun(app, p.digit, { sel: '#gel-list [data-g]', n: p.gels }, { sel: '#gel-list [data-g]', n: 0 }));
+      await closeGel(app);
+      // The digit in the picker and in the plain card in turns, the order swapped
+      // each round, so that both are timed under the same load; round 0 warms up.
+      const pickerRun = keyRun(app, p.digit, { sel: GEL, n: p.gels }, { sel: GEL, n: 0 });
+      const plainRun = keyRun(app, p.digit, { sel: '#gel-list [data-g]', n: p.gels }, { sel: '#gel-list [data-g]', n: 0 });
+      gel = [];
+      plainCard = [];
+      for (let i = 0; i <= runs; i++) {
+        for (const which of i % 2 ? ['plain', 'picker'] : ['picker', 'plain']) {
+          if (which === 'picker') {
+            await openGel(app);
+            // One digit untimed in each card first, as when all the runs were typed in one card.
+            await pickerRun();
+            const ms = await pickerRun();
+            if (i > 0) gel.push(ms);
+            await closeGel(app);
+          } else {
+            await app.session.executeSync(plainGelCardScript, [gelRows(p.digit), { left: cardArea.left, top: cardArea.top, width: cardArea.width }]);
+            await press(app, '#bench-gel #gel');
+            await plainRun();
+            const ms = await plainRun();
+            if (i > 0) plainCard.push(ms);
+            await app.run(() => void document.getElementById('bench-gel')?.remove());
+          }
+        }
+      }
+      await openGel(app);
+      card = await cardGrowth(app, runs);
+      [cardBox, cardBoxAlone, cardBoxEmpty, cardBoxFloor] = await areaRepaintInTurns(
+        [{ app }, { app, sheet: CARD_ALONE }, { app, sheet: PROGRAM_EMPTY }, { app: floorApp }],
+        cardArea,
+        Math.max(runs, BOX_RUNS),
+      );
     } catch (e) {
       console.error(app.output().slice(-3000));
       throw e;
@@ -319,7 +364,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
     await shows(app, keysShown(total));
     await press(app, '.qvn-picker-card input[placeholder^="SEARCH"]');
     const search = await timings(runs, keyRun(app, p.letter, keysShown(p.matches), keysShown(total)));
-    return { gel, card, cardBox, cardBoxFloor, cardArea, plainCard, open, search };
+    return { gel, card, cardBox, cardBoxFloor, cardBoxAlone, cardBoxEmpty, cardArea, plainCard, open, search };
   } catch (e) {
     console.error(app.output().slice(-3000));
     throw e;
@@ -448,6 +493,13 @@ export async function run({ runs }: { runs: number }): Promise<void> {
     console.log(`    program median ${median(real.cardBox).toFixed(2)} ms ${fmt(real.cardBox, 2)}`);
     console.log(`    floor   median ${median(real.cardBoxFloor).toFixed(2)} ms ${fmt(real.cardBoxFloor, 2)} (the bare window's same rectangle, open beside, in turns)`);
     console.log(`    ratio ${(median(real.cardBox) / median(real.cardBoxFloor)).toFixed(2)} (goal: at most 1.50)`);
+    if (real.cardBoxAlone && real.cardBoxEmpty) {
+      const part = (what: string, xs: number[]) =>
+        console.log(`    ${what}: median ${median(xs).toFixed(2)} ms, ratio ${(median(xs) / median(real.cardBoxFloor!)).toFixed(2)} ${fmt(xs, 2)}`);
+      console.log(`    where it goes, the same box in the same turns:`);
+      part(`the card alone (the page under it, the dim and the card's shadow hidden)`, real.cardBoxAlone);
+      part(`nothing of the program shown`, real.cardBoxEmpty);
+    }
   }
   if (real.plainCard) line(`GEL beside a plain card that grows as the picker's does, over the same page: digit "${p.digit}" → ${p.gels} painted rows`, real.gel, real.plainCard, 1.5);
   line(`members: cell click → picker with ${fixtures.length} keys painted`, real.open, floor.open, 2);
