@@ -96,7 +96,7 @@ export interface RepaintSubject {
  * turn of TURN_REPAINTS back-to-back repaints for one, then one for the next,
  * the order swapped each round, so that every subject is timed under the same
  * load. Subjects may share a window: before its turn a subject's sheet is put
- * in the page and one frame painted with it, untimed. Per subject, `runs`
+ * in the page and two frames painted with it, untimed. Per subject, `runs`
  * means of one turn each, after one unmeasured round.
  */
 export async function areaRepaintInTurns(subjects: RepaintSubject[], area: Area, runs: number): Promise<number[][]> {
