@@ -453,6 +453,126 @@ describe('the editor keeps what it draws on the window and within its boxes', { 
     }
   });
 
+  it("shadows drawn whole look as those in pieces, on the picker card's keys and the bars': at any window size, after a move, with keys a digit adds", async () => {
+    const win = await mainWindow(app);
+    // Waits until every key of the card that takes the keys' shadow paints it whole, as do the bars' keys, and
+    // gives how many keys.
+    const allWhole = () =>
+      app.waitFor(() => {
+        const keys = Array.from(document.querySelectorAll('.qvn-picker-card .qvn-key:not(:disabled):not(.qvn-no-shadow)'));
+        const bars = document.querySelectorAll('.qvn-tab-top [data-qvn-whole-shadow]').length;
+        return keys.length > 0 && keys.every((k) => k.hasAttribute('data-qvn-whole-shadow')) && bars > 3 ? keys.length : null;
+      });
+    // The window as drawn, and again with every key's shadow in pieces, in each theme (the light one shows the
+    // shadow best): the same to within a level or two but for the filter field, where a caret blinks.
+    const drawnAsPieces = async () => {
+      await pointTo(app, 2, 2);
+      const keys = await allWhole();
+      // The X server's picture holds the window, which may be a pixel narrower than its page at an odd width.
+      const shot = await windowPicture(app);
+      const inner = await app.run(() => ({ w: innerWidth, h: innerHeight }));
+      const size = { w: Math.min(inner.w, shot.readUInt32BE(16)), h: Math.min(inner.h, shot.readUInt32BE(20)) };
+      const caret = await app.run(() => {
+        const r = document.querySelector('.qvn-picker-card input')!.getBoundingClientRect();
+        return { x: Math.floor(r.left) - 2, y: Math.floor(r.top) - 2, right: Math.ceil(r.right) + 2, bottom: Math.ceil(r.bottom) + 2 };
+      });
+      const whole = { x: 0, y: 0, ...size };
+      let off = 0;
+      let most = 0;
+      const where: string[] = [];
+      // A part of the window painted alone can differ by a few levels at the card's rounded edge from the same
+      // painted with the whole window: each picture is of a window painted whole, by a change of theme.
+      const paintedWhole = async (theme: string) => {
+        await app.run((t: string) => document.documentElement.setAttribute('data-theme', t === 'light' ? 'dark' : 'light'), theme);
+        await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        await app.run((t: string) => document.documentElement.setAttribute('data-theme', t), theme);
+        return windowPixels(await windowPicture(app), whole);
+      };
+      for (const theme of ['light', 'dark']) {
+        const drawn = await paintedWhole(theme);
+        // Every shadow's pieces again, over the whole pictures' rules.
+        await app.run(() => {
+          const longhands = ['border-image-source', 'border-image-slice', 'border-image-width', 'border-image-outset', 'border-image-repeat'];
+          let text = '';
+          for (const sheet of Array.from(document.querySelectorAll<HTMLStyleElement>('style.qvn-shadows'))) {
+            for (const rule of Array.from(sheet.sheet!.cssRules)) {
+              if (!(rule instanceof CSSStyleRule) || !rule.selectorText.endsWith('::before') || rule.selectorText.includes('data-qvn-whole-shadow')) continue;
+              if (!rule.style.getPropertyValue('border-image-source')) continue;
+              const selector = rule.selectorText.replace(/::before$/, '[data-qvn-whole-shadow][data-qvn-whole-shadow]::before');
+              text += `${selector}{${longhands.map((p) => `${p}:${rule.style.getPropertyValue(p) || 'initial'} !important`).join(';')}}\n`;
+            }
+          }
+          const sheet = document.createElement('style');
+          sheet.id = 'e2e-pieces';
+          sheet.textContent = text;
+          document.head.appendChild(sheet);
+          return null;
+        });
+        const pieces = await paintedWhole(theme);
+        await app.run(() => {
+          document.getElementById('e2e-pieces')!.remove();
+          return null;
+        });
+        for (let i = 0; i < drawn.length; i += 3) {
+          const x = (i / 3) % size.w, y = Math.floor(i / 3 / size.w);
+          if (x >= caret.x && x < caret.right && y >= caret.y && y < caret.bottom) continue;
+          const d = Math.max(...[0, 1, 2].map((c) => Math.abs(drawn[i + c] - pieces[i + c])));
+          most = Math.max(most, d);
+          if (d <= 2) continue;
+          off++;
+          if (where.length < 8) where.push(`${theme} ${x},${y}: ${d}`);
+        }
+      }
+      // A key's border meets its shadow's edge at its corners, antialiased each way by a level or a few.
+      expect({ keys: keys! > 10, off: off <= 4, most: most <= 6 }, where.join('; ')).toEqual({ keys: true, off: true, most: true });
+    };
+    try {
+      // An odd width puts the card half a pixel off the grid, and its keys of a third of the keypad's width fall
+      // on pixels each their own way.
+      xdo(app, 'windowsize', '--sync', win, '1281', '799');
+      await app.waitFor(() => window.innerWidth === 1281 && window.innerHeight === 799);
+      await press(app, 'FIXTURES');
+      await clickOn(app, field(0, 'gel'));
+      await pickerOpen(app);
+      await drawnAsPieces();
+
+      // The same card in a window a pixel narrower: every key half a pixel over.
+      xdo(app, 'windowsize', '--sync', win, '1280', '800');
+      await app.waitFor(() => window.innerWidth === 1280 && window.innerHeight === 800);
+      await drawnAsPieces();
+
+      // A digit lists the gels it starts: their keys are new.
+      await typeKeys(app, '2');
+      await app.waitFor(() => document.querySelectorAll('.qvn-picker-card [data-qvn-gel]').length > 0);
+      await drawnAsPieces();
+
+      // Moved by its head, as a user drags it.
+      const head = await elementCenter(app, '.qvn-picker-head');
+      await app.session.command('POST', '/actions', {
+        actions: [
+          {
+            type: 'pointer',
+            id: 'mouse',
+            parameters: { pointerType: 'mouse' },
+            actions: [
+              { type: 'pointerMove', origin: 'viewport', x: Math.round(head.x) - 60, y: Math.round(head.y), duration: 0 },
+              { type: 'pointerDown', button: 0 },
+              { type: 'pointerMove', origin: 'viewport', x: Math.round(head.x) - 23, y: Math.round(head.y) + 41, duration: 80 },
+              { type: 'pointerUp', button: 0 },
+            ],
+          },
+        ],
+      });
+      await app.waitFor(() => document.querySelector<HTMLElement>('.qvn-picker-frame')!.style.transform === 'translate(37px, 41px)');
+      await drawnAsPieces();
+    } finally {
+      await app.run(() => document.documentElement.setAttribute('data-theme', 'dark'));
+      xdo(app, 'windowsize', '--sync', win, '1280', '800');
+      await app.waitFor(() => window.innerWidth === 1280 && window.innerHeight === 800);
+      if (await app.run(() => !!document.querySelector('.qvn-picker-card'))) await closePicker(app);
+    }
+  });
+
   it('the brand list opens scrolled to the chosen brand', async () => {
     await press(app, 'FIXTURES');
     await clickOn(app, field(1, 'brandmodel'));

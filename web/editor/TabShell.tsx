@@ -2,6 +2,7 @@
 // sticky above and below the tab's content.
 import { useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
 import { styleTokens as t } from '../styles/tokens';
+import { keepWholeShadows } from '../styles/wholeShadows';
 
 export interface TabShellProps {
   /** The table zoom; it scales bars and content together. */
@@ -124,11 +125,26 @@ export function shownTabRoom(): number | null {
   return ((box.bottom - bar.getBoundingClientRect().bottom) * scroller.offsetHeight) / box.height;
 }
 
+/**
+ * The bars' keys paint their shadows as one picture each: the bars are
+ * painted again whenever what lies under them is, a popup's card over them
+ * or the content scrolled beneath.
+ */
+function useWholeShadows(holders: RefObject<HTMLDivElement | null>[]): void {
+  useLayoutEffect(() => {
+    const stops = holders.map((h) => (h.current ? keepWholeShadows(h.current) : () => undefined));
+    return () => stops.forEach((stop) => stop());
+    // The holders are refs, the same for the shell's life.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+}
+
 export function TabShell({ zoom, top, bottom, className, marks, children }: TabShellProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const above = useRef<HTMLDivElement>(null);
   const below = useRef<HTMLDivElement>(null);
   useBarsFit(scroller, [above, below]);
+  useWholeShadows([above, below]);
   // A list wider than the window says so at its right edge: its last columns are reached by scrolling.
   const { hidden, bar } = useHiddenRight(scroller);
   return (

@@ -1,5 +1,6 @@
+// @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { borderImage, SHADOWS, shadowClassName, shadowSlices } from './shadows';
+import { borderImage, shadowClass, SHADOWS, shadowClassName, shadowSlices, wholeShadowKind } from './shadows';
 
 describe('shadow slices', () => {
   it.each([
@@ -39,5 +40,26 @@ describe('shadow slices', () => {
     expect(shadowClassName('key', { radius: 4, border: [1, 1, 2, 1] })).toBe('qvn-shadow-key-r4-b1-1-2-1');
     expect(shadowClassName('popup', { radius: 10, border: 0, zoom: 1.1 })).toBe('qvn-shadow-popup-r10-b0-0-0-0-z110');
     expect(shadowClassName('barDown', { radius: 7, border: 0, height: 40 })).toBe('qvn-shadow-barDown-r7-b0-0-0-0-h40');
+  });
+});
+
+describe('which shadows are drawn whole', () => {
+  const element = (tag: string, classes: string, disabled = false) => {
+    const el = document.createElement(tag);
+    el.className = classes;
+    if (disabled) el.setAttribute('disabled', '');
+    return el;
+  };
+  // Pieces scaled by a zoom or fitted to one height would not look as a picture of the element's own size.
+  it.each([
+    ['a key', element('button', 'qvn-key'), { kind: 'qvn-key', border: [1, 1, 1, 1] }],
+    ['a disabled key', element('button', 'qvn-key', true), null],
+    ['a key without a shadow', element('button', 'qvn-key qvn-no-shadow'), null],
+    ['a bar key', element('button', `qvn-key ${shadowClass('key', { radius: 4, border: [1, 1, 2, 1] })}`), { kind: 'qvn-shadow-key-r4-b1-1-2-1', border: [1, 1, 2, 1] }],
+    ['a bar one key high', element('div', shadowClass('barDown', { radius: 7, border: 0, height: 40 })), null],
+    ['a zoomed card', element('div', shadowClass('popup', { radius: 10, border: 0, zoom: 1.5 })), null],
+    ['no shadow', element('div', 'qvn-cell'), null],
+  ] as const)('%s', (_, el, kind) => {
+    expect(wholeShadowKind(el)).toEqual(kind);
   });
 });

@@ -252,6 +252,8 @@ function addRules(key: string, selector: string, name: ShadowName, box: ShadowBo
 }
 
 const classesFor = new Map<string, string>();
+/** What each shadow class draws, for its whole pictures. */
+const shadowOfClass = new Map<string, { name: ShadowName; box: ShadowBox }>();
 
 /**
  * The class that gives an element the shadow `name` for its box (drawn at the
@@ -266,13 +268,105 @@ export function shadowClass(name: ShadowName, box: ShadowBox): string {
   if (classes === undefined) {
     const cls = shadowClassName(name, box);
     addRules(cls, `.${cls}`, name, box);
+    shadowOfClass.set(cls, { name, box });
     classes = `qvn-shadow ${cls}`;
     classesFor.set(key, classes);
   }
   return classes;
 }
 
+/** The keys' shadow: the box its picture is drawn for, and the keys that take it. */
+const KEY_BOX: ShadowBox = { radius: 6 };
+const KEY_SELECTOR = '.qvn-key:not(:disabled):not(.qvn-no-shadow)';
+
 /** The rules the stylesheets name without a class of their own: the keys' shadow (see effects.css). */
 export function installShadows(): void {
-  addRules('qvn-key', '.qvn-key:not(:disabled):not(.qvn-no-shadow)', 'key', { radius: 6 });
+  addRules('qvn-key', KEY_SELECTOR, 'key', KEY_BOX);
+}
+
+/** Set on an element whose shadow is one picture of its own size (`drawWholeShadow`); the value names the picture. */
+export const WHOLE_SHADOW_ATTR = 'data-qvn-whole-shadow';
+
+/** A shadow that an element can paint whole: the rule it takes it by, and the border its `::before` sits out by. */
+export interface WholeShadowKind {
+  /** The shadow class, or `qvn-key` for the keys' own rule. */
+  kind: string;
+  border: readonly [number, number, number, number];
+}
+
+const KEY_KIND: WholeShadowKind = { kind: 'qvn-key', border: borders(KEY_BOX.border) };
+
+/**
+ * The shadow `el` paints and could paint whole, or null: one drawn for a zoom
+ * or for one height only is scaled or fitted in pieces, which a picture of
+ * the element's own size would not match.
+ */
+export function wholeShadowKind(el: Element): WholeShadowKind | null {
+  if (el.classList.contains('qvn-shadow')) {
+    for (const cls of Array.from(el.classList)) {
+      const made = shadowOfClass.get(cls);
+      if (!made) continue;
+      if ((made.box.zoom ?? 1) !== 1 || made.box.height != null) return null;
+      return { kind: cls, border: borders(made.box.border) };
+    }
+    return null;
+  }
+  return el.matches(KEY_SELECTOR) ? KEY_KIND : null;
+}
+
+const specOf = (kind: string) => (kind === KEY_KIND.kind ? { name: 'key' as const, box: KEY_BOX } : shadowOfClass.get(kind));
+
+/** How far a shadow reaches past its element, in device pixels: top, right, bottom, left. */
+export function shadowReach(kind: string, dpr: number): [number, number, number, number] {
+  const { name, box } = specOf(kind)!;
+  return shadowSlices(SHADOWS[name], box).outset.map((o) => Math.ceil(o * dpr - 1e-9)) as [number, number, number, number];
+}
+
+const wholeMade = new Set<string>();
+/** Pictures a page makes at most: a window resized step by step asks for new sizes at every step. */
+const WHOLE_KEPT = 200;
+/** The largest picture drawn whole, in device pixels: a larger one costs more to draw and keep than its pieces. */
+export const WHOLE_MOST_PIXELS = 100_000;
+
+/** The value of `WHOLE_SHADOW_ATTR` naming the whole shadow `kind` of an element painting `w` × `h` device pixels. */
+export const wholeShadowId = (kind: string, w: number, h: number, dpr: number): string => `${kind} ${w}x${h}@${dpr}`;
+
+/** Whether the picture `id` names is drawn and its rule in the page. */
+export const hasWholeShadow = (id: string): boolean => wholeMade.has(id);
+
+/**
+ * The shadow `kind` of an element that paints `w` × `h` device pixels, drawn
+ * whole: one picture where the border-image paints eight pieces, which costs
+ * this web view a repaint of the element several times over. It is the same
+ * Gaussian on the same box, so the two look the same to a level or two at
+ * the rounded corners. False where none is drawn: no canvas, a picture too
+ * large, or the page has made as many as it keeps.
+ */
+export function drawWholeShadow(kind: string, w: number, h: number, dpr: number): boolean {
+  const id = wholeShadowId(kind, w, h, dpr);
+  if (wholeMade.has(id)) return true;
+  const made = specOf(kind);
+  if (!made || !canDraw() || wholeMade.size >= WHOLE_KEPT) return false;
+  const [oT, oR, oB, oL] = shadowReach(kind, dpr);
+  if ((oL + w + oR) * (oT + h + oB) > WHOLE_MOST_PIXELS) return false;
+  wholeMade.add(id);
+  const spec = SHADOWS[made.name];
+  const css = (px: number) => px / dpr;
+  const width = css(oL + w + oR), height = css(oT + h + oB);
+  const draw = (colour: Colour) =>
+    drawBoxShadows(spec, [{ x: css(oL), y: css(oT), w: css(w), h: css(h), r: made.box.radius }], width, height, colour, dpr);
+  // One piece, the middle one: the border-image paints it over the element's box grown by the shadow's reach,
+  // which is the picture's own size, so it is painted a device pixel to a pixel. As a border-image it reaches
+  // past the element as ink only: a scrolling list around it gains no room to scroll.
+  const outset = [oT, oR, oB, oL].map((o) => px(css(o))).join(' ');
+  const host = kind === KEY_KIND.kind ? `${KEY_SELECTOR}:not(.qvn-shadow)` : `.${kind}`;
+  const selector = `${host}[${WHOLE_SHADOW_ATTR}="${id}"]::before`;
+  const colours = themeColours(spec.color);
+  let text = `${selector}{border-image:url(${draw(colours.dark)}) 0 fill / 0 / ${outset}}`;
+  if (colours.light !== colours.dark) text += `\n:root[data-theme='light'] ${selector}{border-image-source:url(${draw(colours.light)})}`;
+  const sheet = document.createElement('style');
+  sheet.className = 'qvn-shadows';
+  sheet.textContent = text;
+  document.head.appendChild(sheet);
+  return true;
 }

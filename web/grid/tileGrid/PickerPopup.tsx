@@ -3,6 +3,7 @@ import { useStore } from 'zustand';
 import type { Favorites } from '../../document';
 import { uiPrefsStore } from '../../frame/prefs';
 import { shadowClass } from '../../styles/shadows';
+import { keepWholeShadows } from '../../styles/wholeShadows';
 import { MESSAGE_ROOM, monoFontStack, PICKER_CARD_BORDER, PICKER_CARD_INNER_RADIUS, PICKER_CARD_RADIUS, styleTokens as t, tileColors } from '../../styles/tokens';
 import { LAYERS } from '../layers';
 import { TopLayer } from '../popup/TopLayer';
@@ -130,6 +131,19 @@ function useClipWhenOverflowing(ref: RefObject<HTMLDivElement | null>): void {
 }
 
 /**
+ * The card's keys paint their shadows as one picture each: the card is
+ * repainted on every key typed into it, and the eight pieces of each key's
+ * border-image were a good part of that. The box around the card is watched,
+ * as its move by the head shifts the keys on the window.
+ */
+function useWholeKeyShadows(ref: RefObject<HTMLDivElement | null>): void {
+  useLayoutEffect(() => {
+    const box = ref.current?.parentElement;
+    return box ? keepWholeShadows(box) : undefined;
+  }, [ref]);
+}
+
+/**
  * The popup of a picker column. Drawn anew for every edited field, so its
  * offset and preview start fresh; it marks a popup open for as long as it is shown.
  */
@@ -141,6 +155,7 @@ export function PickerPopup<R extends GridRow>(p: PickerPopupProps<R>) {
   const latest = useRef(p);
   latest.current = p;
   useClipWhenOverflowing(p.cardRef);
+  useWholeKeyShadows(p.cardRef);
 
   // After the picker's own effects (a child's run first), so window listeners it adds there come before the grid's last one.
   useEffect(() => latest.current.onShown?.(), []);

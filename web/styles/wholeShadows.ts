@@ -1,0 +1,109 @@
+// Shadowed elements under a root paint their shadow as one picture of their
+// own size (`drawWholeShadow`) instead of the eight pieces of a border-image.
+// The picture is drawn for the element's box as it lands on device pixels, so
+// it is found again whenever anything there may have moved or changed size:
+// an element's place and size, a window of another size, a scroll, a move of
+// the root. One whose picture is not drawn yet keeps its pieces, which look
+// the same, and takes the picture a task later: no frame waits on a drawing.
+import { canDraw, drawWholeShadow, hasWholeShadow, WHOLE_SHADOW_ATTR, wholeShadowId, wholeShadowKind } from './shadows';
+
+/** The device pixels a box covers once the painter has put its edges on whole pixels. */
+export function deviceBox(r: { left: number; top: number; right: number; bottom: number }, dpr: number): { w: number; h: number } {
+  return { w: Math.round(r.right * dpr) - Math.round(r.left * dpr), h: Math.round(r.bottom * dpr) - Math.round(r.top * dpr) };
+}
+
+const SHADOWED = '.qvn-key, .qvn-shadow';
+
+interface Target {
+  el: HTMLElement;
+  /** What to draw; null: it keeps its pieces; undefined: it is moving by a transform and keeps what it has. */
+  want: { kind: string; w: number; h: number } | null | undefined;
+}
+
+/**
+ * Keeps the shadowed elements under `root` painting whole shadows until the
+ * returned stop is called, which gives each its pieces again. An element under
+ * a CSS zoom keeps its pieces: they are scaled with it, which a picture drawn
+ * sharp at the element's size would not match.
+ */
+export function keepWholeShadows(root: HTMLElement): () => void {
+  if (!canDraw() || typeof ResizeObserver === 'undefined') return () => undefined;
+  const win = root.ownerDocument.defaultView ?? window;
+  const watched = new WeakSet<Element>();
+  /** Pictures not drawn (too large, too many): their elements keep their pieces, and they are not asked for again. */
+  const refused = new Set<string>();
+  let later = 0;
+
+  const targets = (dpr: number): Target[] =>
+    Array.from(root.querySelectorAll<HTMLElement>(SHADOWED)).map((el) => {
+      const shadow = wholeShadowKind(el);
+      if (!shadow) return { el, want: null };
+      // A pressed key moves by a transform: its place on the window is not where its box is painted.
+      if (win.getComputedStyle(el).transform !== 'none') return { el, want: undefined };
+      const r = el.getBoundingClientRect();
+      // The shadow's `::before` is the padding box grown by the shadow's border: the picture fits only where that
+      // is the border box, and where no zoom scales the element (its size on the window is its own).
+      const [bt, br, bb, bl] = shadow.border;
+      const framed =
+        el.clientTop === bt && el.clientLeft === bl && el.offsetWidth - el.clientWidth === bl + br && el.offsetHeight - el.clientHeight === bt + bb;
+      const unscaled = Math.abs(r.width - el.offsetWidth) < 1 && Math.abs(r.height - el.offsetHeight) < 1;
+      const { w, h } = deviceBox(r, dpr);
+      return { el, want: framed && unscaled && w > 0 && h > 0 ? { kind: shadow.kind, w, h } : null };
+    });
+
+  const refresh = () => {
+    const dpr = Math.max(1, win.devicePixelRatio || 1);
+    let missing = false;
+    for (const { el, want } of targets(dpr)) {
+      if (!watched.has(el)) {
+        watched.add(el);
+        sizes.observe(el);
+      }
+      if (want === undefined) continue;
+      const id = want && wholeShadowId(want.kind, want.w, want.h, dpr);
+      if (id && hasWholeShadow(id)) {
+        if (el.getAttribute(WHOLE_SHADOW_ATTR) !== id) el.setAttribute(WHOLE_SHADOW_ATTR, id);
+      } else {
+        el.removeAttribute(WHOLE_SHADOW_ATTR);
+        if (id && !refused.has(id)) missing = true;
+      }
+    }
+    if (missing && !later) later = win.setTimeout(drawMissing, 0);
+  };
+
+  // Drawn once the frame that found them is out.
+  const drawMissing = () => {
+    later = 0;
+    const dpr = Math.max(1, win.devicePixelRatio || 1);
+    for (const { want } of targets(dpr)) {
+      if (!want) continue;
+      const id = wholeShadowId(want.kind, want.w, want.h, dpr);
+      if (!refused.has(id) && !drawWholeShadow(want.kind, want.w, want.h, dpr)) refused.add(id);
+    }
+    refresh();
+  };
+
+  // Told after layout, before the frame is painted.
+  const sizes = new ResizeObserver(refresh);
+  sizes.observe(root);
+  // Told before the frame too: elements come and go, and a change of style or text moves those after it.
+  const changes = new MutationObserver(refresh);
+  changes.observe(root, { subtree: true, childList: true, characterData: true, attributes: true, attributeFilter: ['style', 'class', 'disabled', 'hidden'] });
+  win.addEventListener('resize', refresh);
+  root.addEventListener('scroll', refresh, true);
+  // A pressed key's move back ends here.
+  root.addEventListener('transitionend', refresh);
+  root.addEventListener('transitioncancel', refresh);
+  refresh();
+
+  return () => {
+    sizes.disconnect();
+    changes.disconnect();
+    win.removeEventListener('resize', refresh);
+    root.removeEventListener('scroll', refresh, true);
+    root.removeEventListener('transitionend', refresh);
+    root.removeEventListener('transitioncancel', refresh);
+    if (later) win.clearTimeout(later);
+    for (const el of Array.from(root.querySelectorAll(`[${WHOLE_SHADOW_ATTR}]`))) el.removeAttribute(WHOLE_SHADOW_ATTR);
+  };
+}
