@@ -5,7 +5,7 @@ import { findGelsByNumber, fixtureCatalogue, gelCatalogue, matchesSearch } from 
 import { normalizePackage, type Fixture, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { BINARY, removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
-import { clickOn, elementCenter, KEY, typeKeys } from '../../tests/e2e/input';
+import { clickAt, clickOn, elementCenter, KEY, typeKeys } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
 import { areaRepaintInTurns, changeToPaint, TURN_REPAINTS, installPaintedSignal, type Area, type BenchChange, type PaintedSignal } from '../lib/repaint';
 import { median } from '../lib/stats.mjs';
@@ -111,21 +111,7 @@ const shows = (app: RunningApp, { sel, n }: Shown) =>
 
 async function clickTimed(app: RunningApp, selector: string): Promise<void> {
   const { x, y } = await elementCenter(app, selector);
-  await app.session.command('POST', '/actions', {
-    actions: [
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [
-          { type: 'pointerMove', origin: 'viewport', x: Math.round(x), y: Math.round(y), duration: 0 },
-          { type: 'pointerDown', button: 0 },
-          { type: 'pointerUp', button: 0 },
-        ],
-      },
-    ],
-  });
-  await app.session.command('DELETE', '/actions');
+  await clickAt(app, Math.round(x), Math.round(y));
 }
 
 /** A set-up click, tried again when the driver drops it on a loaded machine. */

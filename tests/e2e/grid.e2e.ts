@@ -8,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, sleep, startApp, until, type RunningApp } from './harness';
-import { chord, clickOn, elementCenter, KEY, saveShot, typeKeys } from './input';
+import { chord, clickOn, elementCenter, KEY, moveTo, pointer, saveShot, typeKeys } from './input';
 import { userWithDocuments } from './shows';
 import { findWindow, mainWindow, xdo } from './xwindow';
 
@@ -82,18 +82,9 @@ async function showTab(app: RunningApp, tab: string): Promise<void> {
   await app.waitFor((t: string) => document.querySelector(`.qvn-entity-table[data-qvn-entity]`) && document.querySelector('.qvn-editor')?.getAttribute('data-qvn-tab') === t, {}, tab);
 }
 
-type PointerAction = Record<string, unknown>;
-
-/** Pointer steps; the button stays as the steps leave it until `release`. */
-async function pointer(app: RunningApp, actions: PointerAction[], keys?: Record<string, unknown>[]): Promise<void> {
-  const sources: unknown[] = [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }];
-  if (keys) sources.push({ type: 'key', id: 'keyboard', actions: keys });
-  await app.session.command('POST', '/actions', { actions: sources });
-}
 async function release(app: RunningApp): Promise<void> {
   await app.session.command('DELETE', '/actions');
 }
-const moveTo = (p: { x: number; y: number }, duration = 0): PointerAction => ({ type: 'pointerMove', origin: 'viewport', x: p.x, y: p.y, duration });
 
 /** Press on `from`, hold `holdMs`, glide onto `to`; the button stays down. */
 async function holdAndGlide(app: RunningApp, from: string, to: string, holdMs: number): Promise<void> {

@@ -92,21 +92,21 @@ export async function clickOn(app: RunningApp, selector: string, text?: string):
   await clickAt(app, x, y);
 }
 
+/** One step of the mouse, as WebDriver actions name it. */
+export type PointerAction = Record<string, unknown>;
+
+/** A move of the mouse to a window point, over `duration` ms. */
+export const moveTo = (p: { x: number; y: number }, duration = 0): PointerAction => ({ type: 'pointerMove', origin: 'viewport', x: p.x, y: p.y, duration });
+
+/** Mouse steps, with keys pressed beside them; the button stays as the steps leave it until the actions are released. */
+export async function pointer(app: RunningApp, actions: PointerAction[], keys?: Record<string, unknown>[]): Promise<void> {
+  const sources: unknown[] = [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }];
+  if (keys) sources.push({ type: 'key', id: 'keyboard', actions: keys });
+  await app.session.command('POST', '/actions', { actions: sources });
+}
+
 export async function clickAt(app: RunningApp, x: number, y: number): Promise<void> {
-  await app.session.command('POST', '/actions', {
-    actions: [
-      {
-        type: 'pointer',
-        id: 'mouse',
-        parameters: { pointerType: 'mouse' },
-        actions: [
-          { type: 'pointerMove', origin: 'viewport', x, y, duration: 0 },
-          { type: 'pointerDown', button: 0 },
-          { type: 'pointerUp', button: 0 },
-        ],
-      },
-    ],
-  });
+  await pointer(app, [moveTo({ x, y }), { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }]);
   await app.session.command('DELETE', '/actions');
 }
 

@@ -7,7 +7,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, startApp, type RunningApp } from './harness';
-import { chord, clickOn, elementCenter, KEY, saveShot, typeKeys } from './input';
+import { chord, clickOn, elementCenter, KEY, moveTo, pointer, saveShot, typeKeys } from './input';
 import { userWithDocuments } from './shows';
 import { mainWindow, prepareWindow, windowPicture, windowPixels, xdo } from './xwindow';
 
@@ -55,9 +55,7 @@ async function press(app: RunningApp, label: string): Promise<void> {
 
 /** Moves the real pointer to a window point. */
 async function pointTo(app: RunningApp, x: number, y: number): Promise<void> {
-  await app.session.command('POST', '/actions', {
-    actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions: [{ type: 'pointerMove', origin: 'viewport', x, y, duration: 0 }] }],
-  });
+  await pointer(app, [moveTo({ x, y })]);
 }
 
 const field = (row: number, col: string) => `[data-qvn-tile="${row}"] .qvn-field[data-qvn-col="${col}"]`;
@@ -548,21 +546,8 @@ describe('the editor keeps what it draws on the window and within its boxes', { 
 
       // Moved by its head, as a user drags it.
       const head = await elementCenter(app, '.qvn-picker-head');
-      await app.session.command('POST', '/actions', {
-        actions: [
-          {
-            type: 'pointer',
-            id: 'mouse',
-            parameters: { pointerType: 'mouse' },
-            actions: [
-              { type: 'pointerMove', origin: 'viewport', x: Math.round(head.x) - 60, y: Math.round(head.y), duration: 0 },
-              { type: 'pointerDown', button: 0 },
-              { type: 'pointerMove', origin: 'viewport', x: Math.round(head.x) - 23, y: Math.round(head.y) + 41, duration: 80 },
-              { type: 'pointerUp', button: 0 },
-            ],
-          },
-        ],
-      });
+      const from = { x: Math.round(head.x) - 60, y: Math.round(head.y) };
+      await pointer(app, [moveTo(from), { type: 'pointerDown', button: 0 }, moveTo({ x: from.x + 37, y: from.y + 41 }, 80), { type: 'pointerUp', button: 0 }]);
       await app.waitFor(() => document.querySelector<HTMLElement>('.qvn-picker-frame')!.style.transform === 'translate(37px, 41px)');
       await drawnAsPieces();
     } finally {
