@@ -4,7 +4,8 @@
 // it is found again whenever anything there may have moved or changed size:
 // an element's place and size, a window of another size, a scroll, a move of
 // the root. One whose picture is not drawn yet keeps its pieces, which look
-// the same, and takes the picture a task later: no frame waits on a drawing.
+// the same, and takes the picture once the page has been quiet a moment: no
+// frame waits on a drawing.
 import { canDraw, drawWholeShadow, hasWholeShadow, WHOLE_SHADOW_ATTR, wholeShadowId, wholeShadowKind } from './shadows';
 
 /** The device pixels a box covers once the painter has put its edges on whole pixels. */
@@ -13,6 +14,8 @@ export function deviceBox(r: { left: number; top: number; right: number; bottom:
 }
 
 const SHADOWED = '.qvn-key, .qvn-shadow';
+/** How long the pictures wait after the last that was asked for. */
+const QUIET_MS = 300;
 
 interface Target {
   el: HTMLElement;
@@ -51,7 +54,8 @@ export function keepWholeShadows(root: HTMLElement): () => void {
       return { el, want: framed && unscaled && w > 0 && h > 0 ? { kind: shadow.kind, w, h } : null };
     });
 
-  const refresh = () => {
+  /** Gives each element the picture it has, and says whether any lacks one still to be drawn. */
+  const apply = (): boolean => {
     const dpr = Math.max(1, win.devicePixelRatio || 1);
     let missing = false;
     for (const { el, want } of targets(dpr)) {
@@ -68,22 +72,32 @@ export function keepWholeShadows(root: HTMLElement): () => void {
         if (id && !refused.has(id)) missing = true;
       }
     }
-    if (missing && !later) later = win.setTimeout(drawMissing, 0);
+    return missing;
   };
 
-  // Drawn once the frame that found them is out.
-  const drawMissing = () => {
+  const refresh = () => {
+    // Each request puts the drawing off again: a tab or a card that has just come is painting its first frames.
+    if (apply()) {
+      win.clearTimeout(later);
+      later = win.setTimeout(drawOne, QUIET_MS);
+    }
+  };
+
+  // One picture a task, so that no key typed meanwhile waits behind all of them.
+  const drawOne = () => {
     later = 0;
     const dpr = Math.max(1, win.devicePixelRatio || 1);
     for (const { want } of targets(dpr)) {
       if (!want) continue;
       const id = wholeShadowId(want.kind, want.w, want.h, dpr);
-      if (!refused.has(id) && !drawWholeShadow(want.kind, want.w, want.h, dpr)) refused.add(id);
+      if (hasWholeShadow(id) || refused.has(id)) continue;
+      if (!drawWholeShadow(want.kind, want.w, want.h, dpr)) refused.add(id);
+      break;
     }
-    refresh();
+    if (apply()) later = win.setTimeout(drawOne, 0);
   };
 
-  // Told after layout, before the frame is painted.
+  // Told after layout, before the frame is painted: also first, once the root is laid out.
   const sizes = new ResizeObserver(refresh);
   sizes.observe(root);
   // Told before the frame too: elements come and go, and a change of style or text moves those after it.
@@ -94,7 +108,6 @@ export function keepWholeShadows(root: HTMLElement): () => void {
   // A pressed key's move back ends here.
   root.addEventListener('transitionend', refresh);
   root.addEventListener('transitioncancel', refresh);
-  refresh();
 
   return () => {
     sizes.disconnect();
