@@ -317,7 +317,7 @@ export function wholeShadowKind(el: Element): WholeShadowKind | null {
 const specOf = (kind: string) => (kind === KEY_KIND.kind ? { name: 'key' as const, box: KEY_BOX } : shadowOfClass.get(kind));
 
 /** How far a shadow reaches past its element, in device pixels: top, right, bottom, left. */
-export function shadowReach(kind: string, dpr: number): [number, number, number, number] {
+function shadowReach(kind: string, dpr: number): [number, number, number, number] {
   const { name, box } = specOf(kind)!;
   return shadowSlices(SHADOWS[name], box).outset.map((o) => Math.ceil(o * dpr - 1e-9)) as [number, number, number, number];
 }
@@ -326,7 +326,7 @@ const wholeMade = new Set<string>();
 /** Pictures a page makes at most: a window resized step by step asks for new sizes at every step. */
 const WHOLE_KEPT = 200;
 /** The largest picture drawn whole, in device pixels: a larger one costs more to draw and keep than its pieces. */
-export const WHOLE_MOST_PIXELS = 100_000;
+const WHOLE_MOST_PIXELS = 100_000;
 
 /** The value of `WHOLE_SHADOW_ATTR` naming the whole shadow `kind` of an element painting `w` × `h` device pixels. */
 export const wholeShadowId = (kind: string, w: number, h: number, dpr: number): string => `${kind} ${w}x${h}@${dpr}`;

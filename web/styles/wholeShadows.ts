@@ -9,7 +9,7 @@
 import { canDraw, drawWholeShadow, hasWholeShadow, WHOLE_SHADOW_ATTR, wholeShadowId, wholeShadowKind } from './shadows';
 
 /** The device pixels a box covers once the painter has put its edges on whole pixels. */
-export function deviceBox(r: { left: number; top: number; right: number; bottom: number }, dpr: number): { w: number; h: number } {
+function snappedBox(r: { left: number; top: number; right: number; bottom: number }, dpr: number): { w: number; h: number } {
   return { w: Math.round(r.right * dpr) - Math.round(r.left * dpr), h: Math.round(r.bottom * dpr) - Math.round(r.top * dpr) };
 }
 
@@ -32,7 +32,8 @@ interface Target {
 export function keepWholeShadows(root: HTMLElement): () => void {
   if (!canDraw() || typeof ResizeObserver === 'undefined') return () => undefined;
   const win = root.ownerDocument.defaultView ?? window;
-  const watched = new WeakSet<Element>();
+  // Watched while under the root: a list's keys come and go as it is typed into.
+  const watched = new Set<Element>();
   /** Pictures not drawn (too large, too many): their elements keep their pieces, and they are not asked for again. */
   const refused = new Set<string>();
   let later = 0;
@@ -50,7 +51,7 @@ export function keepWholeShadows(root: HTMLElement): () => void {
       const framed =
         el.clientTop === bt && el.clientLeft === bl && el.offsetWidth - el.clientWidth === bl + br && el.offsetHeight - el.clientHeight === bt + bb;
       const unscaled = Math.abs(r.width - el.offsetWidth) < 1 && Math.abs(r.height - el.offsetHeight) < 1;
-      const { w, h } = deviceBox(r, dpr);
+      const { w, h } = snappedBox(r, dpr);
       return { el, want: framed && unscaled && w > 0 && h > 0 ? { kind: shadow.kind, w, h } : null };
     });
 
@@ -58,7 +59,14 @@ export function keepWholeShadows(root: HTMLElement): () => void {
   const apply = (): boolean => {
     const dpr = Math.max(1, win.devicePixelRatio || 1);
     let missing = false;
-    for (const { el, want } of targets(dpr)) {
+    const now = targets(dpr);
+    const here = new Set<Element>(now.map((t) => t.el));
+    for (const el of watched) {
+      if (here.has(el)) continue;
+      watched.delete(el);
+      sizes.unobserve(el);
+    }
+    for (const { el, want } of now) {
       if (!watched.has(el)) {
         watched.add(el);
         sizes.observe(el);
