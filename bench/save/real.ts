@@ -4,7 +4,10 @@
 // renamed over the document. The click's own time is WebDriver's (its
 // requests, the press and release sent one by one, about 20–150 ms), not the
 // program's, and the durable copy beside it pays nothing alike; the time from
-// the driver's press is printed as well. Beside it `cp` of the same file,
+// the driver's press is printed as well. Each road's floor is a durable copy
+// of the same file timed in turns with its saves, one beside each, the order
+// swapped each round: the disk's speed drifts over the minutes a run takes.
+// Beside it `cp` of the same file,
 // and, inside the page, the write path's two halves on their own: the packing
 // worker's build of a show of the same photos, and the host's file_write and
 // file_rename of the built bytes through the command channel.
@@ -280,7 +283,13 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     // The first save makes the run's one ".bak"; the saves after it are measured.
     const first = await timedSave(app, documents, path, 'Bench show 0');
     const saves: { total: number; tmp: number; fromPress: number }[] = [];
-    for (let i = 1; i <= runs; i++) saves.push(await timedSave(app, documents, path, `Bench show ${i}`));
+    const durable: number[] = [];
+    const durableOnce = () => durableCopyTimes(path, 1)[0];
+    for (let i = 1; i <= runs; i++) {
+      if (i % 2) durable.push(durableOnce());
+      saves.push(await timedSave(app, documents, path, `Bench show ${i}`));
+      if (!(i % 2)) durable.push(durableOnce());
+    }
     await preparePagePhases(app, sizeMb);
     const target = join(documents, 'phases.tessary');
     // The first round makes the target; the ones after it replace it, as a save does.
@@ -298,31 +307,40 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     // The roads a save takes when its file is gone, or was replaced by another program (asked first: SAVE ANYWAY).
     const gone: number[] = [];
     const replaced: number[] = [];
+    const durableGone: number[] = [];
+    const durableReplaced: number[] = [];
     for (let i = 1; i <= runs; i++) {
+      if (i % 2) durableGone.push(durableOnce());
       rmSync(path);
       gone.push((await timedSave(app, documents, path, `Bench show gone ${i}`)).total);
+      if (!(i % 2)) durableGone.push(durableOnce());
       // The other program saves as a program does: its file on disk, then renamed into place.
       const other = `${path}.other`;
       copyFileSync(path, other);
       fsyncPath(other);
       renameSync(other, path);
       fsyncPath(documents);
+      if (i % 2) durableReplaced.push(durableOnce());
       replaced.push((await timedSave(app, documents, path, `Bench show replaced ${i}`, 'SAVE ANYWAY')).total);
+      if (!(i % 2)) durableReplaced.push(durableOnce());
     }
     const floors = await pageFloors(app, 32);
     const copies = cpTimes(path, runs);
-    const durable = durableCopyTimes(path, runs);
     const s = median(saves.map((x) => x.total));
     const c = median(copies);
     console.log(`show file: ${(bytes / MIB).toFixed(1)} MiB, ${runs} runs each (medians), through the real program`);
     console.log(`SAVE (click to rename):      ${s.toFixed(0)} ms   ${list(saves.map((x) => x.total))}`);
     console.log(`  from the driver's press:   ${median(saves.map((x) => x.fromPress)).toFixed(0)} ms   ${list(saves.map((x) => x.fromPress))}`);
     console.log(`cp of the same file:         ${c.toFixed(0)} ms   ${list(copies)}`);
-    console.log(`durable copy (cp + fsyncs):  ${median(durable).toFixed(0)} ms   ${list(durable)}`);
+    console.log(`durable copy (cp + fsyncs):  ${median(durable).toFixed(0)} ms   ${list(durable)} (in turns with the saves)`);
     console.log(`ratio SAVE / cp: ${(s / c).toFixed(2)}   (goal ≤ 2.0)`);
     console.log(`ratio SAVE / durable copy: ${(s / median(durable)).toFixed(2)}   (goal ≤ 1.5)`);
-    console.log(`SAVE of a file that is gone: ${median(gone).toFixed(0)} ms   ${list(gone)}; ratio to the durable copy ${(median(gone) / median(durable)).toFixed(2)}   (goal ≤ 1.5)`);
-    console.log(`SAVE over a file another program replaced, from SAVE ANYWAY: ${median(replaced).toFixed(0)} ms   ${list(replaced)}; ratio to the durable copy ${(median(replaced) / median(durable)).toFixed(2)}   (goal ≤ 1.5)`);
+    const road = (what: string, xs: number[], floor: number[]) =>
+      console.log(
+        `${what}: ${median(xs).toFixed(0)} ms   ${list(xs)}; durable copy in turns ${median(floor).toFixed(0)} ms ${list(floor)}; ratio ${(median(xs) / median(floor)).toFixed(2)}   (goal ≤ 1.5)`,
+      );
+    road('SAVE of a file that is gone', gone, durableGone);
+    road('SAVE over a file another program replaced, from SAVE ANYWAY', replaced, durableReplaced);
     console.log(`  click to temporary file:   ${median(saves.map((x) => x.tmp)).toFixed(0)} ms (page, packing worker build, hand-over)`);
     console.log(`  temporary file to rename:  ${median(saves.map((x) => x.total - x.tmp)).toFixed(0)} ms (host write and rename)`);
     console.log(`  the save that made the ".bak": ${first.total.toFixed(0)} ms`);
