@@ -284,12 +284,15 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     const first = await timedSave(app, documents, path, 'Bench show 0');
     const saves: { total: number; tmp: number; fromPress: number }[] = [];
     const durable: number[] = [];
-    const durableOnce = () => durableCopyTimes(path, 1)[0];
-    for (let i = 1; i <= runs; i++) {
-      if (i % 2) durable.push(durableOnce());
-      saves.push(await timedSave(app, documents, path, `Bench show ${i}`));
-      if (!(i % 2)) durable.push(durableOnce());
-    }
+    const running = app;
+    /** Round `i`'s save with a durable copy into `floor` beside it: the copy first in odd rounds, after it in even ones. */
+    const inTurns = async <T>(i: number, floor: number[], save: () => Promise<T>): Promise<T> => {
+      if (i % 2) floor.push(durableCopyTimes(path, 1)[0]);
+      const done = await save();
+      if (!(i % 2)) floor.push(durableCopyTimes(path, 1)[0]);
+      return done;
+    };
+    for (let i = 1; i <= runs; i++) saves.push(await inTurns(i, durable, () => timedSave(running, documents, path, `Bench show ${i}`)));
     await preparePagePhases(app, sizeMb);
     const target = join(documents, 'phases.tessary');
     // The first round makes the target; the ones after it replace it, as a save does.
@@ -310,19 +313,19 @@ export async function run(options: { sizeMb: number; runs: number }): Promise<vo
     const durableGone: number[] = [];
     const durableReplaced: number[] = [];
     for (let i = 1; i <= runs; i++) {
-      if (i % 2) durableGone.push(durableOnce());
-      rmSync(path);
-      gone.push((await timedSave(app, documents, path, `Bench show gone ${i}`)).total);
-      if (!(i % 2)) durableGone.push(durableOnce());
+      // The copy is of the file before it goes, or of the one the save made.
+      const saved = await inTurns(i, durableGone, () => {
+        rmSync(path);
+        return timedSave(running, documents, path, `Bench show gone ${i}`);
+      });
+      gone.push(saved.total);
       // The other program saves as a program does: its file on disk, then renamed into place.
       const other = `${path}.other`;
       copyFileSync(path, other);
       fsyncPath(other);
       renameSync(other, path);
       fsyncPath(documents);
-      if (i % 2) durableReplaced.push(durableOnce());
-      replaced.push((await timedSave(app, documents, path, `Bench show replaced ${i}`, 'SAVE ANYWAY')).total);
-      if (!(i % 2)) durableReplaced.push(durableOnce());
+      replaced.push((await inTurns(i, durableReplaced, () => timedSave(running, documents, path, `Bench show replaced ${i}`, 'SAVE ANYWAY'))).total);
     }
     const floors = await pageFloors(app, 32);
     const copies = cpTimes(path, runs);
