@@ -2,6 +2,7 @@
 // window, sizing and focusing it, and answering a GTK file dialog as a user
 // types into it.
 import { execFileSync } from 'node:child_process';
+import { WHOLE_SHADOWS_PENDING_ATTR } from '../../web/styles/wholeShadows';
 import { HANG_GUARD_MS, sleep, until, type PageWindow, type RunningApp } from './harness';
 
 export function xdo(app: RunningApp, ...args: string[]): string {
@@ -53,6 +54,8 @@ export async function mainWindow(app: RunningApp): Promise<string> {
 
 /** A picture of the main window (PNG), once the page has painted. */
 export async function windowPicture(app: RunningApp): Promise<Buffer> {
+  // Shadows still to be drawn whole swap in one by one, each a repaint of its own place: not in the middle of a picture.
+  await app.waitFor((attr: string) => !document.querySelector(`[${attr}]`), {}, WHOLE_SHADOWS_PENDING_ATTR);
   await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 200)))));
   // The X server's picture of the window: the driver's snapshot of a view drawn without compositing can stall.
   return execFileSync('import', ['-window', await mainWindow(app), 'png:-'], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 });

@@ -14,6 +14,8 @@ function snappedBox(r: { left: number; top: number; right: number; bottom: numbe
 }
 
 const SHADOWED = '.qvn-key, .qvn-shadow';
+/** On a root while pictures of its elements are still to be drawn: until then some show their pieces. */
+export const WHOLE_SHADOWS_PENDING_ATTR = 'data-qvn-shadows-pending';
 /** How long the pictures wait after the last that was asked for. */
 const QUIET_MS = 300;
 
@@ -88,6 +90,7 @@ export function keepWholeShadows(root: HTMLElement): () => void {
     if (apply()) {
       win.clearTimeout(later);
       later = win.setTimeout(drawOne, QUIET_MS);
+      root.setAttribute(WHOLE_SHADOWS_PENDING_ATTR, '');
     }
   };
 
@@ -103,6 +106,7 @@ export function keepWholeShadows(root: HTMLElement): () => void {
       break;
     }
     if (apply()) later = win.setTimeout(drawOne, 0);
+    else root.removeAttribute(WHOLE_SHADOWS_PENDING_ATTR);
   };
 
   // Told after layout, before the frame is painted: also first, once the root is laid out.
@@ -125,6 +129,7 @@ export function keepWholeShadows(root: HTMLElement): () => void {
     root.removeEventListener('transitionend', refresh);
     root.removeEventListener('transitioncancel', refresh);
     if (later) win.clearTimeout(later);
+    root.removeAttribute(WHOLE_SHADOWS_PENDING_ATTR);
     for (const el of Array.from(root.querySelectorAll(`[${WHOLE_SHADOW_ATTR}]`))) el.removeAttribute(WHOLE_SHADOW_ATTR);
   };
 }
