@@ -7,10 +7,10 @@
 // the driver's press is printed as well. Each road's floor is a durable copy
 // of the same file timed in turns with its saves, one beside each, the order
 // swapped each round: the disk's speed drifts over the minutes a run takes.
-// Beside it `cp` of the same file,
-// and, inside the page, the write path's two halves on their own: the packing
-// worker's build of a show of the same photos, and the host's file_write and
-// file_rename of the built bytes through the command channel.
+// Beside them `cp` of the same file, and, inside the page, the write path's
+// two halves on their own: the packing worker's build of a show of the same
+// photos, and the host's file_write and file_rename of the built bytes
+// through the command channel.
 import { copyFileSync, existsSync, linkSync, renameSync, rmSync, statSync, watch, writeFileSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { basename, join } from 'node:path';
