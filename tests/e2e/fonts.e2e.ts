@@ -69,6 +69,13 @@ function measureTitle(): Promise<Measure> {
 }
 
 describe('interface faces', () => {
+  // A family with a face left unloaded has its texts shaped again on every repaint.
+  it('every face is loaded once the editor shows, none left for a text to ask for', async () => {
+    await app.waitFor(() => [...document.fonts].every((f) => f.status === 'loaded'), { timeoutMs: 20000 });
+    const families = await app.run(() => [...new Set([...document.fonts].map((f) => f.family.replace(/["']/g, '')))]);
+    expect(new Set(families)).toEqual(new Set(['Saira Condensed', 'Sofia Sans Condensed']));
+  });
+
   it.each(TITLES)('a %s show title is set in the condensed faces', async (_, title) => {
     await clickOn(app, '.qvn-show-title');
     await chord(app, [KEY.control], 'a');
