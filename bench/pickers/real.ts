@@ -249,6 +249,8 @@ interface Figures {
   cardBoxAlone?: number[];
   /** The same box in the same turns, with nothing of the program's page shown: what any repaint there costs in this window. */
   cardBoxEmpty?: number[];
+  /** The same box in the same turns in a bare window showing a copy of the program's window with no script (`windowCopy`). */
+  cardBoxCopy?: number[];
   cardArea?: Area;
   /** The program's page under a plain card that grows as the picker's does, in place of the picker. */
   plainCard?: number[];
@@ -269,6 +271,54 @@ async function openShow(pkg: ShowPackage, name: string): Promise<{ app: RunningA
   return { app, folders };
 }
 
+/** The program's window as it stands: its style sheets with their fonts inlined, its body without scripts, its root's attributes. */
+interface WindowCopy {
+  css: string;
+  body: string;
+  attrs: [string, string][];
+}
+
+async function windowCopy(app: RunningApp): Promise<WindowCopy> {
+  // Shadow pictures still to be drawn would be copied in their pieces.
+  await app.waitFor(() => !document.querySelector('[data-qvn-shadows-pending]'), { timeoutMs: 20000 });
+  return app.run(async () => {
+    let css = '';
+    for (const sheet of Array.from(document.styleSheets)) {
+      let text = '';
+      for (const rule of Array.from(sheet.cssRules)) text += `${rule.cssText}\n`;
+      // A file's own references are relative to it.
+      if (sheet.href) text = text.replace(/url\("(\.\/[^"]+)"\)/g, (_m, u: string) => `url("${new URL(u, sheet.href!).href}")`);
+      css += text;
+    }
+    for (const url of new Set(Array.from(css.matchAll(/url\("([^"]+\.ttf)"\)/g), (m) => m[1]))) {
+      const res = await fetch(url);
+      if (!res.ok) throw new Error(`${url}: ${res.status}`);
+      const bytes = new Uint8Array(await res.arrayBuffer());
+      let bin = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) bin += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      css = css.split(url).join(`data:font/ttf;base64,${btoa(bin)}`);
+    }
+    const body = document.body.cloneNode(true) as HTMLElement;
+    body.querySelectorAll('script').forEach((el) => el.remove());
+    const live = document.body.querySelectorAll('input');
+    body.querySelectorAll('input').forEach((el, i) => el.setAttribute('value', live[i].value));
+    return { css, body: body.outerHTML, attrs: Array.from(document.documentElement.attributes, (a): [string, string] => [a.name, a.value]) };
+  });
+}
+
+/** Puts `copy` in the bare window in place of its page, once its fonts are ready. */
+async function showWindowCopy(app: RunningApp, copy: WindowCopy): Promise<void> {
+  await app.run(async (c: WindowCopy) => {
+    document.documentElement.innerHTML = `<head></head>${c.body}`;
+    for (const [name, value] of c.attrs) document.documentElement.setAttribute(name, value);
+    const style = document.createElement('style');
+    style.textContent = c.css;
+    document.head.appendChild(style);
+    await document.fonts.ready;
+    return null;
+  }, copy);
+}
+
 async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: ShowPackage, floorApp: RunningApp): Promise<Figures> {
   const total = show.fixtures.length;
   // GEL, on the first fixture of a small show: the candidates come from the catalogue, not the show.
@@ -278,6 +328,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
   let cardBoxFloor: number[];
   let cardBoxAlone: number[];
   let cardBoxEmpty: number[];
+  let cardBoxCopy: number[];
   let cardArea: Area;
   let plainCard: number[];
   {
@@ -318,11 +369,17 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
       }
       await openGel(app);
       card = await cardGrowth(app, runs);
-      [cardBox, cardBoxAlone, cardBoxEmpty, cardBoxFloor] = await areaRepaintInTurns(
-        [{ app }, { app, sheet: CARD_ALONE }, { app, sheet: PROGRAM_EMPTY }, { app: floorApp }],
-        cardArea,
-        Math.max(runs, BOX_RUNS),
-      );
+      const copyApp = await startApp({ binary: BARE, readySelector: 'p' });
+      try {
+        await showWindowCopy(copyApp, await windowCopy(app));
+        [cardBox, cardBoxAlone, cardBoxEmpty, cardBoxFloor, cardBoxCopy] = await areaRepaintInTurns(
+          [{ app }, { app, sheet: CARD_ALONE }, { app, sheet: PROGRAM_EMPTY }, { app: floorApp }, { app: copyApp }],
+          cardArea,
+          Math.max(runs, BOX_RUNS),
+        );
+      } finally {
+        await copyApp.close();
+      }
     } catch (e) {
       console.error(app.output().slice(-3000));
       throw e;
@@ -350,7 +407,7 @@ async function measureProgram(runs: number, p: ReturnType<typeof probes>, show: 
     await shows(app, keysShown(total));
     await press(app, '.qvn-picker-card input[placeholder^="SEARCH"]');
     const search = await timings(runs, keyRun(app, p.letter, keysShown(p.matches), keysShown(total)));
-    return { gel, card, cardBox, cardBoxFloor, cardBoxAlone, cardBoxEmpty, cardArea, plainCard, open, search };
+    return { gel, card, cardBox, cardBoxFloor, cardBoxAlone, cardBoxEmpty, cardBoxCopy, cardArea, plainCard, open, search };
   } catch (e) {
     console.error(app.output().slice(-3000));
     throw e;
@@ -485,6 +542,10 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       console.log(`    where it goes, the same box in the same turns:`);
       part(`the card alone (the page under it, the dim and the card's shadow hidden)`, real.cardBoxAlone);
       part(`nothing of the program shown`, real.cardBoxEmpty);
+      if (real.cardBoxCopy) {
+        part(`a bare window showing a copy of this window: its styles, fonts and elements, no script`, real.cardBoxCopy);
+        console.log(`    the program against that copy: ratio ${(median(real.cardBox) / median(real.cardBoxCopy)).toFixed(2)}`);
+      }
     }
   }
   if (real.plainCard) line(`GEL beside a plain card that grows as the picker's does, over the same page: digit "${p.digit}" → ${p.gels} painted rows`, real.gel, real.plainCard, 1.5);

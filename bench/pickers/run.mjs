@@ -14,8 +14,9 @@
 // taller and its box repainted with nothing changed, against the same rectangle in
 // the bare window open beside it, the two repainted in turns (31 turns at least,
 // each the mean of 4 repaints): the paint a digit pays before any of its own;
-// in the same turns, the card alone over nothing of the page and the window with
-// nothing shown, which tell where that repaint goes.
+// in the same turns, the card alone over nothing of the page, the window with
+// nothing shown, and a second bare window showing a copy of the program's window
+// (its styles, fonts and elements, no script), which tell where that repaint goes.
 import { runRealBench } from '../lib/realRun.mjs';
 
 await runRealBench(import.meta.url, 9);
