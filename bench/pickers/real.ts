@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { findGelsByNumber, fixtureCatalogue, gelCatalogue, matchesSearch } from '../../web/catalogues';
 import { normalizePackage, type Fixture, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
+import { WHOLE_SHADOWS_PENDING_ATTR } from '../../web/styles/wholeShadows';
 import { BINARY, removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
 import { clickAt, clickOn, elementCenter, KEY, typeKeys } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
@@ -280,7 +281,7 @@ interface WindowCopy {
 
 async function windowCopy(app: RunningApp): Promise<WindowCopy> {
   // Shadow pictures still to be drawn would be copied in their pieces.
-  await app.waitFor(() => !document.querySelector('[data-qvn-shadows-pending]'), { timeoutMs: 20000 });
+  await app.waitFor((attr: string) => !document.querySelector(`[${attr}]`), { timeoutMs: 20000 }, WHOLE_SHADOWS_PENDING_ATTR);
   return app.run(async () => {
     let css = '';
     for (const sheet of Array.from(document.styleSheets)) {
