@@ -37,12 +37,7 @@ const KNOWN: string[] = [
   'editor/EditorScreen.tsx -> import/dialog/index.ts (past import/index.ts)',
   'editor/review/flow.ts -> import/review/index.ts (past import/index.ts)',
   'editor/review/index.ts -> import/review/index.ts (past import/index.ts)',
-  'frame/root/AppRoot.tsx -> start/StartScreen.tsx (frame imports screen)',
-  'frame/root/AppRoot.tsx -> editor/index.ts (frame imports screen)',
-  'frame/root/pageStartup.tsx -> print/printAddress.ts (frame imports screen)',
-  'frame/root/pageStartup.tsx -> print/printPage.ts (frame imports screen)',
   'start/StartScreen.tsx -> import/dialog/index.ts (past import/index.ts)',
-  'loop: editor <-> editor/review <-> editor/showTab <-> frame/root <-> import/dialog <-> import/review <-> photos/frames <-> print <-> start',
   'loop: frame/files <-> frame/store',
   'loop: grid <-> grid/bars <-> grid/layout',
 ];

@@ -1,5 +1,5 @@
 import './styles/global.css';
-import { startPage } from './frame/root';
+import { startPage } from './app';
 import { installKeyShadowsLater } from './styles/keyShadowsLater';
 
 installKeyShadowsLater();

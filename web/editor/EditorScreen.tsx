@@ -19,12 +19,12 @@ import { currentIdentity, loadIdentity, saveIdentity, type Identity } from '../f
 import { documentStore, type PackageEdit } from '../frame/store/documentStore';
 import { emptyCueRow, emptyPresetRow } from '../import/readers';
 import { MESSAGE_ROOM, styleTokens as t } from '../styles/tokens';
-import { cueColumns, cueDuplicateRule, cueTiles } from './cueColumns';
+import { cueColumns, cueDuplicateRule, cueTiles } from './columns/cueColumns';
 import { applyImportEdit, keepMineFixture, removalOf, removeFixtures, needsGroupAnswer, setList, setRowPhotos, updateFavoritesEdit, type PendingRemoval } from './edits';
 import { EntityTable, makeFirstPhotoCellsAhead, makeFirstTilesAhead, type RevealRequest } from './EntityTable';
-import { emptyFixtureRow, fixtureColumns, fixtureDuplicateRule, fixtureTiles } from './fixtureColumns';
+import { emptyFixtureRow, fixtureColumns, fixtureDuplicateRule, fixtureTiles } from './columns/fixtureColumns';
 import { LockedShowDialog } from './LockedShowDialog';
-import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumns, presetDuplicateRule, presetTiles } from './presetGroupColumns';
+import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumns, presetDuplicateRule, presetTiles } from './columns/presetGroupColumns';
 import { ShowTab } from './showTab';
 import { FeedbackDialog, HelpDialog } from '../start';
 import { ExportDialog, exportSheetHtml, printPackage, type ExportAim } from '../print';
@@ -54,7 +54,7 @@ import {
   presetSortFields,
   type EditorTab,
   type ListTab,
-} from './tabs';
+} from './tabs/tabs';
 
 const update = (edit: PackageEdit) => documentStore.getState().updatePackage(edit);
 const latestPackage = () => documentStore.getState().pkg;

@@ -35,7 +35,7 @@ vi.mock('../grid', async (importOriginal) => {
 
 const { EntityTable, REVEAL_DELAY_MS } = await import('./EntityTable');
 const { documentStore } = await import('../frame/store');
-const { fixtureSortFields, fixtureSearchFields } = await import('./tabs');
+const { fixtureSortFields, fixtureSearchFields } = await import('./tabs/tabs');
 
 type R = { id: string; channel: string; members?: string[] };
 const rowsOf = (n: number): R[] => Array.from({ length: n }, (_, i) => ({ id: `fx${i}`, channel: String(i + 1) }));

@@ -27,13 +27,13 @@ import type { Favorites, MarksSlot, PhotoSlot } from '../document';
 import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
 import { documentStore, heldLockedEdit, onHeldEditSettled, type PackageEdit } from '../frame/store';
 import { PHOTO_COLUMN_WIDTH } from '../styles/tokens';
-import { barTracks, PHOTO_CELL_KEYS } from './fixtureColumns';
+import { barTracks, PHOTO_CELL_KEYS } from './columns/fixtureColumns';
 import { makePhotoCellAhead, PhotoCell, rowsInView } from './PhotoCell';
-import { shownTabContent, shownTabRoom, TabShell } from './TabShell';
+import { shownTabContent, shownTabRoom, TabShell } from './tabs/TabShell';
 import { entityTone } from '../photos';
 import { FramesPanel, type FramesChange } from '../photos';
 import { addPosition, insertRow, moveRows, prunedAfterEdit, selectedRows, visibleIndices, withoutIndices } from './tableRows';
-import type { SortField } from './tabs';
+import type { SortField } from './tabs/tabs';
 import { MergePairsList, type MergeReviewProps } from './review';
 
 export interface RevealRequest {

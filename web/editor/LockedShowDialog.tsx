@@ -1,6 +1,6 @@
 // The question asked when an edit reaches a released (locked) show.
 import { hasUnreleasedChanges, type PackageMeta } from '../document';
-import { ChoiceDialog, type DialogChoice } from '../frame/dialogs/ChoiceDialog';
+import { ChoiceDialog, type DialogChoice } from '../grid';
 import { documentStore } from '../frame/store/documentStore';
 import type { LockedEditChoice } from '../frame/store/types';
 import { metaTextStyle, styleTokens as t } from '../styles/tokens';

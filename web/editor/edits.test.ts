@@ -4,7 +4,7 @@ import { makeShow } from '../frame/testing/fixtures';
 import { documentStore } from '../frame/store/documentStore';
 import type { Fixture, ShowPackage } from '../document';
 import { applyImportEdit, keepMineFixture, needsGroupAnswer, removalOf, removeFixtures, setList, updateFavoritesEdit } from './edits';
-import { editorTabCount, listOf } from './tabs';
+import { editorTabCount, listOf } from './tabs/tabs';
 
 const st = () => documentStore.getState();
 

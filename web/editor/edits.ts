@@ -14,7 +14,7 @@ import {
   type ShowPackage,
 } from '../document';
 import type { PackageEdit } from '../frame/store/documentStore';
-import { listOf, type ListTab } from './tabs';
+import { listOf, type ListTab } from './tabs/tabs';
 
 /** The list set to the given rows (no edit when they are the very list held). */
 export function setList(key: ListTab, rows: readonly unknown[]): PackageEdit {

@@ -19,7 +19,7 @@ export {
   type EntityLabel,
   type ListTab,
   type SortField,
-} from './tabs';
+} from './tabs/tabs';
 export {
   fixtureColumns,
   fixtureTiles,
@@ -33,8 +33,8 @@ export {
   GoboCellView,
   GoboPreviewView,
   CELL_SWATCH_SIZE,
-} from './fixtureColumns';
-export { presetColumns, presetTiles, presetDuplicateRule, groupColumns, groupTiles, groupDuplicateRule, newGroupRow } from './presetGroupColumns';
+} from './columns/fixtureColumns';
+export { presetColumns, presetTiles, presetDuplicateRule, groupColumns, groupTiles, groupDuplicateRule, newGroupRow } from './columns/presetGroupColumns';
 export {
   cueColumns,
   cueTiles,
@@ -45,5 +45,5 @@ export {
   CueTimeView,
   CUE_TIME_GRID_FONT_SIZE,
   CUE_TIME_FIT_WIDTH,
-} from './cueColumns';
+} from './columns/cueColumns';
 export { PhotoCell } from './PhotoCell';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { addPosition, moveRows, prunedAfterEdit, selectedRows, visibleIndices } from './tableRows';
-import { fixtureSearchFields, fixtureSortFields } from './tabs';
+import { fixtureSearchFields, fixtureSortFields } from './tabs/tabs';
 
 const fx = (channel: string, extra: Record<string, string> = {}) => ({ channel, ...extra });
 const show = (rows: object[], query: string, sort: { key: string; dir: 1 | -1 } | null) =>

@@ -67,6 +67,8 @@ export { PREVIEW_ZOOM } from './tileGrid/PickerPopup';
 export { usePressDrag, PRESS_HOLD_MS, PRESS_SLOP, CLICK_EAT_MS, type PressDrag } from './drag/usePressDrag';
 export { DragGhost, type DragGhostProps } from './drag/DragGhost';
 
+export { ChoiceDialog, type ChoiceDialogProps, type DialogChoice } from './dialogs/ChoiceDialog';
+export { choiceDialogStyles } from './dialogs/choiceDialogStyles';
 export { DuplicateNumberDialog, type DuplicateNumberDialogProps } from './dialogs/DuplicateNumberDialog';
 export { GroupHitDialog, type GroupHitDialogProps } from './dialogs/GroupHitDialog';
 export { HistoryDialog, type HistoryDialogProps } from './dialogs/HistoryDialog';

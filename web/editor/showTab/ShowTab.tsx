@@ -10,8 +10,8 @@ import { PHOTO_COLUMN_WIDTH, TILE_GAP, TILE_MARGIN, TILE_PADDING, metaTextStyle,
 import { useState, type CSSProperties } from 'react';
 import { InlineField } from './InlineField';
 import { SHOW_CREDITS, SHOW_FACTS, recordFacts, setShowField, showText, type ShowTextField } from './showFacts';
-import { barTracks } from '../fixtureColumns';
-import { TabShell } from '../TabShell';
+import { barTracks } from '../columns/fixtureColumns';
+import { TabShell } from '../tabs/TabShell';
 
 export interface ShowTabProps {
   pkg: ShowPackage;

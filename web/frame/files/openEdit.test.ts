@@ -6,7 +6,7 @@ import { makeShow, setTitle } from '../testing/fixtures';
 import { documentStore } from '../store/documentStore';
 import { unsavedPromptStore } from '../store/unsavedPromptStore';
 import { commitOpenEdits, registerOpenEdit } from '../store/openEdit';
-import { handleCloseRequest } from '../root/closeGuard';
+import { handleCloseRequest } from '../../app/closeGuard';
 import { autosaveIfChanged } from './autosaveTrigger';
 import { confirmDiscard, newDocument, openDocument, saveDocument } from './documentCommands';
 

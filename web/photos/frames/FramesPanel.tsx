@@ -17,12 +17,12 @@ import {
   type PhotoRef,
   type PhotoSlot,
 } from '../../document';
-import { ChoiceDialog } from '../../frame/dialogs/ChoiceDialog';
+import { ChoiceDialog } from '../../grid';
 import { failureText } from '../../frame/files/documentTexts';
 import { pickImageFile, readClipboardPicture } from '../../frame/files/documentFiles';
 import { registerPhotoDropTarget } from '../../frame/files/photoDrop';
 import { uiPrefsStore } from '../../frame/prefs/uiPrefsStore';
-import { isTextField } from '../../frame/root/shortcuts';
+import { isTextField } from '../../frame/keys';
 import { documentStore } from '../../frame/store/documentStore';
 import { shadowClass } from '../../styles/shadows';
 import { TILE_PADDING, styleTokens as t } from '../../styles/tokens';

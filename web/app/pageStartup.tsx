@@ -1,0 +1,34 @@
+import { flushSync } from 'react-dom';
+import { createRoot } from 'react-dom/client';
+// The address alone: the print page itself is loaded only by the print window.
+import { PRINT_WINDOW_LABEL, printSheetParam } from '../print/printAddress';
+import { currentWindowLabel } from '../host';
+import { restoreWindowGeometry } from '../frame/geometry/windowGeometry';
+import { AppRoot } from './AppRoot';
+import { ErrorBoundary } from './ErrorBoundary';
+import { noticePageStopped } from './pageStopped';
+
+/** The page's one entry: the print page when the print window's address names a sheet, else the application. */
+export function startPage(rootElement: HTMLElement | null = document.getElementById('root')): void {
+  const sheet = printSheetParam();
+  // Only the print window shows a sheet. The shell lets no window load another
+  // address, but should one still arrive elsewhere it opens the application,
+  // not a print page that reads (and removes) whatever file it names.
+  if (sheet !== null && sheet !== '' && currentWindowLabel() === PRINT_WINDOW_LABEL) {
+    void import('../print/printPage').then((m) => m.runPrintWindow(sheet));
+    return;
+  }
+  void restoreWindowGeometry();
+  noticePageStopped();
+  if (!rootElement) return;
+  // Drawn in this task rather than the scheduler's next one, which waits behind the
+  // page's load steps: the first frame then already holds the start screen.
+  const root = createRoot(rootElement);
+  flushSync(() =>
+    root.render(
+      <ErrorBoundary>
+        <AppRoot />
+      </ErrorBoundary>,
+    ),
+  );
+}
