@@ -34,12 +34,7 @@ const VIEW_LIBRARIES = new Set(['react', 'react-dom', 'zustand']);
  * A move that mends one deletes its line; a line kept says why beside it.
  */
 const KNOWN: string[] = [
-  'editor/EditorScreen.tsx -> import/dialog/index.ts (past import/index.ts)',
-  'editor/review/flow.ts -> import/review/index.ts (past import/index.ts)',
-  'editor/review/index.ts -> import/review/index.ts (past import/index.ts)',
-  'start/StartScreen.tsx -> import/dialog/index.ts (past import/index.ts)',
   'loop: frame/files <-> frame/store',
-  'loop: grid <-> grid/bars <-> grid/layout',
 ];
 
 interface Place {

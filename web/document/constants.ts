@@ -27,3 +27,10 @@ export const EDIT_APP_STAMP: AppStamp = Object.freeze({
   version: '0.1.0',
   platform: 'desktop',
 });
+
+/** Stamp of the document NEW makes: the program's name with no version. */
+export const NEW_DOCUMENT_APP_STAMP: AppStamp = Object.freeze({
+  name: APP_NAME,
+  version: '',
+  platform: 'desktop',
+});

@@ -24,6 +24,15 @@ export function newEntityId(prefix: IdPrefix): string {
   return defaultSource(prefix);
 }
 
+/**
+ * The id of a row made in the editor: prefix, time and four random
+ * characters in base 36, as the editor has always written them.
+ */
+export function makeId(prefix: string, now: () => number = Date.now, random: () => number = Math.random): string {
+  const tail = random().toString(36).split('.')[1] ?? '';
+  return `${prefix}_${now().toString(36)}_${tail.slice(0, 4)}`;
+}
+
 const HEX = '0123456789abcdef';
 
 /** A version-4 UUID made from the model's random source. */

@@ -7,7 +7,9 @@ export { APP_VERSION, BUILD_COMMIT, BUILD_TIME, BUILD_LABEL } from './build';
 export { setDocumentClock, setDocumentRandom, localTimeParts, type LocalTimeParts, type Clock, type RandomSource } from './clock';
 
 export { toFieldText, recordEntries, normalizeGoboCode, uniqueMembers, trimWhiteSpace, removeWhiteSpace } from './records';
-export { newEntityId, newShowId, createEntityIdSource, type EntityIdSource } from './ids';
+export { newEntityId, newShowId, createEntityIdSource, makeId, type EntityIdSource } from './ids';
+export { createNewDocument, emptyFixtureRow, emptyPresetRow, emptyCueRow, newGroupRow, type NewRow, type PresetRow, type CueRow } from './newRecords';
+export { fixtureTypeKey, type TypeKeyRecord } from './typeKey';
 export { makeMeta, touchMeta, releaseRevision, unlockMeta, hasUnreleasedChanges, type MetaInput } from './meta';
 export { normalizeHistory, recordHistory, changedSections, localDayText, sameAuthorAndDay } from './history';
 

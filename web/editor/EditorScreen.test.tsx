@@ -36,7 +36,7 @@ const { EditorScreen, chromeSignature } = await import('./EditorScreen');
 const { freshPage } = await import('../frame/testing/setup');
 const { makeShow } = await import('../frame/testing/fixtures');
 const { documentStore } = await import('../frame/store/documentStore');
-const { createNewDocument } = await import('../frame/files/documentCommands');
+const { createNewDocument } = await import('../document');
 
 const st = () => documentStore.getState();
 const tabTo = (key: string) => act(() => seen.top.onTab(key));

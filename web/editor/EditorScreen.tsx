@@ -11,24 +11,23 @@ import {
   WhoIsEditingDialog,
   type EditorChrome,
 } from '../grid';
-import type { Favorites, Fixture, Group, GroupHitAnswer, ShowPackage } from '../document';
+import { emptyCueRow, emptyFixtureRow, emptyPresetRow, newGroupRow, type Favorites, type Fixture, type Group, type GroupHitAnswer, type ShowPackage } from '../document';
 import { failureText } from '../frame/files/documentTexts';
 import { confirmDiscard, newDocument, openDocumentViaDialog, saveDocument } from '../frame/files/documentCommands';
 import { useTheme } from '../frame/prefs/theme';
 import { currentIdentity, loadIdentity, saveIdentity, type Identity } from '../frame/settings/identity';
 import { documentStore, type PackageEdit } from '../frame/store/documentStore';
-import { emptyCueRow, emptyPresetRow } from '../import/readers';
 import { MESSAGE_ROOM, styleTokens as t } from '../styles/tokens';
 import { cueColumns, cueDuplicateRule, cueTiles } from './columns/cueColumns';
 import { applyImportEdit, keepMineFixture, removalOf, removeFixtures, needsGroupAnswer, setList, setRowPhotos, updateFavoritesEdit, type PendingRemoval } from './edits';
 import { EntityTable, makeFirstPhotoCellsAhead, makeFirstTilesAhead, type RevealRequest } from './EntityTable';
-import { emptyFixtureRow, fixtureColumns, fixtureDuplicateRule, fixtureTiles } from './columns/fixtureColumns';
+import { fixtureColumns, fixtureDuplicateRule, fixtureTiles } from './columns/fixtureColumns';
 import { LockedShowDialog } from './LockedShowDialog';
-import { groupColumns, groupDuplicateRule, groupTiles, newGroupRow, presetColumns, presetDuplicateRule, presetTiles } from './columns/presetGroupColumns';
+import { groupColumns, groupDuplicateRule, groupTiles, presetColumns, presetDuplicateRule, presetTiles } from './columns/presetGroupColumns';
 import { ShowTab } from './showTab';
 import { FeedbackDialog, HelpDialog } from '../start';
 import { ExportDialog, exportSheetHtml, printPackage, type ExportAim } from '../print';
-import { ConsoleImportDialog } from '../import/dialog';
+import { ConsoleImportDialog } from '../import';
 import {
   endReview,
   MergeSectionChooser,

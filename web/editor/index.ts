@@ -24,7 +24,6 @@ export {
   fixtureColumns,
   fixtureTiles,
   fixtureDuplicateRule,
-  emptyFixtureRow,
   barTracks,
   whenNotBlank,
   dotSuffix,
@@ -34,7 +33,7 @@ export {
   GoboPreviewView,
   CELL_SWATCH_SIZE,
 } from './columns/fixtureColumns';
-export { presetColumns, presetTiles, presetDuplicateRule, groupColumns, groupTiles, groupDuplicateRule, newGroupRow } from './columns/presetGroupColumns';
+export { presetColumns, presetTiles, presetDuplicateRule, groupColumns, groupTiles, groupDuplicateRule } from './columns/presetGroupColumns';
 export {
   cueColumns,
   cueTiles,

@@ -50,7 +50,7 @@ export { popupStyles } from './popup/popupStyles';
 export { GroupFixturesContext, OpenFixtureContext, MODIFIER_KEY_LABEL, modifierKeyLabel } from './groups/contexts';
 
 export { TileGrid } from './tileGrid/TileGrid';
-export { makeBarShadowsAhead, makeListShadowsAhead } from './listShadows';
+export { makeBarShadowsAhead, makeListShadowsAhead } from './bars/listShadows';
 export { makeTileAhead, tileMadeAhead, type TileAhead } from './tileGrid/tileAhead';
 export { afterPicturesShown, noteListRoom } from './tileGrid/useRowWindow';
 export { cellStyle } from './tileGrid/CellContent';

@@ -29,11 +29,8 @@ export function formatStamp(stamp: string): string {
   return `${pad2(d.day)}.${pad2(d.month)} · ${pad2(d.hours)}:${pad2(d.minutes)}`;
 }
 
-/** A prefix, the time in base 36 and up to four random base-36 characters. */
-export function makeId(prefix: string, now: () => number = Date.now, random: () => number = Math.random): string {
-  const tail = random().toString(36).split('.')[1] ?? '';
-  return `${prefix}_${now().toString(36)}_${tail.slice(0, 4)}`;
-}
+/** A prefix, the time in base 36 and up to four random base-36 characters: the model's, here for the screens. */
+export { makeId } from '../document';
 
 /** The most characters a hover title shows of a text. */
 export const HOVER_TITLE_MAX_CHARS = 300;

@@ -2,7 +2,7 @@ import { useLayoutEffect, useRef, useState } from 'react';
 import { catalogueFamilies, catalogueModels, fixtureCatalogue } from '../catalogues';
 import type { FavoriteType, Fixture } from '../document';
 import { LINE_MAX_CHARS, type PickerProps } from '../grid';
-import { fixtureTypeKey } from '../import/merge/typeKey';
+import { fixtureTypeKey } from '../document';
 import {
   brandModelRow, brandModelStart, brandModelValid, favoriteChoices, made, modulesOf, passesFilter, pressBrand,
   pressFamily, pressModel, pressVariant, variantText, type BrandModelChoices,

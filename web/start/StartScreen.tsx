@@ -22,7 +22,7 @@ export const DROP_ACTIVE_TEXT = 'DROP THE FILE TO OPEN';
 // The help and the console import open on a click only: kept out of the first
 // bundle, they cost the first paint nothing. `loadStartDialogs` fetches them ahead.
 const loadHelp = () => import('./HelpDialog');
-const loadImport = () => import('../import/dialog');
+const loadImport = () => import('../import');
 const HelpDialog = lazy(() => loadHelp().then((m) => ({ default: m.HelpDialog })));
 const ConsoleImportDialog = lazy(() => loadImport().then((m) => ({ default: m.ConsoleImportDialog })));
 export function loadStartDialogs(): Promise<unknown> {

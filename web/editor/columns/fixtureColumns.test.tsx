@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render } from '@testing-library/react';
-import { barTracks, dotSuffix, emptyFixtureRow, fixtureColumns, fixtureDuplicateRule, fixtureTiles, GelCellView, GoboCellView, GoboPreviewView, whenNotBlank } from './fixtureColumns';
+import { emptyFixtureRow } from '../../document';
+import { barTracks, dotSuffix, fixtureColumns, fixtureDuplicateRule, fixtureTiles, GelCellView, GoboCellView, GoboPreviewView, whenNotBlank } from './fixtureColumns';
 import { fixtureSearchFields } from '../tabs/tabs';
 
 afterEach(cleanup);

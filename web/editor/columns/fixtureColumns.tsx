@@ -1,17 +1,15 @@
 // The fixture list as the tile grid draws it: nine columns, five tiles, the
 // channel-and-address rule and the row the ADD key makes.
 import type { CSSProperties, ReactNode } from 'react';
-import { hoverTitle, makeId, tileGridTracks, type ColumnDef, type DuplicateRule, type TileCell } from '../../grid';
+import { hoverTitle, tileGridTracks, type ColumnDef, type DuplicateRule, type TileCell } from '../../grid';
 import {
   channelDmxLabel,
   channelText,
   dmxRefusal,
-  emptyPhotoSlots,
   findDuplicateFixture,
   formatChannel,
   formatDmxBadge,
   normalizeDmx,
-  type Fixture,
 } from '../../document';
 import { findGel, findGobo, splitGelCodes } from '../../catalogues';
 import { ghostTextStyle, PHOTO_COLUMN_WIDTH, styleTokens as t, tileColors } from '../../styles/tokens';
@@ -282,19 +280,3 @@ export const fixtureDuplicateRule: DuplicateRule = {
   label: fixtureLabel,
 };
 
-/** A new fixture: the keys the table does not fill stay absent until the package is next normalised. */
-export function emptyFixtureRow(): Fixture {
-  return {
-    id: makeId('fx'),
-    channel: '',
-    dmx: '',
-    type: '',
-    name: '',
-    brand: '',
-    position: '',
-    gel: '',
-    focus: '',
-    notes: '',
-    photos: emptyPhotoSlots(),
-  } as unknown as Fixture;
-}

@@ -11,7 +11,8 @@ import {
   cueTimePreviewFontSize,
   CueTimeView,
 } from './cueColumns';
-import { groupColumns, groupDuplicateRule, newGroupRow, presetColumns, presetDuplicateRule } from './presetGroupColumns';
+import { groupColumns, groupDuplicateRule, presetColumns, presetDuplicateRule } from './presetGroupColumns';
+import { newGroupRow } from '../../document';
 import { cueTimeParts } from '../../document';
 
 afterEach(cleanup);

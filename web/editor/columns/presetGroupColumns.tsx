@@ -1,6 +1,6 @@
 // The preset and group lists as the tile grid draws them.
-import { GroupCountCell, GroupDescriptionCell, GroupMembersCell, GroupMembersPreview, makeId, type ColumnDef, type DuplicateRule, type TileCell } from '../../grid';
-import { emptyPhotoSlots, findDuplicateGroup, findDuplicatePreset, normalizeNumberKey, type Group } from '../../document';
+import { GroupCountCell, GroupDescriptionCell, GroupMembersCell, GroupMembersPreview, type ColumnDef, type DuplicateRule, type TileCell } from '../../grid';
+import { findDuplicateGroup, findDuplicatePreset, type Group } from '../../document';
 import { GroupMembersPicker } from '../../pickers';
 import { dotSuffix } from './fixtureColumns';
 import { rowText, type Row } from './rowText';
@@ -69,22 +69,3 @@ export const groupDuplicateRule: DuplicateRule = {
   label: (row) => `GROUP ${rowText(row, 'number')}${dotSuffix(rowText(row, 'name'))}`,
 };
 
-/** A new group numbered one above the largest whole group number. */
-export function newGroupRow(groups: readonly unknown[] | null | undefined): Group {
-  let top = 0;
-  for (const g of Array.isArray(groups) ? groups : []) {
-    const n = Number(normalizeNumberKey(rowText(g, 'number')));
-    const whole = Number.isFinite(n) ? Math.floor(n) : 0;
-    if (whole > top) top = whole;
-  }
-  return {
-    id: makeId('grp'),
-    number: String(top + 1),
-    name: '',
-    description: '',
-    notes: '',
-    members: [],
-    photos: emptyPhotoSlots(),
-    photoMarks: emptyPhotoSlots(),
-  } as Group;
-}

@@ -5,7 +5,7 @@ import { DOCUMENTS, freshPage, settle } from '../../frame/testing/setup';
 import { makeShow } from '../../frame/testing/fixtures';
 import { packageBytes } from '../../frame/testing/inProcessWorker';
 import { documentStore } from '../../frame/store/documentStore';
-import { createNewDocument } from '../../frame/files/documentCommands';
+import { createNewDocument } from '../../document';
 import type { FakeHost } from '../../host/testing/fakeHost';
 import { applyImport } from '../../import/merge';
 import type { ParsedImport } from '../../import/readers';

@@ -16,7 +16,7 @@ import {
   type SectionMergeMode,
 } from '../../import/merge';
 import { importGroupsOnly, importSectionOnly } from '../../import/readers';
-import { groupsMergeSection, mergeSections, reportSection, type MergeSectionKey, type MergeSource } from '../../import/review';
+import { groupsMergeSection, mergeSections, reportSection, type MergeSectionKey, type MergeSource } from '../../import';
 import { writeEdit } from './writeEdit';
 
 export type SectionSets = Record<MergeSectionKey, ReadonlySet<string>>;

@@ -19,4 +19,4 @@ export {
   type SettledGroups,
 } from './flow';
 export { writeEdit } from './writeEdit';
-export { MergeSectionChooser, MergePairsList, type MergeSectionKey } from '../../import/review';
+export { MergeSectionChooser, MergePairsList, type MergeSectionKey } from '../../import';

@@ -7,7 +7,7 @@ import { EditorScreen } from '../EditorScreen';
 import { freshPage } from '../../frame/testing/setup';
 import { makeShow } from '../../frame/testing/fixtures';
 import { documentStore } from '../../frame/store/documentStore';
-import { createNewDocument } from '../../frame/files/documentCommands';
+import { createNewDocument } from '../../document';
 import { applyImport } from '../../import/merge';
 import type { ParsedImport } from '../../import/readers';
 import { endReview, reviewStore, startConsoleReview } from './flow';

@@ -13,4 +13,5 @@ export {
   EMPTY_FAVORITES,
   FORMAT_VERSION,
   EDIT_APP_STAMP,
+  createNewDocument,
 } from '../../document';

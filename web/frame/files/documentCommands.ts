@@ -1,12 +1,4 @@
-import {
-  EMPTY_FAVORITES,
-  EMPTY_HISTORY,
-  emptyPhotoSlots,
-  FORMAT_VERSION,
-  makeMeta,
-  normalizePackage,
-  type ShowPackage,
-} from '../deps/model';
+import { createNewDocument, type ShowPackage } from '../deps/model';
 import { documentGeneration, documentStore } from '../store/documentStore';
 import { holdBusyCard } from '../store/busyCardHold';
 import { unsavedPromptStore } from '../store/unsavedPromptStore';
@@ -24,19 +16,6 @@ export { documentErrorText, newerFormatNotice };
 
 const store = () => documentStore.getState();
 
-/** The empty document of "NEW". */
-export function createNewDocument(): ShowPackage {
-  return normalizePackage({
-    version: FORMAT_VERSION,
-    meta: makeMeta({ app: { name: 'Quorvane', version: '', platform: 'desktop' } }),
-    history: EMPTY_HISTORY,
-    show: { title: '', photos: emptyPhotoSlots() },
-    fixtures: [],
-    presets: [],
-    cues: [],
-    favorites: EMPTY_FAVORITES,
-  } as never);
-}
 
 async function pickTarget(pkg: ShowPackage): Promise<string | null> {
   try {

@@ -4,7 +4,6 @@ export {
   openDocument,
   openDocumentViaDialog,
   saveDocument,
-  createNewDocument,
   documentErrorText,
   newerFormatNotice,
 } from './documentCommands';

@@ -1,6 +1,6 @@
 // The import dialog's pure side: titles, the new show, the preview's figures.
 import type { ShowPackage } from '../../document';
-import { createNewDocument } from '../../frame/files/documentCommands';
+import { createNewDocument } from '../../document';
 import type { ApplyImportResult, ImportSummary } from '../merge';
 
 /** How an import lands in an open document. */

@@ -14,7 +14,7 @@ import {
 import type { SectionReport } from './apply';
 import { remapGroupMembers } from './groupBinding';
 import { ensureUniqueId, newMergeId, type KeyFn, type MergeMode, type MergePair } from './rows';
-import { fixtureTypeKey } from './typeKey';
+import { fixtureTypeKey } from '../../document';
 import { listKeys, rememberListKeys } from './rowKeys';
 
 export interface SectionMergeMode {

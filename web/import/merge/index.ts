@@ -1,5 +1,5 @@
 // The merge engine: pure, no React, no host.
-export { fixtureTypeKey } from './typeKey';
+export { fixtureTypeKey } from '../../document';
 export {
   bindGroupRefs,
   makeImportedGroup,

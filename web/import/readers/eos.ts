@@ -1,7 +1,7 @@
 import { channelText, emptyPhotoSlots } from '../../document';
 import { expandChannelList } from './channelList';
 import { eosAddress, refusedAddressesText } from './consoleAddress';
-import { emptyCueRow, emptyPresetRow } from './emptyRows';
+import { emptyCueRow, emptyPresetRow } from '../../document';
 import { nextTurn, runSteps, runStepsInTurns } from './errors';
 import { readEosSections, readEosSectionsChunked } from './eosSections';
 import { ENCODING_HINT_WORDS } from './guides';

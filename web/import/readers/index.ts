@@ -1,5 +1,4 @@
 // Console export readers: pure, no React, no host. DOMParser and timers are their only platform objects.
-export { emptyPresetRow, emptyCueRow, type NewRow, type PresetRow, type CueRow } from './emptyRows';
 export type * from './types';
 export { EOS_MAPPED_FIELDS } from './types';
 export { ConsoleReadError, errorLine, nextTurn, turnsEvery, TURN_BUDGET_MS, runSteps, runStepsInTurns } from './errors';

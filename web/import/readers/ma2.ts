@@ -1,6 +1,6 @@
 import { channelText, emptyPhotoSlots } from '../../document';
 import { ma2Address, type AddressReading } from './consoleAddress';
-import { emptyCueRow, emptyPresetRow } from './emptyRows';
+import { emptyCueRow, emptyPresetRow } from '../../document';
 import { ConsoleReadError, nextTurn, runSteps, runStepsInTurns } from './errors';
 import { isDigitCode, isSpaceChar, wordCharAt, wordCharBefore } from './scan';
 import type { ConsoleGroup, ImportCue, ImportFixture, ImportPreset, ProgressCallback } from './types';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { normalizeCue, normalizePreset } from '../../document';
-import { emptyCueRow, emptyPresetRow } from './index';
+import { normalizeCue, normalizePreset } from './rows';
+import { emptyCueRow, emptyPresetRow } from './newRecords';
 
 describe.each([
   ['preset', emptyPresetRow, { number: '', name: '', description: '', notes: '' }, normalizePreset],

@@ -2,11 +2,11 @@
 // cells. Drawn ahead, a list opened the first time draws no shadow picture.
 // So are the bars' own, which every tab draws: ahead of the first show, while
 // its file is read.
-import { barClass, LOW_BAR_HEIGHT } from './bars/barStyles';
-import { keyButtonClass } from './bars/KeyButton';
-import { searchFieldClass } from './bars/SearchBar';
-import { tabKeyClass, titleBlockClass } from './bars/TopBar';
-import { cellClass } from './layout/tileLayout';
+import { barClass, LOW_BAR_HEIGHT } from './barStyles';
+import { keyButtonClass } from './KeyButton';
+import { searchFieldClass } from './SearchBar';
+import { tabKeyClass, titleBlockClass } from './TopBar';
+import { cellClass } from '../layout/tileLayout';
 
 export function makeBarShadowsAhead(): void {
   barClass('top');
