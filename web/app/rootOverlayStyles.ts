@@ -1,5 +1,6 @@
 import type { CSSProperties } from 'react';
 import { primaryButtonStyle, styleTokens as t } from '../styles/tokens';
+import { LAYERS } from '../styles/layers';
 
 /** The error and notice boxes' distance from the window's edges, and from what lies above them. */
 export const MESSAGE_GAP = 16;
@@ -11,7 +12,7 @@ const box: CSSProperties = {
   bottom: MESSAGE_GAP,
   borderRadius: t.r,
   padding: '10px 14px',
-  zIndex: 101,
+  zIndex: LAYERS.notice,
   cursor: 'pointer',
 };
 
@@ -23,7 +24,7 @@ export const rootOverlayStyles = {
     display: 'flex',
     alignItems: 'center',
     justifyContent: 'center',
-    zIndex: 100,
+    zIndex: LAYERS.busy,
   },
   heldBackdrop: { display: 'none' },
   card: {

@@ -6,7 +6,8 @@ export { FORMAT_VERSION, HISTORY_LIMIT, EMPTY_AUTHOR, EMPTY_FAVORITES, EMPTY_HIS
 export { APP_VERSION, BUILD_COMMIT, BUILD_TIME, BUILD_LABEL } from './build';
 export { setDocumentClock, setDocumentRandom, localTimeParts, type LocalTimeParts, type Clock, type RandomSource } from './clock';
 
-export { toFieldText, recordEntries, normalizeGoboCode, uniqueMembers, trimWhiteSpace, removeWhiteSpace } from './records';
+export { nestsDeeperThan } from './jsonDepth';
+export { isRecord, toFieldText, recordEntries, normalizeGoboCode, uniqueMembers, trimWhiteSpace, removeWhiteSpace } from './records';
 export { newEntityId, newShowId, createEntityIdSource, makeId, type EntityIdSource } from './ids';
 export { createNewDocument, emptyFixtureRow, emptyPresetRow, emptyCueRow, newGroupRow, type NewRow, type PresetRow, type CueRow } from './newRecords';
 export { fixtureTypeKey, type TypeKeyRecord } from './typeKey';

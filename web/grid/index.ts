@@ -26,7 +26,7 @@ export type {
   TileGridRevealOptions,
 } from './types';
 
-export { LAYERS } from './layers';
+export { LAYERS } from '../styles/layers';
 export { isTabKey } from './keys';
 export { lengthRefusal, pasteHandler, pasteLongText, useLengthGuard } from './longPaste';
 export { createValueStore, type ValueSource, type ValueStore } from './valueStore';

@@ -4,7 +4,7 @@
 // to about 16 KB per photo after every build, never given back (19 MiB per
 // save of a touring show), while a fresh one costs a build about 150 ms of
 // cold code.
-import type { ShowPackage } from '../document';
+import { isRecord, type ShowPackage } from '../document';
 import type { MissingPhoto } from './parse';
 import { crcListOf, photoBlobList, rememberCrcList, rememberCrcsFor, type PhotoBytes } from './photoCrcs';
 import { rememberSpansFor, withStoredMarks, type SpanList } from './photoSpans';
@@ -44,9 +44,6 @@ export function crashText(kind: RequestKind, detail: string): string {
     : `${CRASH_PREFIX}${reason}. Nothing was written — try saving again.`;
 }
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 function messageOf(e: unknown): string {
   return e instanceof Error ? e.message : String(e);

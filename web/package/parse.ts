@@ -3,6 +3,8 @@ import {
   EMPTY_HISTORY,
   FORMAT_VERSION,
   isListedPhoto,
+  isRecord,
+  nestsDeeperThan,
   makeMeta,
   normalizePackage,
   readPhotoSlots,
@@ -115,29 +117,8 @@ export const bytesPhotoSink: PhotoSink = (_name, bytes, { crc, at }) => {
 
 type Rec = Record<string, unknown>;
 
-function isRecord(v: unknown): v is Rec {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
-/** Whether arrays and objects nest deeper than `limit` in a JSON text (brackets inside strings do not count). */
-export function nestsDeeperThan(text: string, limit: number): boolean {
-  let depth = 0;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (c === 34) {
-      for (i++; i < text.length; i++) {
-        const d = text.charCodeAt(i);
-        if (d === 92) i++;
-        else if (d === 34) break;
-      }
-    } else if (c === 91 || c === 123) {
-      if (++depth > limit) return true;
-    } else if (c === 93 || c === 125) {
-      depth--;
-    }
-  }
-  return false;
-}
+export { nestsDeeperThan };
 
 async function readJson(archive: ZipArchive, name: string, text?: string): Promise<unknown> {
   const source = text ?? (await archive.readTextAsync(archive.findFile(name)!));

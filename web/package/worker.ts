@@ -1,5 +1,6 @@
 // The packing worker's message loop. It runs inside the worker (zipWorker.ts)
 // and, in tests, inside a stand-in that delivers messages the same way.
+import { isRecord } from '../document';
 import { buildPackage, blobPhotoSource } from './build';
 import { bytesPhotoSink, parsePackage, type MissingPhoto } from './parse';
 import { crcListOf, photoBlobList, rememberCrcList, type PhotoBytes } from './photoCrcs';
@@ -23,9 +24,6 @@ function messageOf(e: unknown): string {
   return String(e);
 }
 
-function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}
 
 function exactBuffer(data: Uint8Array): ArrayBuffer {
   const whole = data.byteOffset === 0 && data.byteLength === data.buffer.byteLength && data.buffer instanceof ArrayBuffer;

@@ -1,5 +1,6 @@
 import type { CSSProperties } from 'react';
 import { MESSAGE_ROOM, monoFontStack, styleTokens as t } from '../styles/tokens';
+import { LAYERS } from '../styles/layers';
 
 export const START_COLUMN_WIDTH = 420;
 
@@ -22,7 +23,7 @@ export const startScreenStyles = {
     justifyContent: 'center',
     gap: 14,
   },
-  corner: { position: 'fixed', top: 16, right: 16, display: 'flex', gap: 6, zIndex: 2 },
+  corner: { position: 'fixed', top: 16, right: 16, display: 'flex', gap: 6, zIndex: LAYERS.startCorner },
   cornerKey: { ...key, width: 36, height: 36, fontSize: 16, color: t.tm, padding: 0 },
   zoomLabel: { ...key, width: 54, height: 36, fontSize: 12, padding: 0 },
   head: { display: 'flex', flexDirection: 'column', alignItems: 'center', gap: 2 },

@@ -3,6 +3,7 @@
 import { useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
 import { styleTokens as t } from '../../styles/tokens';
 import { keepWholeShadows } from '../../styles/wholeShadows';
+import { LAYERS } from '../../styles/layers';
 
 export interface TabShellProps {
   /** The table zoom; it scales bars and content together. */
@@ -157,11 +158,11 @@ export function TabShell({ zoom, top, bottom, className, marks, children }: TabS
       {/* The scrollbar's room is kept on every tab (its track is clear), so the bars stand alike whether the content scrolls or not. */}
       <div ref={scroller} className="qvn-table-scroller" style={{ height: '100%', overflowX: 'auto', overflowY: 'scroll', display: 'flex', flexDirection: 'column' }}>
         {/* Sticky at the left too: a table wider than the window scrolls under the bars. */}
-        <div ref={above} className="qvn-tab-top qvn-bar-stack" style={{ position: 'sticky', top: 0, left: 0, zIndex: 2 }}>
+        <div ref={above} className="qvn-tab-top qvn-bar-stack" style={{ position: 'sticky', top: 0, left: 0, zIndex: LAYERS.stickyBar }}>
           {top}
         </div>
         <div style={{ flex: '1 0 auto' }}>{children}</div>
-        <div ref={below} className="qvn-tab-bottom qvn-bar-stack" style={{ position: 'sticky', bottom: 0, left: 0, zIndex: 2 }}>
+        <div ref={below} className="qvn-tab-bottom qvn-bar-stack" style={{ position: 'sticky', bottom: 0, left: 0, zIndex: LAYERS.stickyBar }}>
           {bottom}
         </div>
       </div>

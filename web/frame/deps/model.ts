@@ -14,4 +14,6 @@ export {
   FORMAT_VERSION,
   EDIT_APP_STAMP,
   createNewDocument,
+  isRecord,
+  nestsDeeperThan,
 } from '../../document';

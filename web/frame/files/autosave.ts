@@ -1,7 +1,7 @@
 import * as host from '../../host';
 import { emptyPhotoSlots, FORMAT_VERSION, normalizePackage, type ShowPackage } from '../deps/model';
 import { resolveRecentPath } from '../settings/recentFiles';
-import { isRecord } from '../settings/settingsFile';
+import { isRecord, nestsDeeperThan } from '../deps/model';
 import { diskStamp, knownDiskStamp, readDocumentFile, rememberDiskStamp } from './documentFiles';
 import { photosNotFiledIn } from './filedPhotos';
 import { baseName } from './paths';
@@ -395,22 +395,6 @@ async function readable(path: string): Promise<boolean> {
 /** As deep as the shell lets any JSON nest; the program's snapshots stay far below it. */
 export const SNAPSHOT_MAX_DEPTH = 256;
 
-/** Whether the JSON text opens more than `limit` arrays or objects inside each other (strings skipped). */
-export function jsonNestedDeeperThan(text: string, limit: number): boolean {
-  let depth = 0;
-  let inString = false;
-  for (let i = 0; i < text.length; i++) {
-    const c = text.charCodeAt(i);
-    if (inString) {
-      if (c === 0x5c) i++;
-      else if (c === 0x22) inString = false;
-    } else if (c === 0x22) inString = true;
-    else if (c === 0x5b || c === 0x7b) {
-      if (++depth > limit) return true;
-    } else if ((c === 0x5d || c === 0x7d) && depth > 0) depth--;
-  }
-  return false;
-}
 
 class DamagedSnapshot extends Error {}
 
@@ -428,7 +412,7 @@ async function readSnapshotAt(path: string): Promise<{ snap: Rec; stamp: string 
   }
   if (text.trim() === '') throw new DamagedSnapshot('it is empty');
   // Every reader of the package walks it recursively: a planted deep file would end in a stack overflow.
-  if (jsonNestedDeeperThan(text, SNAPSHOT_MAX_DEPTH)) throw new DamagedSnapshot(`it is nested deeper than ${SNAPSHOT_MAX_DEPTH} levels`);
+  if (nestsDeeperThan(text, SNAPSHOT_MAX_DEPTH)) throw new DamagedSnapshot(`it is nested deeper than ${SNAPSHOT_MAX_DEPTH} levels`);
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);

@@ -1,5 +1,6 @@
 import type { Author } from '../deps/model';
-import { isRecord, readSetting, writeSetting } from './settingsFile';
+import { isRecord } from '../deps/model';
+import { readSetting, writeSetting } from './settingsFile';
 
 /** Who is editing, on which computer, and whether the name goes into show files. */
 export interface Identity {

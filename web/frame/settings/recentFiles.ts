@@ -1,6 +1,7 @@
 import * as host from '../../host';
 import type { SettingsHandle } from '../../host';
-import { isRecord, settingsHandle } from './settingsFile';
+import { isRecord } from '../deps/model';
+import { settingsHandle } from './settingsFile';
 
 export const RECENT_FILES_LIMIT = 10;
 

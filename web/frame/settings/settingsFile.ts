@@ -71,6 +71,3 @@ export function resetSettingsHandles(): void {
   setAsideListeners.clear();
 }
 
-export function isRecord(v: unknown): v is Record<string, unknown> {
-  return typeof v === 'object' && v !== null && !Array.isArray(v);
-}

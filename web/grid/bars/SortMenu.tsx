@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { shadowClass } from '../../styles/shadows';
 import { styleTokens as t, TILE_GAP } from '../../styles/tokens';
-import { LAYERS } from '../layers';
+import { LAYERS } from '../../styles/layers';
 import type { SortField, SortSpec } from '../types';
 import { KEY_HEIGHT } from './barConstants';
 import { KeyButton } from './KeyButton';

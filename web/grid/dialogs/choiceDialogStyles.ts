@@ -1,5 +1,6 @@
 import type { CSSProperties } from 'react';
 import { primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
+import { LAYERS } from '../../styles/layers';
 
 export const choiceDialogStyles = {
   backdrop: {
@@ -10,7 +11,7 @@ export const choiceDialogStyles = {
     justifyContent: 'center',
     alignItems: 'flex-start',
     paddingTop: '14vh',
-    zIndex: 120,
+    zIndex: LAYERS.choice,
   },
   card: {
     width: 560,

@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { styleTokens as t } from '../../styles/tokens';
-import { LAYERS } from '../layers';
+import { LAYERS } from '../../styles/layers';
 import type { DragState } from '../types';
 
 export interface DragGhostProps {

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { DragState, PressDragOptions } from '../types';
 import { screenRect } from './screenRect';
+import { LAYERS } from '../../styles/layers';
 
 export const PRESS_HOLD_MS = 260;
 export const PRESS_SLOP = 12;
@@ -43,7 +44,7 @@ function dragCover(): HTMLElement {
     // Its look is a rule, so a switch is one class: ending a drag restyles the cover once, not four times.
     const rules = document.createElement('style');
     rules.textContent =
-      `.${DRAG_COVER_CLASS}{position:fixed;inset:0;z-index:399;pointer-events:none}` +
+      `.${DRAG_COVER_CLASS}{position:fixed;inset:0;z-index:${LAYERS.dragCover};pointer-events:none}` +
       `.${DRAG_COVER_CLASS}.${DRAG_COVER_ON_CLASS}{pointer-events:auto;cursor:grabbing;user-select:none;-webkit-user-select:none}`;
     document.head.appendChild(rules);
     cover = document.createElement('div');

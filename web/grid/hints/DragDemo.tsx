@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
 import { screenRect } from '../drag/screenRect';
-import { LAYERS } from '../layers';
+import { LAYERS } from '../../styles/layers';
 
 export const DEMO_LOOKUP_MS = 90;
 export const DEMO_LOOKUPS = 12;

@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 import { MESSAGE_ROOM, styleTokens as t, uiFontStack } from '../../styles/tokens';
-import { LAYERS } from '../layers';
+import { LAYERS } from '../../styles/layers';
 
 const toolKey: CSSProperties = {
   minWidth: 30,

@@ -5,7 +5,7 @@ import { uiPrefsStore } from '../../frame/prefs';
 import { shadowClass } from '../../styles/shadows';
 import { keepWholeShadows } from '../../styles/wholeShadows';
 import { MESSAGE_ROOM, monoFontStack, PICKER_CARD_BORDER, PICKER_CARD_INNER_RADIUS, PICKER_CARD_RADIUS, styleTokens as t, tileColors } from '../../styles/tokens';
-import { LAYERS } from '../layers';
+import { LAYERS } from '../../styles/layers';
 import { TopLayer } from '../popup/TopLayer';
 import { tileTextStyle } from '../layout/tileLayout';
 import type { ColumnDef, GridRow, PickerProps, TileCell } from '../types';

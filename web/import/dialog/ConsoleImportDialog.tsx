@@ -5,6 +5,7 @@ import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNod
 import type { ShowPackage } from '../../document';
 import { shadowClass } from '../../styles/shadows';
 import { MESSAGE_ROOM, monoFontStack, primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
+import { baseName } from '../../frame/files';
 import { pickConsoleExportFile, readConsoleExportFile } from '../consoleFile';
 import { applyImport, groupSummaryLines, notInFileText, repeatedKeysText, type ImportSummary, type SectionStats } from '../merge';
 import { buildEosExportGuide, buildMaExportGuide, ENCODING_HINT_WORDS, remapEosColumns, undecodableText, type ExportGuide, type GuideLine, type ParsedImport } from '../readers';
@@ -16,7 +17,6 @@ import { HighlightedText } from './HighlightedText';
 import {
   changedCounts,
   COPY_FEEDBACK_MS,
-  fileNameOf,
   groupsBlocked,
   IMPORT_KIND_LABELS,
   importTitle,
@@ -30,6 +30,7 @@ import {
   type ImportMode,
   type ImportStep,
 } from './importModel';
+import { LAYERS } from '../../styles/layers';
 
 export const SECTION_TONES: Record<string, string> = { fixtures: t.editTx, presets: t.presetTx, cues: t.cueTx, groups: t.groupTx };
 
@@ -47,7 +48,7 @@ export interface ConsoleImportDialogProps {
 }
 
 const s = {
-  backdrop: { position: 'fixed', inset: 0, background: 'rgba(0,0,0,0.55)', zIndex: 90 },
+  backdrop: { position: 'fixed', inset: 0, background: 'rgba(0,0,0,0.55)', zIndex: LAYERS.consoleImport },
   // Placed by the box around the card, which draws the card's shadow.
   place: { position: 'absolute', left: '50%', top: '8vh', transform: 'translateX(-50%)' },
   card: {
@@ -225,7 +226,7 @@ export function ConsoleImportDialog({ pkg, onApply, onReview, onClose }: Console
       return null;
     });
     if (!path || !live.current) return;
-    const fileName = fileNameOf(path);
+    const fileName = baseName(path);
     let label = `Reading ${fileName}…`;
     setStep({ step: 'busy', label, percent: 0 });
     try {

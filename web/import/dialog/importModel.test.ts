@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { fileNameOf, importTitle, mainKeyLabel, newEmptyDocument } from './importModel';
+import { baseName } from '../../frame/files';
+import { importTitle, mainKeyLabel, newEmptyDocument } from './importModel';
 
 describe('import titles', () => {
   it.each([
@@ -11,8 +12,8 @@ describe('import titles', () => {
   ])('source %j, file %j → %j', (sourceTitle, file, title) => expect(importTitle({ sourceTitle }, file)).toBe(title));
 
   it('the file name is the last segment, either slash', () => {
-    expect(fileNameOf('C:\\shows\\rig.xml')).toBe('rig.xml');
-    expect(fileNameOf('/home/u/rig.csv')).toBe('rig.csv');
+    expect(baseName('C:\\shows\\rig.xml')).toBe('rig.xml');
+    expect(baseName('/home/u/rig.csv')).toBe('rig.csv');
   });
 
   it('a new show is an empty, unlocked document of revision 0 with the title and the desktop stamp', () => {

@@ -20,12 +20,6 @@ export type ImportStep =
   | { step: 'ready'; parsed: ParsedImport; fileName: string }
   | { step: 'done'; summary: ImportSummary };
 
-/** The last segment of a path, with either slash. */
-export function fileNameOf(path: string): string {
-  const p = path.replace(/\\/g, '/');
-  return p.slice(p.lastIndexOf('/') + 1);
-}
-
 export function importTitle(parsed: Pick<ParsedImport, 'sourceTitle'>, fileName: string): string {
   const source = (parsed.sourceTitle ?? '').trim();
   if (source !== '') return source;
