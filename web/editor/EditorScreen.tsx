@@ -119,7 +119,6 @@ export function EditorScreen() {
   // Opening a section under review shows its tab.
   useEffect(() => {
     if (review.section) setTab(review.section);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [review.opened]);
 
   useEffect(() => {
@@ -178,7 +177,6 @@ export function EditorScreen() {
   }, [toggleTheme]);
   const tabCounts = editorTabs.map((d) => editorTabCount(pkg, d.key));
   const tabCountsKey = tabCounts.join(' ');
-  // eslint-disable-next-line react-hooks/exhaustive-deps
   const tabs = useMemo(() => editorTabs.map((d, i) => ({ ...d, count: tabCounts[i] })), [tabCountsKey]);
 
   const chrome = useMemo<EditorChrome | null>(() => {

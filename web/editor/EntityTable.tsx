@@ -265,7 +265,6 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
       grid.current?.revealRow(index, { block: 'center', behavior: 'smooth' });
     }, REVEAL_DELAY_MS);
     // A new request is a new object; the rows are read as they are when it comes.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [revealId]);
 
   const { pruneAfterEdit, readRows } = props;

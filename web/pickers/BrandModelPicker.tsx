@@ -31,7 +31,6 @@ function ListColumn({ placeholder, filter, onFilter, items }: {
     const top = chosen.getBoundingClientRect().top - box.getBoundingClientRect().top + box.scrollTop;
     if (top < box.scrollTop || top + chosen.offsetHeight > box.scrollTop + box.clientHeight) box.scrollTop = top - (box.clientHeight - chosen.offsetHeight) / 2;
     // Only when the picker opens: later presses choose rows the user can already see.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   return (
     <div style={s.col}>

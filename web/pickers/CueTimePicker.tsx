@@ -105,7 +105,6 @@ export function CueTimePicker({ row, commitValue, cancel, preview, rowWith }: Pi
     // Capture, so the picker's text is stored before any other listener acts on the key.
     window.addEventListener('keydown', onKey, true);
     return () => window.removeEventListener('keydown', onKey, true);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const { form } = state;

@@ -11,6 +11,5 @@ export function useLivePreview<R>(preview: (row: R | null) => void, makeRow: () 
     const { preview: push, makeRow: make } = latest.current;
     push(make());
     return () => latest.current.preview(null);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, deps);
 }

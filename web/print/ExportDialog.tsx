@@ -79,7 +79,6 @@ export function ExportDialog({ pkg, aim, onIssue, onHtml, onPrint, onClose }: Ex
     startPhotoReads(pkg);
     return dropPhotoReads;
     // Only the package the dialog opened on: its photos do not change while it is open.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const canIssue = pkg.meta?.locked !== true;

@@ -76,7 +76,6 @@ export function inlinePhotos(pkg: ShowPackage, options?: Partial<ExportOptions> 
 /** The show title as a file stem: no path or reserved characters, no control characters, at most 100 characters. */
 export function safeShowFileName(pkg: Pick<ShowPackage, 'show'>): string {
   const title = typeof pkg.show?.title === 'string' && pkg.show.title !== '' ? pkg.show.title : 'show';
-  // eslint-disable-next-line no-control-regex
   const safe = title.replace(/[\\/:*?"<>|\u0000-\u001f\u007f-\u009f]+/g, '_');
   return Array.from(safe).slice(0, STEM_LIMIT).join('');
 }

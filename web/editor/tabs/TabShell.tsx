@@ -60,7 +60,6 @@ function useBarsFit(scroller: RefObject<HTMLDivElement | null>, holders: RefObje
     }
     return () => seen.disconnect();
     // The holders are refs of this shell: fixed for its life.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [scroller]);
 }
 
@@ -136,7 +135,6 @@ function useWholeShadows(holders: RefObject<HTMLDivElement | null>[]): void {
     const stops = holders.map((h) => (h.current ? keepWholeShadows(h.current) : () => undefined));
     return () => stops.forEach((stop) => stop());
     // The holders are refs, the same for the shell's life.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 }
 

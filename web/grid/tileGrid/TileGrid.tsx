@@ -400,7 +400,6 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
         actions.current.commitEdit('none');
       },
     }),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [],
   );
 
@@ -437,7 +436,6 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
       if (!pendingRef.current) openEdit(focusRow, col, String(c.get(rows[focusRow]) ?? ''));
     }
     latest.current.onFocusRowHandled?.();
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [focusRow, focusCol, rows.length, heldAnswers]);
 
   // The locked-show question answered: a change of ours held for it was applied
@@ -465,7 +463,6 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
           });
         }
       }),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [],
   );
 
@@ -514,7 +511,6 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
       window.removeEventListener('keydown', onKeyFirst, true);
       window.removeEventListener('keydown', onKeyLast);
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   // The window losing focus commits like a field's own focus loss. WebKit does

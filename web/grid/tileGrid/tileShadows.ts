@@ -130,6 +130,5 @@ export function useTileShadows(grid: RefObject<HTMLElement | null>, template: st
       root.style.removeProperty(SIZE_VAR);
     };
     // The template is read once: the tiles are measured from then on.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [grid]);
 }

@@ -114,7 +114,6 @@ export function useRowWindow(
     const h = heights.current;
     return { offsets: rowOffsets(visible, (i) => h.get(i) ?? pitch.current), positions: pos };
     // `version` counts new measurements.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [visible, rowCount, version]);
   const positionOf = (index: number) => (index >= 0 && index < posOf.length ? posOf[index] : -1);
 

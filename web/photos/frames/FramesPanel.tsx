@@ -188,7 +188,6 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
         void intake.fromFile(path, targetFor(null));
       }),
     // Renewed whenever the photos or the selection change.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
     [photos, selected],
   );
 
@@ -218,7 +217,6 @@ export function FramesPanel({ photos: photosIn, marks, caption, onChange, onClos
     };
     window.addEventListener('paste', onPaste);
     return () => window.removeEventListener('paste', onPaste);
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   const fromDialog = (given: number | null) => void intake.fromChoice(pickImageFile, targetFor(given));
