@@ -2,6 +2,7 @@
 
 #include "app/host_families.hpp"
 #include "app/shell.hpp"
+#include "app/start_options.hpp"
 #include "assets/generated_table.hpp"
 #include "channel/family.hpp"
 #include "config/context.hpp"
@@ -79,20 +80,8 @@ void drop_inspector_variables() {
 
 } // namespace
 
-StartOptions read_start_options(const std::vector<std::string>& argv) {
-    StartOptions o;
-    for (std::size_t i = 0; i < argv.size(); ++i) {
-        if (i > 0 && argv[i] == "--automation") {
-            o.automation = true;
-            continue;
-        }
-        o.process_args.push_back(argv[i]);
-    }
-    return o;
-}
-
 int run_app(const std::vector<std::string>& argv) {
-    StartOptions options = read_start_options(argv);
+    StartOptions options = read_start_options(argv, [](const char* name) { return std::getenv(name); });
     if (!options.automation) drop_inspector_variables();
     // A document named on the command line is admitted like a picked one, by its absolute path.
     std::optional<std::string> startup;
@@ -129,7 +118,7 @@ int run_app(const std::vector<std::string>& argv) {
     gtk::PlatformOptions platform_options;
     platform_options.automation = options.automation;
     platform_options.access = access;
-    if (const char* pdf = std::getenv("QVN_TEST_PRINT_TO_PDF"); pdf && *pdf) platform_options.print_to_pdf = pdf;
+    platform_options.print_to_pdf = options.print_to_pdf;
     std::unique_ptr<Shell> shell;
     try {
         shell = builder.build(std::move(context), gtk::platform_factory(platform_options));

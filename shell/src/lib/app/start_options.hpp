@@ -1,0 +1,25 @@
+#pragma once
+// The program's own switches, read from its arguments and environment before
+// anything starts. Switches that only tests may use are honoured only with
+// --automation: set in an ordinary user's environment they change nothing.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qvn::app {
+
+struct StartOptions {
+    bool automation = false;
+    std::vector<std::string> process_args; // the program first, without the switches
+    /** QVN_TEST_PRINT_TO_PDF under --automation: every print goes into this PDF file, without a dialog. */
+    std::optional<std::string> print_to_pdf;
+};
+
+/** An environment variable's value, or null when it is not set. */
+using EnvLookup = std::function<const char*(const char*)>;
+
+StartOptions read_start_options(const std::vector<std::string>& argv, const EnvLookup& env);
+
+} // namespace qvn::app
