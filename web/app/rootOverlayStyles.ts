@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { primaryButtonStyle, styleTokens as t } from '../styles/tokens';
+import { styleTokens as t } from '../styles/tokens';
 import { LAYERS } from '../styles/layers';
 
 /** The error and notice boxes' distance from the window's edges, and from what lies above them. */

@@ -1,7 +1,7 @@
 // The cue list as the tile grid draws it, with the Q label, the action and the time views.
 import type { CSSProperties } from 'react';
 import type { ColumnDef, DuplicateRule, TileCell } from '../../grid';
-import { cueTimeParts, emptyPhotoSlots, findDuplicateCue, normalizeCueTime, splitCueAction, type Cue, type CueTimePart } from '../../document';
+import { cueTimeParts, findDuplicateCue, normalizeCueTime, splitCueAction, type Cue, type CueTimePart } from '../../document';
 import { styleTokens as t } from '../../styles/tokens';
 import { CueTimeColumnPicker } from '../../pickers';
 import { Dash, dotSuffix } from './fixtureColumns';

@@ -1,6 +1,6 @@
 import { isValidElement, memo, type CSSProperties, type ReactNode, type FocusEvent, type KeyboardEvent, type MouseEvent, type PointerEvent, type Ref } from 'react';
-import { styleTokens as t, tileColors, TILE_PADDING } from '../../styles/tokens';
-import { cellClass, fieldLines, ROW_NUMBER_WIDTH, tileRowStyles } from '../layout/tileLayout';
+import { styleTokens as t, tileColors } from '../../styles/tokens';
+import { cellClass, fieldLines, tileRowStyles } from '../layout/tileLayout';
 import type { ColumnDef, GridRow, TileCell } from '../types';
 import { CellEditor } from './CellEditor';
 import { cellStyle, FieldValue } from './CellContent';
