@@ -9,7 +9,7 @@ import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, startApp, type RunningApp } from './harness';
 import { saveShot, xClick } from './input';
 import { userWithDocuments } from './shows';
-import { prepareWindow, windowPicture as picture, windowPixels as pixels, xdo } from './xwindow';
+import { prepareWindow, toScreen, windowPicture as picture, windowPixels as pixels, xdo } from './xwindow';
 
 async function longShow(): Promise<Uint8Array> {
   const fixtures = Array.from({ length: 80 }, (_, i) => ({
@@ -117,8 +117,8 @@ describe('bars over a scrolled list', { timeout: 240000 }, () => {
       const r = document.querySelector('.qvn-table-scroller')!.getBoundingClientRect();
       return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
     });
-    const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', win).split('\n').map((l) => l.split('=') as [string, string]));
-    xdo(app, 'mousemove', '--sync', String(Math.round(Number(g.X) + mid.x)), String(Math.round(Number(g.Y) + mid.y)));
+    const over = toScreen(app, win, mid);
+    xdo(app, 'mousemove', '--sync', String(over.x), String(over.y));
     xdo(app, 'click', '--repeat', '8', '--delay', '60', '5');
     await app.waitFor(
       async () => {

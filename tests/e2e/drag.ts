@@ -5,7 +5,7 @@
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { BINARY, sleep, until, type RunningApp } from './harness';
-import { findWindow, xdo } from './xwindow';
+import { findWindow, windowArea, xdo } from './xwindow';
 
 /** The drag types a browser or an editor offers for an address or a selection. */
 export const ADDRESS_DRAG_TYPES = ['text/uri-list', '_NETSCAPE_URL', 'text/x-moz-url', 'text/plain', 'text/html'] as const;
@@ -16,10 +16,8 @@ export function addressDrag(type: AddressDragType, address: string): string[] {
   return ['--offer', type, type === 'text/html' ? `<a href="${address}">${address}</a>` : address];
 }
 
-function geometry(app: RunningApp, id: string) {
-  const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', id).split('\n').map((l) => l.split('=') as [string, string]));
-  return { x: Number(g.X), y: Number(g.Y), w: Number(g.WIDTH), h: Number(g.HEIGHT) };
-}
+/** How far past its aim (down and right, in pixels) dragOnto lets go: one more move for the target to hear. */
+export const DRAG_LET_GO_PAST = 5;
 
 /**
  * Presses the pointer on a drag source started with `sourceArgs` (files, or
@@ -48,8 +46,8 @@ export async function dragOnto(
   ended.catch(() => undefined);
   try {
     // Found by its process too, so that the window of an earlier drag, still closing, is not taken for it.
-    const src = geometry(app, await findWindow(app, 'the drag source', '--all', '--pid', String(source.pid), '--name', '^qvn-drag-source$'));
-    const dst = geometry(app, target);
+    const src = windowArea(app, await findWindow(app, 'the drag source', '--all', '--pid', String(source.pid), '--name', '^qvn-drag-source$'));
+    const dst = windowArea(app, target);
     const from = { x: src.x + Math.floor(src.w / 2), y: src.y + Math.floor(src.h / 2) };
     const to = at ? { x: dst.x + at.x, y: dst.y + at.y } : { x: dst.x + Math.floor(dst.w / 2), y: dst.y + Math.floor(dst.h / 2) };
     xdo(app, 'mousemove', '--sync', String(from.x), String(from.y));
@@ -65,7 +63,7 @@ export async function dragOnto(
     await glide(from, start, 5);
     await until(() => said.includes('drag-begin'), 'the drag to begin');
     await glide(start, to, 20);
-    xdo(app, 'mousemove', '--sync', String(to.x + 5), String(to.y + 5));
+    xdo(app, 'mousemove', '--sync', String(to.x + DRAG_LET_GO_PAST), String(to.y + DRAG_LET_GO_PAST));
     // A drag the page never hears of (an address, a selection) shows nothing to wait on: the
     // target answers each motion within a turn of its main loop.
     await (ready ? ready() : sleep(200));

@@ -1,14 +1,16 @@
 // The application frame and the main window, on the real program under a
 // window manager: the title follows the document, closing with unsaved
-// changes asks, a file dropped on the window opens, and the window comes back
-// where it was left.
+// changes asks, a file dropped on the window opens, the window comes back
+// where it was left, and input through the X server lands where it aims.
 import { execFileSync, spawn } from 'node:child_process';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { makeFolders, removeFolders, REPO_ROOT, sleep, startApp, until, type RunningApp } from './harness';
-import { findWindow, mainWindow } from './xwindow';
+import { makeFolders, removeFolders, REPO_ROOT, sleep, startApp, until, type PageWindow, type RunningApp } from './harness';
+import { DRAG_LET_GO_PAST, dragOnto } from './drag';
+import { elementCenter, xClick } from './input';
+import { findWindow, mainWindow, prepareWindow } from './xwindow';
 
 const DEMO = join(REPO_ROOT, 'assets', 'demo', 'Waiting_For_The_Focus_Call.tessary');
 
@@ -154,6 +156,70 @@ describe('window geometry', () => {
       expect(geometry()).toBe(before);
     } finally {
       await second.close();
+    }
+  });
+});
+
+describe('input through the X server under a window manager', () => {
+  type Hit = { probe: string | null; x: number; y: number };
+
+  it('a click lands on the element it aims at, and a dragged file is dropped where it is let go', async () => {
+    const app = await startApp({ windowManager: true, readySelector: '.qvn-start' });
+    try {
+      const win = await prepareWindow(app);
+      // Small targets near the corners and in the middle; every click in the window is
+      // recorded with the target it reached and kept from the page below.
+      await app.run(() => {
+        const hits: Hit[] = [];
+        (window as unknown as { __e2eHits: Hit[] }).__e2eHits = hits;
+        for (const [i, [left, top]] of [[6, 6], [630, 390], [1254, 774]].entries()) {
+          const probe = document.createElement('div');
+          probe.dataset.e2eProbe = String(i);
+          probe.style.cssText = `position:fixed;left:${left}px;top:${top}px;width:20px;height:20px;z-index:2147483647;background:#f0f`;
+          document.body.appendChild(probe);
+        }
+        window.addEventListener(
+          'click',
+          (e) => {
+            e.stopPropagation();
+            e.preventDefault();
+            const probe = (e.target as Element).closest<HTMLElement>('[data-e2e-probe]');
+            hits.push({ probe: probe?.dataset.e2eProbe ?? null, x: e.clientX, y: e.clientY });
+          },
+          true,
+        );
+      });
+      for (const probe of ['0', '1', '2']) {
+        const selector = `[data-e2e-probe="${probe}"]`;
+        const aim = await elementCenter(app, selector);
+        await xClick(app, win, selector);
+        const hit = (await app.waitFor(() => (window as unknown as { __e2eHits: Hit[] }).__e2eHits.shift() ?? null)) as Hit;
+        expect({ probe: hit.probe, x: Math.abs(hit.x - aim.x) <= 1, y: Math.abs(hit.y - aim.y) <= 1 }, `aimed at ${JSON.stringify(aim)}, came at ${JSON.stringify(hit)}`).toEqual({
+          probe,
+          x: true,
+          y: true,
+        });
+      }
+
+      // A file dragged onto a point of the window: the drop's place is where the pointer let go.
+      const file = join(app.folders.home, 'notes.txt');
+      writeFileSync(file, 'notes');
+      await app.run(async () => {
+        const w = window as unknown as PageWindow & { __e2eDrops: { type: string; position?: { x: number; y: number } }[] };
+        w.__e2eDrops = [];
+        await w.__QVN__.listen('file_drag', (e) => w.__e2eDrops.push(e.payload as { type: string; position?: { x: number; y: number } }));
+      });
+      const at = { x: 400, y: 300 };
+      const heard = () => app.waitFor(() => (window as unknown as { __e2eDrops: { type: string }[] }).__e2eDrops.some((d) => d.type === 'enter'));
+      expect(await dragOnto(app, win, [file], { at, ready: heard })).toBe('dropped');
+      const drop = (await app.waitFor(() => (window as unknown as { __e2eDrops: { type: string; position: { x: number; y: number } }[] }).__e2eDrops.find((d) => d.type === 'drop') ?? null)) as {
+        position: { x: number; y: number };
+      };
+      // dragOnto lets go a few pixels past its aim, so that the window hears one more move.
+      const letGo = { x: at.x + DRAG_LET_GO_PAST, y: at.y + DRAG_LET_GO_PAST };
+      expect(Math.abs(drop.position.x - letGo.x) <= 1 && Math.abs(drop.position.y - letGo.y) <= 1, `let go at ${JSON.stringify(letGo)}, dropped at ${JSON.stringify(drop.position)}`).toBe(true);
+    } finally {
+      await app.close();
     }
   });
 });

@@ -2,7 +2,7 @@
 // hand-over, hostile page scripts, a killed web process and package bombs:
 // the program stays up, the shows stay whole, the key stays secret.
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, watch, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, watch, writeFileSync } from 'node:fs';
 import { connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -30,8 +30,11 @@ const shownTitle = (app: RunningApp) =>
 function editAndSave(app: RunningApp, title: string): Promise<null> {
   return app.run((t: string) => {
     const input = document.querySelector<HTMLInputElement>('.qvn-show-title')!;
+    // The field stores its text when it loses the focus: without the focus the new text was never stored.
+    input.focus();
     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, t);
     input.dispatchEvent(new Event('input', { bubbles: true }));
+    input.blur();
     const save = Array.from(document.querySelectorAll('button')).find((b) => b.textContent === 'SAVE')!;
     save.click();
     return null;
@@ -107,34 +110,66 @@ describe('shows outside the user folders', () => {
     }
   });
 
-  it('a kill during the save leaves the old or the new show whole, never a cut or empty one', async () => {
+  // Moments of a save at which the program is killed, one run each. Whatever the moment, the
+  // show at its path is the old one or the new one whole. Writing counts wherever it goes: a
+  // temporary file beside the show or the show itself, so a program that writes in place is
+  // killed with its show cut. No moment waits on the ".bak", which is made beside the write.
+  const NAME = 'Stick show.tessary';
+  type Written = { name: string; size: number; replaced: boolean };
+  const killMoments: [string, (w: Written, half: number) => boolean][] = [
+    ['as its new bytes begin to land', () => true],
+    ['halfway through their write', (w, half) => w.size >= half],
+    ['as the new file takes the show’s place', (w) => w.replaced],
+  ];
+
+  it.each(killMoments)('a kill during the save (%s) leaves the old or the new show whole, never a cut or empty one', async (_moment, killNow) => {
     const usb = outsideFolder()!;
     const folders = makeFolders();
-    const path = join(usb.path, 'Stick show.tessary');
-    const first = await showFile('Before', 24, MIB);
+    const path = join(usb.path, NAME);
+    // About 100 MB: after its halfway point a save still has so much to write that a program
+    // writing the show in place would be killed with it cut.
+    const first = await showFile('Before', 24, 4 * MIB);
     writeFileSync(path, first);
+    const was = statSync(path);
     const app = await startApp({ folders, args: [path], readySelector: '.qvn-show-title' });
     try {
       expect(await shownTitle(app)).toBe('Before');
       const pid = app.programPid()!;
       let killed = false;
+      /** The file a save is writing, when the event names one: a temporary file of the show's, or the show itself once it differs from the old file. */
+      const written = (name: string | null): Written | null => {
+        if (!name || (name !== NAME && !name.startsWith(`${NAME}.tmp-`))) return null;
+        try {
+          const st = statSync(join(usb.path, name));
+          const replaced = name === NAME && st.ino !== was.ino;
+          if (name === NAME && !replaced && st.size === was.size && st.mtimeMs === was.mtimeMs) return null;
+          return { name, size: st.size, replaced };
+        } catch {
+          return null; // renamed or removed meanwhile
+        }
+      };
       const watcher = watch(usb.path, (_, name) => {
-        // Halfway into the new file's write: the old road wrote the show itself in place here.
-        if (!killed && name?.startsWith('Stick show.tessary.tmp-')) {
+        if (killed) return;
+        const w = written(name);
+        if (w && killNow(w, first.length / 2)) {
           killed = true;
-          setTimeout(() => process.kill(pid, 'SIGKILL'), 30);
+          process.kill(pid, 'SIGKILL');
         }
       });
-      await editAndSave(app, 'After');
-      await until(() => killed, 'the temporary file of the save').catch(() => undefined);
+      // The kill may come before the page has answered the click.
+      await editAndSave(app, 'After').catch(() => null);
+      await until(() => killed, 'the moment of the save').catch(() => undefined);
       watcher.close();
       expect(killed).toBe(true);
       await until(() => !running(pid), 'the killed program to end');
+
       const title = await readTitle(path);
       expect(['Before', 'After']).toContain(title);
       if (title === 'Before') expect(Buffer.compare(readFileSync(path), first)).toBe(0);
-      // The save did take the atomic road: the backup beside it.
-      expect(existsSync(`${path}.bak`)).toBe(true);
+      // Every entry of the zip there, each matching its checksum.
+      expect(() => execFileSync('unzip', ['-tqq', path], { stdio: 'pipe' })).not.toThrow();
+      // A backup, when the kill left one, is the old show as it was.
+      if (existsSync(`${path}.bak`)) expect(Buffer.compare(readFileSync(`${path}.bak`), first)).toBe(0);
     } finally {
       await app.close();
       removeFolders(folders);

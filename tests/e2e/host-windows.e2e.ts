@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeFolders, removeFolders, sleep, startApp, until, type AppFolders, type PageWindow, type RunningApp } from './harness';
-import { findWindow, switchToWindow } from './xwindow';
+import { findWindow, switchToWindow, windowArea } from './xwindow';
 
 const SHEET =
   '<!DOCTYPE html><html><head><title>SHEET</title><style>@page { size: A4 landscape; margin: 12mm 0 } body { margin: 0 }</style></head>' +
@@ -247,13 +247,7 @@ describe('files dropped on the window', () => {
       }, file);
       expect(before).toBe(`forbidden path: ${file}`);
 
-      const geometry = async (name: string) => {
-        const id = await findWindow(app, name, '--name', name);
-        const g = Object.fromEntries(
-          x11(app, 'xdotool', 'getwindowgeometry', '--shell', id).split('\n').map((l) => l.split('=') as [string, string]),
-        );
-        return { x: Number(g.X), y: Number(g.Y), w: Number(g.WIDTH), h: Number(g.HEIGHT) };
-      };
+      const geometry = async (name: string) => windowArea(app, await findWindow(app, name, '--name', name));
       const src = await geometry('^qvn-drag-source$');
       const dst = await geometry('QUORVANE');
       const from = { x: src.x + Math.floor(src.w / 2), y: src.y + Math.floor(src.h / 2) };

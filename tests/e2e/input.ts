@@ -8,7 +8,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { HANG_GUARD_MS, sleep, type RunningApp } from './harness';
 import { execFileSync } from 'node:child_process';
-import { mainWindow, xdo } from './xwindow';
+import { mainWindow, toScreen, xdo } from './xwindow';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
@@ -142,9 +142,7 @@ export async function chord(app: RunningApp, modifiers: string[], key: string): 
  * trimmed text is `text`, when given), allowing for CSS zoom as elementCenter does.
  */
 export async function screenPoint(app: RunningApp, win: string, selector: string, text?: string): Promise<{ x: number; y: number }> {
-  const at = await elementCenter(app, selector, text);
-  const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', win).split('\n').map((l) => l.split('=') as [string, string]));
-  return { x: Math.round(Number(g.X) + at.x), y: Math.round(Number(g.Y) + at.y) };
+  return toScreen(app, win, await elementCenter(app, selector, text));
 }
 
 // The web view passes pointer and key events to its page by separate queues, so

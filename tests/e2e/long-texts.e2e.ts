@@ -12,7 +12,7 @@ import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { removeFolders, startApp, until, type RunningApp } from './harness';
 import { saveShot, saveShots, screenPoint, xClick, xKey, xType } from './input';
 import { userWithDocuments } from './shows';
-import { clipboardOffers, prepareWindow, xdo } from './xwindow';
+import { clipboardOffers, prepareWindow, toScreen, xdo } from './xwindow';
 
 /**
  * How long the page may take to answer one key. Far beyond an answer on a
@@ -144,8 +144,8 @@ describe('long texts on the real program', () => {
         const r = document.querySelector('textarea.qvn-show-notes')!.getBoundingClientRect();
         return { x: r.left + 40, y: r.top + 12 };
       })) as { x: number; y: number };
-      const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', win).split('\n').map((l) => l.split('=') as [string, string]));
-      xdo(app, 'mousemove', '--sync', String(Math.round(Number(g.X) + top.x)), String(Math.round(Number(g.Y) + top.y)));
+      const at = toScreen(app, win, top);
+      xdo(app, 'mousemove', '--sync', String(at.x), String(at.y));
       xdo(app, 'click', '1');
       await app.waitFor(() => document.activeElement?.classList.contains('qvn-show-notes') === true);
       expect(await app.waitFor(() => document.querySelector('.qvn-notice-text')?.textContent ?? null)).toBe(

@@ -11,7 +11,7 @@ import { crc32, deflateSync } from 'node:zlib';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { removeFolders, sleep, startApp, type RunningApp } from './harness';
 import { KEY, chord, clickOn, elementCenter, saveShot, typeKeys } from './input';
-import { answerFileDialog } from './xwindow';
+import { answerFileDialog, windowPicture, windowPixels } from './xwindow';
 import { dropFiles, oneFixtureShow, openFixturePanel, pointerPath, webProcessPeakMiB } from './photoInput';
 import { userWithDocuments } from './shows';
 import { normalizePackage } from '../../web/document';
@@ -184,6 +184,102 @@ describe('pictures that cannot be taken as they are', () => {
       const was = meanColour(picture('stage.jpg'), 780, 580, 40);
       const is = meanColour(jpeg, 780, 430, 40);
       for (let c = 0; c < 3; c++) expect(Math.abs(is[c] - was[c]), `channel ${c}: ${is} against ${was}`).toBeLessThan(12);
+    } finally {
+      await app.close();
+    }
+  }, 300000);
+});
+
+/** The mean red, green and blue of a rectangle of window pixels. */
+function meanOf(rgb: Buffer): number[] {
+  const sum = [0, 0, 0];
+  for (let i = 0; i < rgb.length; i += 3) for (let c = 0; c < 3; c++) sum[c] += rgb[i + c];
+  return sum.map((v) => Math.round(v / (rgb.length / 3)));
+}
+
+const near = (is: number[], want: number[], within: number, what: string) => {
+  for (let c = 0; c < 3; c++) expect(Math.abs(is[c] - want[c]), `${what}, channel ${c}: ${is} against ${want}`).toBeLessThanOrEqual(within);
+};
+
+/** A rectangle inside the element, as fractions of its box, in window pixels. */
+const partOf = (app: RunningApp, selector: string, f: { x: number; y: number; w: number; h: number }) =>
+  app.run(
+    (sel: string, p: { x: number; y: number; w: number; h: number }) => {
+      const r = document.querySelector(sel)!.getBoundingClientRect();
+      return { x: Math.round(r.left + r.width * p.x), y: Math.round(r.top + r.height * p.y), w: Math.round(r.width * p.w), h: Math.round(r.height * p.h) };
+    },
+    selector,
+    f,
+  );
+
+describe('a picture with transparency', () => {
+  let user: ReturnType<typeof userWithDocuments>;
+  let png = '';
+  beforeAll(() => {
+    user = userWithDocuments();
+    mkdirSync(join(user.home, 'Pictures'), { recursive: true });
+    png = join(user.home, 'Pictures', 'half.png');
+    // 16:9, so the crop takes all of it: the left half transparent (transparent black, as
+    // most programs write it), the right half opaque blue over half-transparent red.
+    execFileSync('convert', [
+      '-size', '1600x900', 'xc:none',
+      '(', '-size', '800x450', 'xc:#2060c0', ')', '-geometry', '+800+0', '-composite',
+      '(', '-size', '800x450', 'xc:rgba(200,40,40,0.5)', ')', '-geometry', '+800+450', '-composite',
+      `PNG32:${png}`,
+    ]);
+  });
+  afterAll(() => removeFolders(user));
+
+  it('dropped, cropped and saved, is stored and shown laid on white', async () => {
+    const path = join(user.documents, 'transparent.tessary');
+    writeFileSync(path, await oneFixtureShow('Transparent'));
+    const app = await startApp({ folders: user, args: [path], windowManager: true, readySelector: null });
+    try {
+      await openFixturePanel(app);
+      await dropFiles(app, [png]);
+      await elementCenter(app, '.qvn-crop-frame', undefined, 30000);
+      // The crop step shows it as it will be stored.
+      await shot(app, 'transparent-crop-dark');
+      await toggleTheme(app);
+      await shot(app, 'transparent-crop-light');
+      await toggleTheme(app);
+      await clickOn(app, '.qvn-crop-card button', 'APPLY');
+      await app.waitFor(() => document.querySelector('.qvn-frames-count')?.textContent === '1 / 6', { timeoutMs: 30000 });
+      await saveAndWait(app, path);
+
+      const stored = unzipList(path).filter((n) => /\.(jpe?g|png|webp)$/i.test(n));
+      expect(stored).toHaveLength(1);
+      const jpeg = unzipEntry(path, stored[0]);
+      expect(execFileSync('identify', ['-format', '%m %w %h', 'jpeg:-'], { input: jpeg }).toString()).toBe('JPEG 1600 900');
+      const white = [255, 255, 255];
+      const blue = [0x20, 0x60, 0xc0];
+      // Half of the red over white.
+      const pink = [Math.round((200 + 255) / 2), Math.round((40 + 255) / 2), Math.round((40 + 255) / 2)];
+      near(meanColour(jpeg, 100, 100, 600), white, 3, 'the transparent half');
+      near(meanColour(jpeg, 20, 800, 60), white, 3, 'its corner');
+      near(meanColour(jpeg, 900, 50, 300), blue, 6, 'the opaque quarter');
+      near(meanColour(jpeg, 900, 500, 300), pink, 6, 'the half-transparent quarter');
+
+      // What the window shows: the large view and the strip's thumbnail, in both themes.
+      await shot(app, 'transparent-stored-dark');
+      await toggleTheme(app);
+      await shot(app, 'transparent-stored-light');
+      for (const theme of ['light', 'dark']) {
+        await app.waitFor(() => {
+          const img = document.querySelector<HTMLImageElement>('.qvn-frames-picture');
+          const thumb = document.querySelector<HTMLImageElement>('[data-qvn-frame="0"] img');
+          return img?.complete && img.naturalWidth > 0 && thumb?.complete && thumb.naturalWidth > 0;
+        });
+        const picture = await windowPicture(app);
+        const view = '.qvn-frames-picture';
+        const cell = '[data-qvn-frame="0"] img';
+        near(meanOf(windowPixels(picture, await partOf(app, view, { x: 0.05, y: 0.1, w: 0.4, h: 0.8 }))), white, 3, `${theme}: the view's left half`);
+        near(meanOf(windowPixels(picture, await partOf(app, view, { x: 0.6, y: 0.1, w: 0.3, h: 0.3 }))), blue, 6, `${theme}: the view's blue`);
+        near(meanOf(windowPixels(picture, await partOf(app, view, { x: 0.6, y: 0.6, w: 0.3, h: 0.3 }))), pink, 6, `${theme}: the view's pink`);
+        near(meanOf(windowPixels(picture, await partOf(app, cell, { x: 0.1, y: 0.15, w: 0.3, h: 0.3 }))), white, 4, `${theme}: the thumbnail's left half`);
+        near(meanOf(windowPixels(picture, await partOf(app, cell, { x: 0.6, y: 0.15, w: 0.3, h: 0.25 }))), blue, 8, `${theme}: the thumbnail's blue`);
+        if (theme === 'light') await toggleTheme(app);
+      }
     } finally {
       await app.close();
     }

@@ -9,6 +9,29 @@ export function xdo(app: RunningApp, ...args: string[]): string {
   return execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString().trim();
 }
 
+/**
+ * Where the window's own area lies on the screen, and its size. Under a
+ * window manager the window sits in a frame, and `xdotool getwindowgeometry`
+ * adds the window's place in that frame to its place on the screen (openbox:
+ * a title bar lower), so a point placed by it lands below its aim; xwininfo's
+ * absolute corner is the window's own.
+ */
+export function windowArea(app: RunningApp, id: string): { x: number; y: number; w: number; h: number } {
+  const info = execFileSync('xwininfo', ['-id', id], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 }).toString();
+  const field = (name: string) => {
+    const m = new RegExp(`^\\s*${name}:\\s*(-?\\d+)`, 'm').exec(info);
+    if (!m) throw new Error(`xwininfo gave no ${name} for window ${id}: ${info}`);
+    return Number(m[1]);
+  };
+  return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'), h: field('Height') };
+}
+
+/** The screen point of a point of the window (in window pixels). */
+export function toScreen(app: RunningApp, win: string, p: { x: number; y: number }): { x: number; y: number } {
+  const area = windowArea(app, win);
+  return { x: Math.round(area.x + p.x), y: Math.round(area.y + p.y) };
+}
+
 /** Waits until the X clipboard of the program's display offers `target` (a MIME type or X atom). */
 export async function clipboardOffers(app: RunningApp, target: string, what: string): Promise<void> {
   await until(() => {

@@ -59,7 +59,7 @@ beforeEach(() => {
   URL.revokeObjectURL = () => undefined;
   vi.stubGlobal('createImageBitmap', () => new Promise((resolve, reject) => decodes.push({ resolve, reject })));
   // A canvas that encodes to a few bytes.
-  HTMLCanvasElement.prototype.getContext = (() => ({ drawImage: () => undefined })) as never;
+  HTMLCanvasElement.prototype.getContext = (() => ({ fillRect: () => undefined, drawImage: () => undefined })) as never;
   HTMLCanvasElement.prototype.toBlob = function (cb: BlobCallback) {
     cb(new Blob([`${this.width}x${this.height}`]));
   };

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, type CSSProperties } from 'react';
 import { MESSAGE_ROOM, primaryButtonStyle, styleTokens as t } from '../../styles/tokens';
 import { LAYERS } from '../../grid';
-import type { CropRect, DecodedPicture } from './pictureIntake';
+import { PHOTO_BACKGROUND, type CropRect, type DecodedPicture } from './pictureIntake';
 import { usePanZoom } from './usePanZoom';
 
 export interface CropDialogProps {
@@ -147,6 +147,8 @@ export function CropDialog({ image, onApply, onCancel }: CropDialogProps) {
                 width: image.width,
                 height: image.height,
                 maxWidth: 'none',
+                // As the photo will be stored: its transparent parts on white.
+                background: PHOTO_BACKGROUND,
                 transformOrigin: '0 0',
                 transform: `translate(${tr.ox}px, ${tr.oy}px) scale(${tr.s})`,
                 userSelect: 'none',

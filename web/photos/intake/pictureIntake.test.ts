@@ -18,13 +18,15 @@ interface Drawn {
   obj?: unknown;
   args: unknown[];
   quality?: number;
+  /** What was painted, in order. */
+  paint: string[];
 }
 
 function recordingCanvases(opts: { noContext?: boolean; noBlob?: boolean } = {}) {
   const drawn: Drawn[] = [];
   const maker: CanvasMaker = {
     make(width, height) {
-      const entry: Drawn = { canvas: { width, height }, args: [] };
+      const entry: Drawn = { canvas: { width, height }, args: [], paint: [] };
       drawn.push(entry);
       const canvas = {
         width,
@@ -35,7 +37,14 @@ function recordingCanvases(opts: { noContext?: boolean; noBlob?: boolean } = {})
             : {
                 imageSmoothingEnabled: false,
                 imageSmoothingQuality: 'low',
-                drawImage: (...args: unknown[]) => (entry.args = args),
+                fillStyle: '#000000',
+                fillRect(...args: number[]) {
+                  entry.paint.push(`fill ${this.fillStyle} ${args.join(' ')}`);
+                },
+                drawImage: (...args: unknown[]) => {
+                  entry.args = args;
+                  entry.paint.push('picture');
+                },
               },
         toBlob: (cb: (b: Blob | null) => void, _type: string, q: number) => {
           entry.quality = q;
@@ -79,6 +88,13 @@ describe('encodeCroppedPicture', () => {
     expect(drawn[0].args).toEqual([pic.bitmap, 100.25, 50.5, 3000, 1688, 0, 0, 1920, 1080]);
     expect(drawn[1].args[0]).toBe(drawn[0].obj);
     expect(drawn[1].args.slice(1)).toEqual([0, 0, 1920, 1080, 0, 0, 220, 124]);
+  });
+
+  it('lays the cut on white before drawing it: a JPEG keeps no transparency', async () => {
+    const { drawn, maker } = recordingCanvases();
+    await encodeCroppedPicture(picture(1600, 900), { x: 0, y: 0, width: 1600, height: 900 }, maker);
+    expect(drawn[0].paint).toEqual(['fill #ffffff 0 0 1600 900', 'picture']);
+    expect(drawn[1].paint).toEqual(['fill #ffffff 0 0 220 124', 'picture']);
   });
 
   it('moves a rounded cut back inside the picture', async () => {

@@ -10,6 +10,11 @@ export const THUMB_WIDTH = 220;
 export const CROP_ASPECT = 16 / 9;
 export const PHOTO_JPEG_QUALITY = 0.88;
 export const THUMB_JPEG_QUALITY = 0.5;
+/**
+ * What a photo's transparent parts become: a JPEG keeps no alpha, and a
+ * canvas encoded as one turns them black.
+ */
+export const PHOTO_BACKGROUND = '#ffffff';
 
 export { DECODE_FAILED, NO_CANVAS, ENCODE_FAILED, READ_FAILED } from './intakeTexts';
 
@@ -145,6 +150,9 @@ export function drawToCanvas(
   const canvas = canvases.make(tw, th);
   const ctx = canvas.getContext('2d');
   if (!ctx) throw new Error(NO_CANVAS);
+  // On white first: transparent parts stay white and half-transparent ones blend with it.
+  ctx.fillStyle = PHOTO_BACKGROUND;
+  ctx.fillRect(0, 0, tw, th);
   ctx.imageSmoothingEnabled = true;
   ctx.imageSmoothingQuality = 'high';
   ctx.drawImage(source, sx, sy, sw, sh, 0, 0, tw, th);
