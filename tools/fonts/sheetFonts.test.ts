@@ -47,6 +47,29 @@ describe('sheet fonts', () => {
     }
   });
 
+  it('a merged face swaps no letter of its character map for a glyph outside it, so a PDF keeps the letter', () => {
+    // The letters each script's own language system swaps through 'locl', which the sheet's text (lang "en") always gets.
+    const py = [
+      'import sys, unicodedata',
+      'from fontTools.ttLib import TTFont',
+      'f = TTFont(sys.argv[1]); g = f["GSUB"].table; cmap = f.getBestCmap()',
+      'letters = {n for c, n in cmap.items() if not unicodedata.category(chr(c)).startswith("M")}',
+      'swapped = set()',
+      'for s in g.ScriptList.ScriptRecord:',
+      '  for i in (s.Script.DefaultLangSys.FeatureIndex if s.Script.DefaultLangSys else []):',
+      '    r = g.FeatureList.FeatureRecord[i]',
+      '    if r.FeatureTag != "locl": continue',
+      '    for l in r.Feature.LookupListIndex:',
+      '      for t in g.LookupList.Lookup[l].SubTable:',
+      '        t = getattr(t, "ExtSubTable", t)',
+      '        swapped |= {a for a, b in getattr(t, "mapping", {}).items() if a in letters and b not in cmap.values()}',
+      'print(" ".join(sorted(swapped)))',
+    ].join('\n');
+    for (const f of ['sofia-sans-extra-condensed-100.woff2', 'sofia-sans-condensed-500.woff2']) {
+      expect(execFileSync('/usr/bin/python3', ['-c', py, join(out, f)]).toString().trim(), f).toBe('');
+    }
+  });
+
   it('a merged face has the same bytes on every run', () => {
     const again = mkdtempSync(join(tmpdir(), 'qvn-sheet-fonts-again-'));
     try {

@@ -17,9 +17,13 @@ const TYPE = `
 --val-fw:400;--val-fs:15px;--val-ls:0em;--val-lh:1.2;--lbl-fw:100;--lbl-fs:10px;--lbl-ls:.25em;--addr-fw:300;--addr-fs:24px;--addr-ls:.03em}
 `;
 
+// No ligatures or contextual forms anywhere in the sheet: the web view's PDF
+// maps each glyph back to a letter through the font's character map, which
+// holds no entry for an "ff" or "fl" glyph or a contextual alternate, so
+// those letters were missing from the printed file's text.
 const BODY = `
 *,*::before,*::after{box-sizing:border-box}
-html{scroll-behavior:smooth}
+html{scroll-behavior:smooth;font-variant-ligatures:none}
 body{background:var(--page);margin:0;font-family:"Saira Condensed",var(--cyr),Arial,sans-serif;font-size:10pt;line-height:1.3;color:var(--ink)}
 img{display:block}
 a{color:inherit;text-decoration:none}
@@ -107,6 +111,19 @@ svg.headbrand{color:var(--logo)}svg.brand{color:var(--mut)}
 #lbm svg{position:absolute;inset:0;width:100%;height:100%;border-radius:6px;pointer-events:none}
 `;
 
+/**
+ * On paper nothing is cut: text wraps, a word breaks only where it is wider
+ * than its cell, and the tile grows to hold it (on A4 portrait a LOCATION
+ * cell is about 10 mm wide). The corner label joins the cell's flow, at the
+ * same top right, so that a label that wraps pushes the content down rather
+ * than lying over it; the content is centred in the room under it. The
+ * cells keep the screen's widths; on screen they keep their own rules.
+ */
+const PAPER_TEXT =
+  '.cell{overflow-wrap:anywhere}.addr,.gcode{white-space:normal}' +
+  '.lbl{position:static;align-self:stretch;text-align:right;line-height:1.1;margin:-1.9mm 0 .3mm}.c-gfx>.lbl{margin-top:-2.9mm}' +
+  '.cell:not(.c-gfx)>.lbl+*{margin-top:auto}.cell:not(.c-gfx)>.lbl~:last-child{margin-bottom:auto}';
+
 /** The printed poster at its largest: 90 mm wide, 16 : 9. */
 const POSTER_MM = 50.625;
 
@@ -131,11 +148,21 @@ export function sheetStylesheet(pageSize: PageSize, orientation: Orientation, wi
     '.title.af-title{margin-top:3mm}.af-rule{margin:3mm 0}.af-foot{margin-top:4mm}' +
     '.navcard{padding:3mm 5mm 5mm}.navcard .n{font-size:32px}.navcard .u{bottom:2.5mm}footer{margin-top:3mm}' +
     '.sheet:last-of-type{break-after:auto;page-break-after:auto}' +
+    PAPER_TEXT +
     '.noprint{display:none!important}.sw{border-width:2px}' +
     '*{print-color-adjust:exact;-webkit-print-color-adjust:exact}}';
   return `${page}${PALETTES}${TYPE}${BODY}${screen}${print}`;
 }
 
-/** lbOpen(image) and toggleTheme(), for the sheet opened on its own in a browser. */
-export const sheetPageScript = `function lbOpen(img){var lb=document.getElementById('lb'),m=document.getElementById('lbm');document.getElementById('lbimg').src=img.src;var p=img.parentElement,s=p?p.querySelector('svg.marks'):null;m.innerHTML=s?s.outerHTML:'';lb.classList.add('on');}
+/**
+ * lbOpen(image) and toggleTheme(), for the sheet opened on its own in a
+ * browser. The viewer's veil covers the window, but a phone lays the sheet
+ * out at the paper's width and shows only a part of it, the visual viewport:
+ * the picture is placed in the middle of that part and sized to it, again as
+ * the part moves or is zoomed while the viewer is open. Where the browser
+ * has no visual viewport the stylesheet's centring stands.
+ */
+export const sheetPageScript = `function lbOpen(img){var lb=document.getElementById('lb'),m=document.getElementById('lbm');document.getElementById('lbimg').src=img.src;var p=img.parentElement,s=p?p.querySelector('svg.marks'):null;m.innerHTML=s?s.outerHTML:'';lb.classList.add('on');lbPlace();}
+function lbPlace(){var lb=document.getElementById('lb'),v=window.visualViewport;if(!lb||!v||!lb.classList.contains('on'))return;var r=lb.getBoundingClientRect();document.getElementById('lbw').style.cssText='position:absolute;left:'+(v.offsetLeft-r.left+v.width/2)+'px;top:'+(v.offsetTop-r.top+v.height/2)+'px;transform:translate(-50%,-50%)';var i=document.getElementById('lbimg').style;i.maxWidth=.92*v.width+'px';i.maxHeight=.92*v.height+'px';}
+if(window.visualViewport){visualViewport.addEventListener('resize',lbPlace);visualViewport.addEventListener('scroll',lbPlace);}
 function toggleTheme(){var r=document.documentElement,b=document.getElementById('themeBtn');if(r.getAttribute('data-theme')==='dark'){r.setAttribute('data-theme','light');if(b)b.textContent='Dark';}else{r.setAttribute('data-theme','dark');if(b)b.textContent='Light';}}`;
