@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   xvfb xauth webkit2gtk-driver xdotool openbox wmctrl x11-utils
   imagemagick poppler-utils webp woff2 fonttools python3-brotli chromium zip unzip xclip
-  e2fsprogs mount
+  e2fsprogs mount exfatprogs exfat-fuse
 )
 
 missing=()

@@ -3,6 +3,7 @@
 
 #include "host_fixture.hpp"
 #include "services/file_family.hpp"
+#include "services/file_ops.hpp"
 
 #include <gtest/gtest.h>
 
@@ -227,20 +228,21 @@ TEST_F(FileFamilyTest, ACommandThatNoServiceOffersFailsNamingIt) {
 namespace {
 
 struct Ranged {
-    std::uint64_t size = 0, stamp = 0;
+    std::uint64_t size = 0, stamp = 0, change_stamp = 0;
     std::string bytes;
 };
 
-// A ranged file_read answer: size and stamp, 8 little-endian bytes each, then the stretch.
+// A ranged file_read answer: size, stamp and change stamp, 8 little-endian bytes each, then the stretch.
 Ranged ranged(const Answer& a) {
     Ranged r;
     EXPECT_EQ(a.kind, Answer::bytes) << a.text;
-    if (a.text.size() < 16) return r;
+    if (a.text.size() < services::kRangedHeadBytes) return r;
     for (int i = 7; i >= 0; --i) {
         r.size = (r.size << 8) | static_cast<std::uint8_t>(a.text[static_cast<std::size_t>(i)]);
         r.stamp = (r.stamp << 8) | static_cast<std::uint8_t>(a.text[static_cast<std::size_t>(8 + i)]);
+        r.change_stamp = (r.change_stamp << 8) | static_cast<std::uint8_t>(a.text[static_cast<std::size_t>(16 + i)]);
     }
-    r.bytes = a.text.substr(16);
+    r.bytes = a.text.substr(services::kRangedHeadBytes);
     return r;
 }
 

@@ -28,12 +28,18 @@ export function fileBlockCrcs(bytes: ArrayBuffer): Uint32Array | undefined {
   return new Uint32Array(crcs);
 }
 
-/** A stretch of a file, with the whole file's size and a stamp that changes whenever the file does. */
+/** A stretch of a file, with the whole file's size and a stamp that changes whenever the file's content may have. */
 export interface FileStretch {
   bytes: Uint8Array;
   size: number;
+  /** Changes when the file is written, resized or replaced. */
   stamp: string;
+  /** Changes with `stamp` and also with the file's status alone (its mode, an extended attribute). */
+  changeStamp: string;
 }
+
+/** The head of a stretch's answer: the size, the stamp and the change stamp, 8 little-endian bytes each. */
+const STRETCH_HEAD_BYTES = 24;
 
 /**
  * Up to `length` bytes from `offset` (fewer at the end), with the same checks as `fileRead`; a
@@ -41,13 +47,15 @@ export interface FileStretch {
  */
 export async function fileReadRange(path: string, offset: number, length: number): Promise<FileStretch> {
   const answer = await callBinary(C.fileRead, { path, offset, length });
-  if (answer.byteLength < 16) throw `unexpected answer of ${C.fileRead}: no stretch`;
-  const head = new DataView(answer, 0, 16);
+  if (answer.byteLength < STRETCH_HEAD_BYTES) throw `unexpected answer of ${C.fileRead}: no stretch`;
+  const head = new DataView(answer, 0, STRETCH_HEAD_BYTES);
   const word = (at: number) => head.getUint32(at, true);
+  const stampAt = (at: number) => `${word(at + 4).toString(16)}:${word(at).toString(16)}`;
   return {
-    bytes: new Uint8Array(answer, 16),
+    bytes: new Uint8Array(answer, STRETCH_HEAD_BYTES),
     size: word(4) * 2 ** 32 + word(0),
-    stamp: `${word(12).toString(16)}:${word(8).toString(16)}`,
+    stamp: stampAt(8),
+    changeStamp: stampAt(16),
   };
 }
 

@@ -3,6 +3,7 @@
 // once the pictures and fonts are in. This page has host access and the file
 // lies in a shared folder, so only inert markup of the sheet is taken.
 import { currentWindowLabel, errorText, fileRead, fileRemove, subscribeHostEvent, windowDestroy } from '../host';
+import { fitFileName } from '../frame/files/fileNames';
 import type { SheetPaper } from './options';
 import { PRINT_WINDOW_LABEL, printPaperFromAddress, printSheetParam } from './printAddress';
 import { PRINT_FAILED_EVENT, printSheet } from './printCommand';
@@ -11,7 +12,7 @@ export { PRINT_WINDOW_LABEL, printPaperFromAddress, printSheetParam };
 
 /** The name PRINT gives the sheet file it writes for the print window. */
 export function printSheetFileName(stem: string, now: number): string {
-  return `${stem}-print-${now}.html`;
+  return fitFileName(stem, `-print-${now}.html`);
 }
 
 /** Whether the path names a file as PRINT names its sheets: only such a file is removed once read. */

@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { normalizePackage, type PhotoRef, type ShowPackage } from '../document';
 import type { FakeHost } from '../host/testing/fakeHost';
-import { DOCUMENTS, freshPage } from '../frame/testing/setup';
+import { callsOf, DOCUMENTS, freshPage } from '../frame/testing/setup';
 import { readSheetPhotos } from './photoReads';
 import { exportSheetHtml, inlineAllPhotos, inlinePhotos, openPrintWindow, packageToSheetBytes, printPackage, printWindowAddress, safeShowFileName } from './roads';
 import { sheetPaperFor } from './options';
@@ -90,6 +90,32 @@ describe('EXPORT HTML', () => {
     const html = decode(host.files.get(`${DOCUMENTS}/out.html`));
     expect(html.startsWith('<!DOCTYPE html><html lang="en" data-theme="dark">')).toBe(true);
     expect(html).toContain('>A/B</h1>');
+  });
+
+  it.each([
+    ['Cyrillic', 'Гамлет, принц датский '.repeat(8)],
+    ['emoji', '🎭'.repeat(120)],
+  ])('suggests a name that fits on a disk for a long %s title, and writes a sheet chosen under a 255-byte name', async (_what, title) => {
+    const bytes = (n: string) => new TextEncoder().encode(n).length;
+    const chosen = `${DOCUMENTS}/${'ж'.repeat(125)}.html`;
+    expect(bytes(chosen.slice(DOCUMENTS.length + 1))).toBe(255);
+    host.saveDialogAnswers.push(chosen);
+    expect(await exportSheetHtml(pkg(title), {})).toBe(chosen);
+    const suggested = String(host.calls.find((c) => c.cmd.endsWith('dialog_save_file'))!.args.defaultPath);
+    const name = suggested.slice(DOCUMENTS.length + 1);
+    expect(bytes(name)).toBeLessThanOrEqual(255);
+    expect(name.endsWith('.html')).toBe(true);
+    expect(title.startsWith(name.slice(0, -5))).toBe(true);
+    const written = callsOf(host, 'file_write').map((c) => String(c.args.path).slice(DOCUMENTS.length + 1));
+    for (const n of written) expect(bytes(n)).toBeLessThanOrEqual(255);
+    expect(decode(host.files.get(chosen)).startsWith('<!DOCTYPE html>')).toBe(true);
+  });
+
+  it('names the sheet PRINT writes so that it fits, whatever the title', async () => {
+    await printPackage(pkg('🎭'.repeat(120)), {});
+    const sheet = [...host.files.keys()].find((k) => k.includes('-print-'))!;
+    expect(new TextEncoder().encode(sheet.slice(sheet.lastIndexOf('/') + 1)).length).toBeLessThanOrEqual(255);
+    expect(sheet).toMatch(/🎭-print-\d+\.html$/);
   });
 
   it('a cancelled dialog writes nothing and answers null', async () => {

@@ -1,7 +1,7 @@
 // EXPORT HTML and PRINT: photos given their data, the sheet built, then saved
 // where the user chooses or handed to a print window.
 import type { PhotoHolder, PhotoSlot, ShowPackage } from '../document';
-import { defaultSavePath, rememberSaveFolder } from '../frame/files';
+import { defaultSavePath, failureNaming, fitFileName, rememberSaveFolder, temporaryPathFor } from '../frame/files';
 import { dialogSaveFile, fileExists, fileRemove, fileRename, fileWrite, folderPath, pathJoin, webviewWindowOpen, windowDestroy, windowList } from '../host';
 import { sheetPaperFor, type ExportOptions, type SheetPaper } from './options';
 import { photoBase64 } from '../photos';
@@ -132,12 +132,12 @@ async function removeIfPresent(path: string): Promise<void> {
  * user's choice), it is written in place in one call.
  */
 async function writeSheetFile(path: string, pieces: () => SheetPieces): Promise<void> {
-  const tmp = `${path}.tmp-${Date.now()}`;
+  const tmp = temporaryPathFor(path, Date.now());
   try {
     await writeSheetChunks(tmp, pieces());
   } catch (e) {
     await removeIfPresent(tmp);
-    if (!String(e instanceof Error ? e.message : e).startsWith('forbidden path')) throw e;
+    if (!String(e instanceof Error ? e.message : e).startsWith('forbidden path')) throw failureNaming(e, tmp, path);
     await fileWrite(path, sheetBytes(pieces()));
     return;
   }
@@ -156,7 +156,7 @@ async function writeSheetFile(path: string, pieces: () => SheetPieces): Promise<
  */
 export async function exportSheetHtml(pkg: ShowPackage, options?: Partial<ExportOptions> | null, reads: PhotoReads | null = null): Promise<string | null> {
   const early = options?.photos === false ? null : (reads ?? readSheetPhotos(pkg));
-  const suggested = await defaultSavePath(`${safeShowFileName(pkg)}.html`);
+  const suggested = await defaultSavePath(fitFileName(safeShowFileName(pkg), '.html'));
   const answer = dialogSaveFile([{ name: 'HTML document', extensions: ['html'] }], suggested);
   // Made in a later task, so the dialog is asked for before the page is busy. The
   // markup is held encoded (a few bytes a character), its photos left to be encoded

@@ -3,7 +3,7 @@ import { APP_DATA, callsOf, DOCUMENTS, freshPage, settingsOf, settle } from '../
 import type { FakeHost } from '../../host/testing/fakeHost';
 import { packageBytes } from '../testing/inProcessWorker';
 import { jpeg, makeShow, marks } from '../testing/fixtures';
-import { changedOnDisk, readDocumentFile } from './documentFiles';
+import { changedOnDisk, readDocumentFile, resetBackedUpPaths } from './documentFiles';
 import {
   adoptSnapshot,
   autosavePath,
@@ -15,6 +15,7 @@ import {
   releaseAutosave,
   peekAutosave,
   photoByteSize,
+  resetAutosaveForTests,
   restoreAutosave,
   writeAutosave,
 } from './autosave';
@@ -382,5 +383,49 @@ describe('restoring work whose file holds another show', () => {
     expect(restored).toMatchObject({ filePath: doc, photosRecovered: false, fileHoldsOtherShow: true });
     expect(restored.pkg.show.photos).toEqual(six([]));
     expect(await changedOnDisk(doc)).toBe(true);
+  });
+});
+
+describe('the file stamps a snapshot carries', () => {
+  /** The snapshot of unsaved work of the show read from `doc`, then a new run of the program (which knows no stamps). */
+  async function putAsideThenRestart(): Promise<Record<string, unknown>> {
+    host.putFile(doc, await packageBytes(makeShow({ show: { title: 'on disk' } })));
+    const pkg = await readDocumentFile(doc);
+    await writeAutosave(pkg, doc);
+    resetBackedUpPaths();
+    resetAutosaveForTests();
+    return JSON.parse(host.text(snapshotFile)!);
+  }
+
+  it('are the stamps of the content and of any change: a restore asks before a save only when the content changed', async () => {
+    const snap = await putAsideThenRestart();
+    expect(snap).toMatchObject({ fileStamp: expect.any(String), fileContentStamp: expect.any(String) });
+    await restoreAutosave();
+    expect(await changedOnDisk(doc)).toBe(false);
+    // A chmod, or a sync tool's extended attribute.
+    host.touchStatus(doc);
+    expect(await changedOnDisk(doc)).toBe(false);
+    host.putFile(doc, await packageBytes(makeShow({ show: { title: 'saved elsewhere' } })));
+    expect(await changedOnDisk(doc)).toBe(true);
+  });
+
+  // An earlier build wrote one stamp, `fileStamp`, which also changed with the file's status alone.
+  it.each([
+    { what: 'untouched', change: () => undefined, asks: false },
+    { what: 'whose status changed (the earlier stamp cannot tell it from new content)', change: () => host.touchStatus(doc), asks: true },
+    { what: 'saved by another program', change: async () => host.putFile(doc, await packageBytes(makeShow({ show: { title: 'saved elsewhere' } }))), asks: true },
+  ])('a snapshot of an earlier build, its file $what: a save asks first: $asks', async ({ change, asks }) => {
+    const snap = await putAsideThenRestart();
+    delete snap.fileContentStamp;
+    host.putFile(snapshotFile, new TextEncoder().encode(JSON.stringify(snap)));
+    await change();
+    await restoreAutosave();
+    expect(await changedOnDisk(doc)).toBe(asks);
+    if (asks) return;
+    // Found unchanged, the file is known by its content from then on, and so the next snapshot says.
+    host.touchStatus(doc);
+    expect(await changedOnDisk(doc)).toBe(false);
+    await writeAutosave(makeShow(), doc);
+    expect(JSON.parse(host.text(`${APP_DATA}/autosave-2.json`)!)).toMatchObject({ fileStamp: expect.any(String), fileContentStamp: expect.any(String) });
   });
 });

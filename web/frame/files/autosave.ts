@@ -2,7 +2,7 @@ import * as host from '../../host';
 import { emptyPhotoSlots, FORMAT_VERSION, normalizePackage, type ShowPackage } from '../deps/model';
 import { resolveRecentPath } from '../settings/recentFiles';
 import { isRecord, nestsDeeperThan } from '../deps/model';
-import { diskStamp, knownDiskStamp, readDocumentFile, rememberDiskStamp } from './documentFiles';
+import { diskStamp, knownDiskStamps, readDocumentFile, rememberDiskStamps, type KnownStamps } from './documentFiles';
 import { photosNotFiledIn } from './filedPhotos';
 import { baseName } from './paths';
 
@@ -33,8 +33,13 @@ export interface AutosaveSnapshot {
   title: string;
   pkg: ShowPackage;
   photoBytes: PhotoByteSizes;
-  /** The document file's stamp as the writing program last read or wrote it, when it knew one. */
+  /**
+   * The document file's change stamp as the writing program last read or
+   * wrote it, when it knew one: the one stamp earlier builds wrote and read.
+   */
   fileStamp?: string;
+  /** The stamp of the file's content as the writing program last read or wrote it, when it knew one. */
+  fileContentStamp?: string;
   /** The program run that wrote it: only that run replaces or removes it. */
   owner: string;
   /** Photos of the document that its saved file does not hold (taken in since it was saved): they cannot come back. */
@@ -336,7 +341,7 @@ function stripPhotos<T>(record: T): T {
 
 export function makeSnapshot(pkg: ShowPackage, filePath: string | null, at: string): AutosaveSnapshot {
   const p = pkg as unknown as Rec;
-  const fileStamp = filePath !== null ? knownDiskStamp(filePath) : null;
+  const known = filePath !== null ? knownDiskStamps(filePath) : null;
   const stripped: Rec = { ...p, show: stripPhotos(p.show) };
   for (const key of LISTS) stripped[key] = listOf(p[key]).map(stripPhotos);
   const show = p.show as Rec | undefined;
@@ -346,7 +351,8 @@ export function makeSnapshot(pkg: ShowPackage, filePath: string | null, at: stri
     title: typeof show?.title === 'string' ? show.title : '',
     pkg: stripped as unknown as ShowPackage,
     photoBytes: photoByteSizes(pkg),
-    ...(fileStamp !== null ? { fileStamp } : {}),
+    ...(known?.change !== undefined ? { fileStamp: known.change } : {}),
+    ...(known?.content !== undefined ? { fileContentStamp: known.content } : {}),
     ...(filePath ? { photosNotInFile: photosNotFiledIn(pkg, filePath) } : {}),
     // Last: a program tells its own snapshot by the file's end.
     owner: RUN_ID,
@@ -568,6 +574,18 @@ export function reattachPhotos(pkg: ShowPackage, saved: ShowPackage, sizes: unkn
   } as unknown as ShowPackage;
 }
 
+/**
+ * The file's stamps the snapshot's writer had seen, or null. A snapshot of an
+ * earlier build carries only `fileStamp`, the change stamp: the file then
+ * counts as unchanged only while that stamp holds.
+ */
+function stampsSeen(snap: Rec): KnownStamps | null {
+  const content = typeof snap.fileContentStamp === 'string' ? snap.fileContentStamp : undefined;
+  const change = typeof snap.fileStamp === 'string' ? snap.fileStamp : undefined;
+  if (content === undefined && change === undefined) return null;
+  return { ...(content !== undefined ? { content } : {}), ...(change !== undefined ? { change } : {}) };
+}
+
 const showIdOf = (pkg: unknown): unknown => (isRecord(pkg) && isRecord(pkg.meta) ? pkg.meta.showId : undefined);
 
 /**
@@ -609,7 +627,7 @@ export async function restoreAutosave(which?: AutosavePeek): Promise<RestoredSna
         if (showIdOf(saved) !== showIdOf(pkg)) {
           // Its photos would land on rows of another show, and a save would replace that show.
           fileHoldsOtherShow = true;
-          rememberDiskStamp(filePath, 'another show');
+          rememberDiskStamps(filePath, { content: 'another show', change: 'another show' });
         } else {
           pkg = reattachPhotos(pkg, saved, snap.photoBytes);
           photosRecovered = true;
@@ -619,7 +637,8 @@ export async function restoreAutosave(which?: AutosavePeek): Promise<RestoredSna
       }
     }
     // What the writing program had seen of the file: a save over later changes asks first.
-    if (!fileHoldsOtherShow && typeof snap.fileStamp === 'string') rememberDiskStamp(filePath, snap.fileStamp);
+    const seen = stampsSeen(snap);
+    if (!fileHoldsOtherShow && seen) rememberDiskStamps(filePath, seen);
   }
   return { pkg, filePath, photosRecovered, photosMissing: photosNotBack(pkg, snap.photoBytes), fileHoldsOtherShow, snapshotPath, stamp };
 }

@@ -286,6 +286,24 @@ describe('save', () => {
     ['a\\\\b|<>c', 'a_b_c.tessary'],
   ])('proposes a file name for %j', (title, name) => expect(saveFileNameFor(title)).toBe(name));
 
+  it.each([
+    ['Latin', 'a', 300],
+    ['Cyrillic', 'ж', 112],
+    ['Cyrillic past the limit', 'ж', 200],
+    ['emoji with joiners', '👩‍👩‍👧', 40],
+  ])('proposes a %s title that fits on a disk, cut at a whole character', (_what, unit, count) => {
+    const title = unit.repeat(count);
+    const name = saveFileNameFor(title);
+    const bytes = new TextEncoder().encode(name).length;
+    expect(bytes).toBeLessThanOrEqual(255);
+    expect(name.endsWith('.tessary')).toBe(true);
+    const stem = name.slice(0, -'.tessary'.length);
+    expect(title.startsWith(stem)).toBe(true);
+    expect(stem.length % unit.length).toBe(0);
+    // As long as fits: one more character would not.
+    if (stem !== title) expect(bytes + new TextEncoder().encode(unit).length).toBeGreaterThan(255);
+  });
+
   it('saves to the path with a busy line and marks the document saved', async () => {
     await openChanged();
     const labels: string[] = [];
@@ -444,6 +462,34 @@ describe('a save over a file changed on disk since it was read or written', () =
     await saveDocument();
     expect(diskChangePromptStore.getState().pending).toBeNull();
     expect(await titleOn(doc)).toBe('mine again');
+  });
+
+  it.each([
+    { answer: 'overwrite' as const, how: 'SAVE ANYWAY' },
+    { answer: 'saveAs' as const, how: 'SAVE AS onto the same file' },
+  ])('$how writes nothing when the ".bak" cannot be made, and says why', async ({ answer }) => {
+    await openChanged();
+    await savedByOther();
+    const onDisk = host.files.get(doc);
+    if (answer === 'saveAs') host.saveDialogAnswers.push(doc);
+    host.fail('file_copy', `cannot copy to ${doc}.bak: Is a directory`);
+    const saving = saveDocument();
+    await answerChanged(answer);
+    await saving;
+    expect(host.files.get(doc)).toBe(onDisk);
+    expect(st()).toMatchObject({ dirty: true, filePath: doc, busy: null });
+    expect(st().error).toBe(
+      `Nothing was saved: Hamlet.tessary was changed on disk after this window opened or saved it, and its backup Hamlet.tessary.bak could not be made (cannot copy to ${doc}.bak: Is a directory), so saving over it would lose those changes. Use SAVE AS to save this window's version under another name.`,
+    );
+    expect([...host.files.keys()].filter((p) => p.includes('.tmp-'))).toEqual([]);
+  });
+
+  it('a change of the file\'s status alone (a chmod, an extended attribute) asks nothing', async () => {
+    await openChanged();
+    host.touchStatus(doc);
+    await saveDocument();
+    expect(diskChangePromptStore.getState().pending).toBeNull();
+    expect(await titleOn(doc)).toBe('edited');
   });
 
   it('SAVE AS writes to the chosen file and leaves the changed one alone', async () => {

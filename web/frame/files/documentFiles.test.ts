@@ -64,6 +64,25 @@ describe('writeDocumentFile', () => {
     expect(callsOf(host, 'file_rename')[0].args).toEqual({ from: tmp, to: doc });
   });
 
+  it('gives a document whose name leaves no room a hidden temporary file and a backup that fit beside it', async () => {
+    const name = `${'ж'.repeat(123)}x.tessary`;
+    const long = `${DOCUMENTS}/${name}`;
+    const bytes = (n: string) => new TextEncoder().encode(n).length;
+    expect(bytes(name)).toBe(255);
+    host.putFile(long, await packageBytes(makeShow({ show: { title: 'on disk' } })));
+    await writeDocumentFile(long, makeShow());
+    const tmp = callsOf(host, 'file_write')[0].args.path as string;
+    const bak = callsOf(host, 'file_copy')[0].args.to as string;
+    for (const made of [tmp, bak]) {
+      expect(made.startsWith(`${DOCUMENTS}/`)).toBe(true);
+      expect(bytes(made.slice(DOCUMENTS.length + 1))).toBeLessThanOrEqual(255);
+    }
+    expect(callsOf(host, 'file_rename')[0].args).toEqual({ from: tmp, to: long });
+    expect(await titleIn(host.files.get(bak))).toBe('on disk');
+    expect(await titleIn(host.files.get(long))).toBe('Hamlet');
+    expect(leftovers()).toEqual([]);
+  });
+
   it.each([
     ['through the temporary file', false],
     ['in place, when the temporary file is refused', true],
@@ -130,6 +149,13 @@ describe('writeDocumentFile', () => {
     await expect(writeDocumentFile(doc, setTitle('new')(makeShow()))).rejects.toThrow('No space left on device');
     expect(await titleIn(host.files.get(doc))).toBe('Hamlet');
     expect(callsOf(host, 'file_write').filter((c) => c.args.path === doc)).toEqual([]);
+  });
+
+  it('a failed temporary write is told of the document, not of its temporary name', async () => {
+    const tmp = `${doc}.tmp-${Date.now()}`;
+    host.fail('file_write', `cannot write ${tmp}: this disk does not allow the characters : in file names`, 1);
+    await expect(writeDocumentFile(doc, makeShow())).rejects.toBe(`cannot write ${doc}: this disk does not allow the characters : in file names`);
+    expect(leftovers()).toEqual([]);
   });
 
   it('a failing existence test fails before anything is written', async () => {

@@ -7,6 +7,8 @@ import { readSetting, writeSetting } from '../settings/settingsFile';
 import { DOCUMENT_FILTER_EXTENSIONS, folderOf, isWindowsPath } from './paths';
 import { markPhotosFiled } from './filedPhotos';
 import { writeInPieces } from './pieceWriter';
+import { backupPathFor, failureNaming, temporaryPathFor } from './fileNames';
+import { failureText, unseenWorkNotBackedUpText } from './documentTexts';
 
 export type { FileFilter };
 
@@ -31,41 +33,66 @@ export function resetBackedUpPaths(): void {
   knownStamps.clear();
 }
 
-// The stamp of each document file as this program last read or wrote it: a
-// save over a file whose stamp has changed since would replace work this
-// program never saw (another window's save, say).
-const knownStamps = new Map<string, string>();
-
-/** The file's stamp as the host gives it now, or null when there is no file. */
-export async function diskStamp(path: string): Promise<string | null> {
-  if (!(await host.fileExists(path))) return null;
-  return (await host.fileReadRange(path, 0, 0)).stamp;
+/**
+ * A file's stamps as this program last read or wrote it. `content` changes
+ * only when the content may have (its identity, size or modification time);
+ * `change` also when only its status did (a chmod, an extended attribute),
+ * and is the one stamp earlier builds kept: a snapshot they wrote carries
+ * only that one.
+ */
+export interface KnownStamps {
+  content?: string;
+  change?: string;
 }
 
-/** The stamp this program last saw the file with, or null when it never read or wrote it. */
-export function knownDiskStamp(path: string): string | null {
+// The stamps of each document file as this program last read or wrote it: a
+// save over a file whose content changed since would replace work this
+// program never saw (another window's save, say).
+const knownStamps = new Map<string, KnownStamps>();
+
+/** The file's stamp as the host gives it now (one of its content), or null when there is no file. */
+export async function diskStamp(path: string): Promise<string | null> {
+  return (await diskStamps(path))?.content ?? null;
+}
+
+async function diskStamps(path: string): Promise<{ content: string; change: string } | null> {
+  if (!(await host.fileExists(path))) return null;
+  const now = await host.fileReadRange(path, 0, 0);
+  return { content: now.stamp, change: now.changeStamp };
+}
+
+/** The stamps this program last saw the file with, or null when it never read or wrote it. */
+export function knownDiskStamps(path: string): KnownStamps | null {
   return knownStamps.get(path) ?? null;
 }
 
-/** Takes a stamp as the one this program saw the file with (restored work that came with its file's stamp). */
-export function rememberDiskStamp(path: string, stamp: string): void {
-  knownStamps.set(path, stamp);
+/** Takes stamps as the ones this program saw the file with (restored work that came with its file's stamps). */
+export function rememberDiskStamps(path: string, stamps: KnownStamps): void {
+  knownStamps.set(path, stamps);
 }
 
 /**
- * True when the file was changed on disk after this program last read or
- * wrote it. A file it never saw, or one that is gone, holds nothing to lose.
+ * True when the file's content may have changed on disk after this program
+ * last read or wrote it; a change of its status alone is none. A file it
+ * never saw, or one that is gone, holds nothing to lose. Known only by the
+ * stamp of an earlier build, the file counts as changed unless that stamp
+ * still holds.
  */
 export async function changedOnDisk(path: string): Promise<boolean> {
   const known = knownStamps.get(path);
   if (known === undefined) return false;
-  const now = await diskStamp(path);
-  return now !== null && now !== known;
+  const now = await diskStamps(path);
+  if (now === null) return false;
+  if (known.content !== undefined) return now.content !== known.content;
+  if (known.change === undefined || now.change !== known.change) return true;
+  // Unchanged since the earlier build saw it: from here on its content is what counts.
+  knownStamps.set(path, now);
+  return false;
 }
 
-async function noteStamp(path: string, stamp: Promise<string | null>): Promise<void> {
+async function noteStamp(path: string, stamps: Promise<{ content: string; change: string } | null>): Promise<void> {
   try {
-    const s = await stamp;
+    const s = await stamps;
     if (s !== null) knownStamps.set(path, s);
   } catch {
     // without a stamp the next save cannot tell; it asks nothing
@@ -141,7 +168,7 @@ export async function readDocumentFile(
   // The worker starts (loads and runs its code) while the file is read.
   startPackingWorker();
   // Taken before the bytes: a change while they are read makes the next save ask, never the reverse.
-  const stamp = diskStamp(path).catch(() => null);
+  const stamp = diskStamps(path).catch(() => null);
   const bytes = await host.fileRead(path);
   // Checksums the shell made of the bytes' blocks as it read them: the worker checks stored photos by them.
   const crcs = bytes instanceof ArrayBuffer ? host.fileBlockCrcs(bytes) : undefined;
@@ -232,7 +259,10 @@ async function removeIfPresent(path: string): Promise<void> {
  * document written in place; any other failure leaves the target as it was.
  * `onHandedOver` hears when the first write has been handed to the host.
  * With `backupAgain` the file on disk goes to ".bak" even when this run
- * backed it up before: it holds work this program never saw.
+ * backed it up before: it holds work this program never saw, so when that
+ * backup cannot be made nothing is written and the save fails saying why.
+ * Names that would not fit on the disk beside a long document name (its
+ * temporary file, its ".bak") are made to fit.
  */
 export async function writeDocumentFile(
   path: string,
@@ -272,28 +302,36 @@ export async function writeDocumentFile(
     }
   };
 
-  const bak = `${path}.bak`;
-  const backup = async () => {
+  const bak = backupPathFor(path);
+  // The failure of the backup, or null when it was made.
+  const backup = async (): Promise<unknown> => {
     try {
       // The document is replaced by a rename below, so its old file may stay as the ".bak" itself, uncopied.
       await host.fileCopy(path, bak, { link: true });
       backedUpPaths.add(path);
       backupsSharingTheFile.add(path);
-    } catch {
+      return null;
+    } catch (e) {
       // the next save of this path tries again
+      return e ?? new Error('copy failed');
     }
   };
   // Made while the temporary file is written: the document itself is touched only after both.
-  const backedUp = (backupAgain || !backedUpPaths.has(path)) && (await host.fileExists(path)) ? backup() : Promise.resolve();
+  const backedUp = (backupAgain || !backedUpPaths.has(path)) && (await host.fileExists(path)) ? backup() : Promise.resolve(null);
 
-  const tmp = `${path}.tmp-${Date.now()}`;
+  const tmp = temporaryPathFor(path, Date.now());
   let tmpFailure: unknown = null;
   try {
     await write(tmp);
   } catch (e) {
     tmpFailure = e ?? new Error('write failed');
   }
-  await backedUp;
+  const backupFailure = await backedUp;
+  // Over work this program never saw, the backup is the only copy of that work: without it nothing is written.
+  if (backupAgain && backupFailure !== null) {
+    if (tmpFailure === null || !isForbiddenPathFailure(tmpFailure)) await removeIfPresent(tmp);
+    throw new Error(unseenWorkNotBackedUpText(path, bak, failureText(backupFailure)));
+  }
   if (tmpFailure === null) {
     try {
       await host.fileRename(tmp, path);
@@ -311,11 +349,11 @@ export async function writeDocumentFile(
     await put(path, Infinity);
   } else {
     await removeIfPresent(tmp);
-    throw tmpFailure;
+    throw failureNaming(tmpFailure, tmp, path);
   }
   built.placed(path);
   markPhotosFiled(pkg, path);
-  await noteStamp(path, diskStamp(path));
+  await noteStamp(path, diskStamps(path));
 
   await addRecentAfterFileWork(path);
 }

@@ -1,6 +1,8 @@
 import type { ShowPackage } from '../deps/model';
 import { DAMAGED_PREFIX, recordLabel, type MissingPhoto } from '../deps/packing';
 import type { Notice } from '../store/types';
+import { fitFileName } from './fileNames';
+import { baseName } from './paths';
 
 const DAMAGED_LEAD = 'The file is corrupted or is not a Tessary package';
 
@@ -83,8 +85,25 @@ export function openNotice(newer: boolean, missing: readonly MissingPhoto[], pkg
   return photos ? { title: MISSING_PHOTOS_TITLE, text: photos } : null;
 }
 
-/** File name proposed by the save dialog: the title (not trimmed) with unsafe runs replaced by "_". */
+/**
+ * File name proposed by the save dialog: the title (not trimmed) with unsafe
+ * runs replaced by "_", cut at a whole character where the name would not fit
+ * on a disk.
+ */
 export function saveFileNameFor(title: unknown): string {
   const t = typeof title === 'string' && title !== '' ? title : 'show';
-  return `${t.replace(/[\\/:*?"<>|]+/g, '_')}.tessary`;
+  return fitFileName(t.replace(/[\\/:*?"<>|]+/g, '_'), '.tessary');
+}
+
+/**
+ * Why SAVE ANYWAY wrote nothing: the file on disk holds work this program
+ * never saw, and its backup, the only other copy of that work, could not be
+ * made.
+ */
+export function unseenWorkNotBackedUpText(path: string, backupPath: string, reason: string): string {
+  return (
+    `Nothing was saved: ${baseName(path)} was changed on disk after this window opened or saved it, and its backup ` +
+    `${baseName(backupPath)} could not be made (${reason}), so saving over it would lose those changes. ` +
+    'Use SAVE AS to save this window\'s version under another name.'
+  );
 }

@@ -49,3 +49,4 @@ export {
   PHOTO_DROP_EXTENSIONS,
 } from './paths';
 export { registerPhotoDropTarget, routeDroppedPhotos } from './photoDrop';
+export { backupPathFor, cutToBytes, failureNaming, fitFileName, NAME_MAX_BYTES, temporaryPathFor } from './fileNames';

@@ -101,8 +101,15 @@ export class FakeHost {
   /** Each file's version, new at every putFile, write, copy and rename onto it: the stamp of a stretch. */
   private versions = new Map<string, number>();
   private lastVersion = 0;
+  /** Each file's last change of status alone (a chmod, an extended attribute), when it came after its version. */
+  private statusVersions = new Map<string, number>();
   private touch(path: string): void {
     this.versions.set(path, ++this.lastVersion);
+    this.statusVersions.delete(path);
+  }
+  /** Changes the file's status alone, as a chmod or a sync tool's extended attribute does: only its change stamp moves. */
+  touchStatus(path: string): void {
+    this.statusVersions.set(path, ++this.lastVersion);
   }
   dirs = new Set<string>();
   /** Every file_write answered, in order: its path, `at`, how many bytes it wrote and whether more followed. */
@@ -277,13 +284,15 @@ export class FakeHost {
       const b = this.files.get(path);
       if (!b) throw `No such file or directory: ${path}`;
       if (args.offset == null && args.length == null) return b.slice().buffer;
-      // A stretch: the size and a stamp (the file's version here), 8 little-endian bytes each, then the bytes.
+      // A stretch: the size, a stamp (the file's version here) and a change stamp (its version or status
+      // change), 8 little-endian bytes each, then the bytes.
       const offset = Number(args.offset ?? 0);
-      const out = new Uint8Array(16 + Math.max(0, Math.min(Number(args.length ?? Infinity), b.length - offset)));
+      const out = new Uint8Array(24 + Math.max(0, Math.min(Number(args.length ?? Infinity), b.length - offset)));
       const head = new DataView(out.buffer);
       head.setUint32(0, b.length, true);
       head.setUint32(8, this.versions.get(path) ?? 0, true);
-      out.set(b.subarray(offset, offset + out.length - 16), 16);
+      head.setUint32(16, this.statusVersions.get(path) ?? this.versions.get(path) ?? 0, true);
+      out.set(b.subarray(offset, offset + out.length - 24), 24);
       return out.buffer;
     }
     if (cmd === 'plugin:fs|file_write') {

@@ -1,5 +1,7 @@
 #include "services/file_ops.hpp"
 
+#include "services/file_names.hpp"
+
 #include "core/random.hpp"
 #include "core/text.hpp"
 
@@ -46,6 +48,14 @@ private:
 
 [[noreturn]] void fail(std::string_view what, const fs::path& p, int err = errno) {
     throw FileFailure(file_failure_text(what, p, err));
+}
+
+// A new name `name` that the opened folder `dir` did not take: said to be refused for its characters where
+// that is why, else as any failure.
+[[noreturn]] void fail_for_name(std::string_view what, const fs::path& p, const std::string& name, int dir,
+                                int err = errno) {
+    if (auto refused = refused_name_failure(what, p.string(), name, dir, err)) throw FileFailure(*refused);
+    fail(what, p, err);
 }
 
 void write_all(int fd, const std::uint8_t* data, std::size_t size, std::string_view what, const fs::path& p) {
@@ -175,21 +185,19 @@ Replacement::Replacement(const fs::path& target, std::string_view what, const Ad
         const mode_t m = mode ? static_cast<mode_t>(*mode) : (exists && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0666);
         if (!exists && new_directly) {
             file_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, m);
-            if (file_ < 0) fail(what_, shown_);
+            if (file_ < 0) fail_for_name(what_, shown_, name_, dir_);
             tmp_ = name_; // removed again unless committed
             direct_ = true;
             return;
         }
         for (int attempt = 0;; ++attempt) {
-            char suffix[17];
-            std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random_u64()));
-            tmp_ = temporary_beside(fs::path(name_), now_ms()).string() + "-" + suffix;
+            tmp_ = temporary_name(name_, now_ms(), random_u64());
             file_ = ::openat(dir_, tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, m);
             if (file_ >= 0) break;
             if (errno == EEXIST && attempt < 8) continue;
             const int err = errno;
             tmp_.clear();
-            if ((err != EACCES && err != EPERM) || !exists || !S_ISREG(old.st_mode)) fail(what_, shown_, err);
+            if ((err != EACCES && err != EPERM) || !exists || !S_ISREG(old.st_mode)) fail_for_name(what_, shown_, name_, dir_, err);
             // The folder takes no new file, the file itself may still be writable: never cut before the bytes are there.
             file_ = ::openat(dir_, name_.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (file_ < 0) fail(what_, shown_);
@@ -229,7 +237,8 @@ void Replacement::commit(bool flush) {
         const int f = file_;
         file_ = -1;
         if (::close(f) != 0) fail(what_, shown_);
-        if (!in_place_ && !direct_ && ::renameat(dir_, tmp_.c_str(), dir_, name_.c_str()) != 0) fail(what_, shown_);
+        if (!in_place_ && !direct_ && ::renameat(dir_, tmp_.c_str(), dir_, name_.c_str()) != 0)
+            fail_for_name(what_, shown_, name_, dir_);
         tmp_.clear();
         if (!direct_) sync_folder_fd(dir_, what_, shown_);
     } catch (...) {
@@ -295,7 +304,19 @@ std::uint64_t mixed(std::uint64_t h, std::uint64_t v) {
     return z ^ (z >> 31);
 }
 
-std::uint64_t stamp_of(const struct stat& st) {
+// What only a change of the content can change: the file's identity, size and modification time.
+std::uint64_t content_stamp_of(const struct stat& st) {
+    std::uint64_t h = 0;
+    for (const std::uint64_t v : {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                                  static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
+                                  static_cast<std::uint64_t>(st.st_mtim.tv_nsec)})
+        h = mixed(h, v);
+    return h;
+}
+
+// The same and the status change time, which a chmod or an extended attribute moves too: the one stamp
+// of earlier builds, which snapshots they wrote still carry.
+std::uint64_t change_stamp_of(const struct stat& st) {
     std::uint64_t h = 0;
     for (const std::uint64_t v : {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                                   static_cast<std::uint64_t>(st.st_size), static_cast<std::uint64_t>(st.st_mtim.tv_sec),
@@ -313,7 +334,8 @@ FileRange read_file_range(const fs::path& p, std::uint64_t offset, std::uint64_t
     if (::fstat(fd.get(), &before) != 0) fail("read", p);
     FileRange out;
     out.size = before.st_size > 0 ? static_cast<std::uint64_t>(before.st_size) : 0;
-    out.stamp = stamp_of(before);
+    out.stamp = content_stamp_of(before);
+    out.change_stamp = change_stamp_of(before);
     const std::uint64_t want = offset >= out.size ? 0 : std::min(length, out.size - offset);
     out.bytes.resize(static_cast<std::size_t>(want));
     std::size_t have = 0;
@@ -329,18 +351,19 @@ FileRange read_file_range(const fs::path& p, std::uint64_t offset, std::uint64_t
     struct stat after{};
     if (::fstat(fd.get(), &after) != 0) fail("read", p);
     // Bytes of two versions of the file would be neither.
-    if (have < want || stamp_of(after) != out.stamp)
+    if (have < want || change_stamp_of(after) != out.change_stamp)
         throw FileFailure("cannot read " + p.string() + ": the file changed while it was read");
     return out;
 }
 
 Bytes ranged_answer(const FileRange& range) {
-    Bytes out(16 + range.bytes.size());
+    Bytes out(kRangedHeadBytes + range.bytes.size());
     for (int i = 0; i < 8; ++i) {
         out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(range.size >> (8 * i));
         out[static_cast<std::size_t>(8 + i)] = static_cast<std::uint8_t>(range.stamp >> (8 * i));
+        out[static_cast<std::size_t>(16 + i)] = static_cast<std::uint8_t>(range.change_stamp >> (8 * i));
     }
-    if (!range.bytes.empty()) std::memcpy(out.data() + 16, range.bytes.data(), range.bytes.size());
+    if (!range.bytes.empty()) std::memcpy(out.data() + kRangedHeadBytes, range.bytes.data(), range.bytes.size());
     return out;
 }
 
@@ -620,9 +643,7 @@ bool link_file_over(const fs::path& from, const fs::path& to, const Admit& admit
     }
     // On disk as a copy would be; a file written durably before costs nothing here.
     if (::fsync(in.get()) != 0) fail("copy", from);
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random_u64()));
-    const std::string tmp = temporary_beside(fs::path(place.name), now_ms()).string() + "-" + suffix;
+    const std::string tmp = temporary_name(place.name, now_ms(), random_u64());
     // The very file opened and judged, by its descriptor: never a name swapped in meanwhile.
     const std::string opened = "/proc/self/fd/" + std::to_string(in.get());
     if (::linkat(AT_FDCWD, opened.c_str(), place.dir.get(), tmp.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
@@ -644,7 +665,15 @@ ReplacedFile rename_file(const fs::path& from, const fs::path& to, const Admit& 
     Place a = open_place(from, "rename", from, admit_from);
     Place b = open_place(to, "rename", from, admit_to);
     ReplacedFile replaced = hold_name(b.dir.get(), b.name);
-    if (::renameat(a.dir.get(), a.name.c_str(), b.dir.get(), b.name.c_str()) != 0) fail("rename", from);
+    if (::renameat(a.dir.get(), a.name.c_str(), b.dir.get(), b.name.c_str()) != 0) {
+        const int err = errno;
+        struct stat st{};
+        // A source that is there, and a new name the disk will not take.
+        if (::fstatat(a.dir.get(), a.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            if (auto refused = refused_name_failure("rename to", to.string(), b.name, b.dir.get(), err))
+                throw FileFailure(*refused);
+        fail("rename", from, err);
+    }
     // The new name on disk, and the old one gone from its own folder.
     sync_folder_fd(b.dir.get(), "flush the folder", to.parent_path());
     if (from.parent_path() != to.parent_path()) sync_folder_fd(a.dir.get(), "flush the folder", from.parent_path());

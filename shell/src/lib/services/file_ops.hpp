@@ -47,9 +47,10 @@ Bytes read_file(const std::filesystem::path& path, const Admit& admit = Admit::a
 int open_for_reading(const std::filesystem::path& path, std::uint64_t& size, const Admit& admit = Admit::any());
 /** A stretch of a file and what tells this version of the file from another. */
 struct FileRange {
-    Bytes bytes;              // at most the length asked for, from the offset; fewer at the file's end
-    std::uint64_t size = 0;   // the whole file's size
-    std::uint64_t stamp = 0;  // changes when the file is written, resized or replaced
+    Bytes bytes;                    // at most the length asked for, from the offset; fewer at the file's end
+    std::uint64_t size = 0;         // the whole file's size
+    std::uint64_t stamp = 0;        // changes when the file is written, resized or replaced
+    std::uint64_t change_stamp = 0; // changes with the stamp and with the file's status alone (mode, attributes)
 };
 /**
  * `length` bytes from `offset` (fewer at the end), checked as open_for_reading
@@ -57,7 +58,9 @@ struct FileRange {
  */
 FileRange read_file_range(const std::filesystem::path& path, std::uint64_t offset, std::uint64_t length,
                           const Admit& admit = Admit::any());
-/** A stretch as a ranged file_read answers it: size and stamp (8 bytes each, little-endian), then the bytes. */
+/** The head of a ranged file_read's answer: size, stamp and change stamp. */
+inline constexpr std::size_t kRangedHeadBytes = 24;
+/** A stretch as a ranged file_read answers it: size, stamp and change stamp (8 bytes each, little-endian), then the bytes. */
 Bytes ranged_answer(const FileRange& range);
 /** The largest file read_text_file reads; the program's own snapshot stays far below it. */
 inline constexpr std::uint64_t kMaxTextFileBytes = 128u << 20;
@@ -67,7 +70,7 @@ std::string read_text_file(const std::filesystem::path& path, const Admit& admit
 /**
  * New content for a file that takes the target's place whole or not at all:
  * it is written into a temporary file beside the target
- * ("<target>.tmp-<ms>-<random>"), which commit() flushes to disk and renames
+ * (`temporary_name`), which commit() flushes to disk and renames
  * over it. Where the folder takes no new file (but the file is writable), the
  * target itself is written without being cut first, and commit() cuts it to
  * what was written. Without commit() the target stays as it was. A link as
