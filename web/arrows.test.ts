@@ -33,9 +33,7 @@ const VIEW_LIBRARIES = new Set(['react', 'react-dom', 'zustand']);
  * Imports that break a rule today, each `from -> to (rule)` as `arrowFaults` words it.
  * A move that mends one deletes its line; a line kept says why beside it.
  */
-const KNOWN: string[] = [
-  'loop: frame/files <-> frame/store',
-];
+const KNOWN: string[] = [];
 
 interface Place {
   layer: Layer;

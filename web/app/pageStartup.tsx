@@ -4,6 +4,7 @@ import { createRoot } from 'react-dom/client';
 import { PRINT_WINDOW_LABEL, printSheetParam } from '../print/printAddress';
 import { currentWindowLabel } from '../host';
 import { restoreWindowGeometry } from '../frame/geometry/windowGeometry';
+import { startFramePage } from '../frame/page/framePage';
 import { AppRoot } from './AppRoot';
 import { ErrorBoundary } from './ErrorBoundary';
 import { noticePageStopped } from './pageStopped';
@@ -18,6 +19,8 @@ export function startPage(rootElement: HTMLElement | null = document.getElementB
     void import('../print/printPage').then((m) => m.runPrintWindow(sheet));
     return;
   }
+  // The frame's state of this page: backups, snapshot, settings, identity.
+  startFramePage();
   void restoreWindowGeometry();
   noticePageStopped();
   if (!rootElement) return;

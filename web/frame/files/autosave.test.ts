@@ -3,7 +3,8 @@ import { APP_DATA, callsOf, DOCUMENTS, freshPage, settingsOf, settle } from '../
 import type { FakeHost } from '../../host/testing/fakeHost';
 import { packageBytes } from '../testing/inProcessWorker';
 import { jpeg, makeShow, marks } from '../testing/fixtures';
-import { changedOnDisk, readDocumentFile, resetBackedUpPaths } from './documentFiles';
+import { changedOnDisk, readDocumentFile } from './documentFiles';
+import { startFramePage } from '../page/framePage';
 import {
   adoptSnapshot,
   autosavePath,
@@ -15,7 +16,6 @@ import {
   releaseAutosave,
   peekAutosave,
   photoByteSize,
-  resetAutosaveForTests,
   restoreAutosave,
   writeAutosave,
 } from './autosave';
@@ -392,8 +392,7 @@ describe('the file stamps a snapshot carries', () => {
     host.putFile(doc, await packageBytes(makeShow({ show: { title: 'on disk' } })));
     const pkg = await readDocumentFile(doc);
     await writeAutosave(pkg, doc);
-    resetBackedUpPaths();
-    resetAutosaveForTests();
+    startFramePage();
     return JSON.parse(host.text(snapshotFile)!);
   }
 

@@ -3,6 +3,7 @@ import { emptyPhotoSlots, FORMAT_VERSION, normalizePackage, type ShowPackage } f
 import { resolveRecentPath } from '../settings/recentFiles';
 import { isRecord, nestsDeeperThan } from '../deps/model';
 import { diskStamp, knownDiskStamps, readDocumentFile, rememberDiskStamps, type KnownStamps } from './documentFiles';
+import { pageSlot } from '../page/framePage';
 import { photosNotFiledIn } from './filedPhotos';
 import { baseName } from './paths';
 
@@ -103,18 +104,29 @@ export function restoreRefusalText(version: number): string {
   return `This unsaved work was made by a newer version of QUORVANE (data format ${version}, this one reads ${FORMAT_VERSION}). Update the app to restore it, or press DISCARD to drop it.`;
 }
 
+// This page's part: the queue of writes and removals, the snapshot it owns
+// with the stamp of its last write (a snapshot whose stamp is not that one was
+// replaced by another program, and is left to that one), and the failures told.
+const slots = pageSlot(() => ({
+  queueTail: Promise.resolve() as Promise<void>,
+  own: null as { path: string; stamp: string } | null,
+  told: false,
+  lastFailure: null as string | null,
+  failingListeners: new Set<(reason: string) => void>(),
+}));
+
 // Writes and removals of the snapshot run one after the other, so a removal
 // after a save can never be undone by a write that was still in flight.
-let queueTail: Promise<void> = Promise.resolve();
 function serialised(job: () => Promise<void>): Promise<void> {
-  const run = queueTail.then(job, job);
-  queueTail = run.catch(() => undefined);
+  const page = slots();
+  const run = page.queueTail.then(job, job);
+  page.queueTail = run.catch(() => undefined);
   return run;
 }
 
 /** Completes when every snapshot write and removal started so far has ended. */
 export function autosaveSettled(): Promise<void> {
-  return queueTail;
+  return slots().queueTail;
 }
 
 async function dataFolder(): Promise<string> {
@@ -133,37 +145,31 @@ async function snapshotPaths(): Promise<string[]> {
   return Promise.all(Array.from({ length: SNAPSHOT_PLACES }, (_, i) => host.pathJoin(dir, snapshotFileName(i + 1))));
 }
 
-// This run's name in the snapshots it writes, and the one snapshot it owns
-// with the stamp of its last write. A snapshot whose stamp is not that one
-// was replaced by another program: it is left to that one.
+// This run's name in the snapshots it writes.
 const RUN_ID = `${Date.now().toString(36)}-${Math.random().toString(36).slice(2, 10)}`;
-let own: { path: string; stamp: string } | null = null;
-
-export function resetAutosaveForTests(): void {
-  own = null;
-  told = false;
-  lastFailure = null;
-}
 
 /** The snapshot this run owns now, if any (for tests). */
 export function ownSnapshotPath(): string | null {
-  return own?.path ?? null;
+  return slots().own?.path ?? null;
 }
 
 const ownerMark = `"owner":${JSON.stringify(RUN_ID)}}`;
 
 /** Whether the file at the path is this run's last write. */
 async function stillOwn(path: string): Promise<boolean> {
+  const { own } = slots();
   return own !== null && own.path === path && (await diskStamp(path)) === own.stamp;
 }
 
 /** Where this run's next snapshot goes: its own one, else the first free place. */
 async function placeForWrite(): Promise<string> {
+  const page = slots();
   const paths = await snapshotPaths();
+  const own = page.own;
   if (own) {
     const now = await diskStamp(own.path);
     if (now === null || now === own.stamp) return own.path;
-    own = null;
+    page.own = null;
   }
   for (const path of paths) if (!(await host.fileExists(path))) return path;
   throw new Error(`all ${SNAPSHOT_PLACES} places for snapshots of unsaved work are taken`);
@@ -176,18 +182,14 @@ async function claimed(path: string): Promise<string | null> {
   return tail.stamp === head.stamp && new TextDecoder().decode(tail.bytes) === ownerMark ? head.stamp : null;
 }
 
-let told = false;
-let lastFailure: string | null = null;
-
 /** Why the last snapshot could not be written, or null when it was. */
 export function autosaveFailure(): string | null {
-  return lastFailure;
+  return slots().lastFailure;
 }
-
-const failingListeners = new Set<(reason: string) => void>();
 
 /** Tells the listener when snapshots start failing (once per run of failures). */
 export function onAutosaveFailing(listener: (reason: string) => void): () => void {
+  const { failingListeners } = slots();
   failingListeners.add(listener);
   return () => void failingListeners.delete(listener);
 }
@@ -197,8 +199,9 @@ function failureReason(e: unknown): string {
 }
 
 async function writeOnce(text: string): Promise<boolean> {
+  const page = slots();
   const target = await placeForWrite();
-  const fresh = own?.path !== target;
+  const fresh = page.own?.path !== target;
   const tmp = `${target}.tmp-${Date.now()}`;
   try {
     await host.fileWrite(tmp, new TextEncoder().encode(text));
@@ -214,7 +217,7 @@ async function writeOnce(text: string): Promise<boolean> {
   // Two programs may take one free place at the same moment: the one whose snapshot lies there keeps it.
   const stamp = fresh ? await claimed(target) : await diskStamp(target);
   if (stamp === null) return false;
-  own = { path: target, stamp };
+  page.own = { path: target, stamp };
   return true;
 }
 
@@ -224,20 +227,21 @@ async function writeOnce(text: string): Promise<boolean> {
  * failures to the listeners of `onAutosaveFailing`.
  */
 export function writeAutosave(pkg: ShowPackage, filePath: string | null): Promise<void> {
+  const page = slots();
   return serialised(async () => {
     try {
       const text = JSON.stringify(makeSnapshot(pkg, filePath, new Date().toISOString()));
       let placed = await writeOnce(text);
       if (!placed) placed = await writeOnce(text);
       if (!placed) throw new Error('another program took the place of the snapshot');
-      told = false;
-      lastFailure = null;
+      page.told = false;
+      page.lastFailure = null;
     } catch (e) {
       console.warn('[autosave] snapshot failed', e);
-      lastFailure = failureReason(e);
-      if (!told) {
-        told = true;
-        for (const listener of failingListeners) listener(failureReason(e));
+      page.lastFailure = failureReason(e);
+      if (!page.told) {
+        page.told = true;
+        for (const listener of page.failingListeners) listener(failureReason(e));
       }
     }
   });
@@ -248,9 +252,10 @@ export function writeAutosave(pkg: ShowPackage, filePath: string | null): Promis
  * last write; snapshots of other programs stay. Never fails.
  */
 export function clearAutosave(): Promise<void> {
+  const page = slots();
   return serialised(async () => {
-    const mine = own;
-    own = null;
+    const mine = page.own;
+    page.own = null;
     if (!mine) return;
     try {
       if ((await diskStamp(mine.path)) === mine.stamp) await host.fileRemove(mine.path);
@@ -262,8 +267,9 @@ export function clearAutosave(): Promise<void> {
 
 /** Leaves this run's snapshot on disk for the start screen (work closed without saving); the next one goes elsewhere. */
 export function releaseAutosave(): Promise<void> {
+  const page = slots();
   return serialised(async () => {
-    own = null;
+    page.own = null;
   });
 }
 
@@ -272,13 +278,14 @@ export function releaseAutosave(): Promise<void> {
  * since it was read: then a running program has written newer work there.
  */
 export function discardSnapshot(peek: AutosavePeek): Promise<void> {
+  const page = slots();
   return serialised(async () => {
     try {
       const path = peek.snapshotPath ?? (await autosavePath());
       const now = await diskStamp(path);
       if (now === null || (typeof peek.stamp === 'string' && now !== peek.stamp)) return;
       await host.fileRemove(path);
-      if (own?.path === path) own = null;
+      if (page.own?.path === path) page.own = null;
     } catch {
       // nothing to report
     }
@@ -291,11 +298,12 @@ export function discardSnapshot(peek: AutosavePeek): Promise<void> {
  * since it was read.
  */
 export function adoptSnapshot(restored: { snapshotPath?: string; stamp?: string | null }): Promise<void> {
+  const page = slots();
   return serialised(async () => {
     const path = restored.snapshotPath;
     if (!path || !restored.stamp) return;
     try {
-      if ((await diskStamp(path)) === restored.stamp) own = { path, stamp: restored.stamp };
+      if ((await diskStamp(path)) === restored.stamp) page.own = { path, stamp: restored.stamp };
     } catch {
       // the restored work's snapshot goes to a free place
     }

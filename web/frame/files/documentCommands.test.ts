@@ -21,6 +21,7 @@ import {
   openDocumentViaDialog,
   saveDocument,
 } from './documentCommands';
+import { autosaveSettled, writeAutosave } from './autosave';
 import { DAMAGED_PACKAGE_TEXT, documentErrorText, missingPhotosText, saveFileNameFor } from './documentTexts';
 import { DAMAGED_PREFIX, type MissingPhoto } from '../deps/packing';
 
@@ -314,6 +315,27 @@ describe('save', () => {
     expect(st()).toMatchObject({ dirty: false, busy: null, filePath: doc });
     expect(st().savedAt).not.toBeNull();
     expect(callsOf(host, 'dialog_save_file')).toHaveLength(0);
+  });
+
+  it('removes the snapshot of the work a save put in its file, and keeps it when the work changed meanwhile', async () => {
+    await openChanged();
+    await writeAutosave(st().pkg!, doc);
+    expect(host.files.has(snapshot)).toBe(true);
+    await saveDocument();
+    await autosaveSettled();
+    expect(host.files.has(snapshot)).toBe(false);
+
+    st().updatePackage(setTitle('edited again'));
+    await writeAutosave(st().pkg!, doc);
+    const releaseWrite = host.hold('file_write');
+    const saving = saveDocument();
+    await vi.waitFor(() => expect(callsOf(host, 'file_write').length).toBeGreaterThan(0));
+    st().updatePackage(setTitle('edited while saving'));
+    releaseWrite();
+    await saving;
+    await autosaveSettled();
+    expect(st().dirty).toBe(true);
+    expect(host.files.has(snapshot)).toBe(true);
   });
 
   it('holds the busy card back while the package is built, and lets it be drawn once the bytes are with the host', async () => {

@@ -5,7 +5,7 @@ import { unsavedPromptStore } from '../store/unsavedPromptStore';
 import { diskChangePromptStore } from '../store/diskChangePromptStore';
 import { commitOpenEdits } from '../store/openEdit';
 import { resolveRecentPath } from '../settings/recentFiles';
-import { releaseAutosave, writeAutosave } from './autosave';
+import { clearAutosave, releaseAutosave, writeAutosave } from './autosave';
 import { changedOnDisk, pickDocumentSavePath, pickDocumentToOpen, readDocumentFile, startPackingWorker, writeDocumentFile } from './documentFiles';
 import { documentErrorText, newerFormatNotice, openNotice, saveFileNameFor } from './documentTexts';
 import type { MissingPhoto } from '../deps/packing';
@@ -74,7 +74,8 @@ async function save(saveAs: boolean): Promise<void> {
       shownAt = now;
       store().setBusy({ label, percent });
     }, showCard, backupAgain);
-    store().markSaved(target, { pkg, generation });
+    // The file holds the work now: its snapshot goes.
+    if (store().markSaved(target, { pkg, generation })) void clearAutosave();
   } catch (e) {
     store().setError(documentErrorText(e));
   } finally {

@@ -9,6 +9,7 @@ import { markPhotosFiled } from './filedPhotos';
 import { writeInPieces } from './pieceWriter';
 import { backupPathFor, failureNaming, temporaryPathFor } from './fileNames';
 import { failureText, unseenWorkNotBackedUpText } from './documentTexts';
+import { pageSlot } from '../page/framePage';
 
 export type { FileFilter };
 
@@ -18,20 +19,19 @@ export const IMAGE_FILE_FILTERS: FileFilter[] = [
 ];
 export const DOCUMENTS_SUBFOLDER = 'QUORVANE';
 
-// Paths whose previous file went to ".bak" in this run: the backup keeps the
-// file as it was before the first save of the run.
-const backedUpPaths = new Set<string>();
-
-// Paths whose ".bak" may be another name of the document's very file: made
-// since the document was last replaced by a rename. Writing the document in
-// place would change its backup too.
-const backupsSharingTheFile = new Set<string>();
-
-export function resetBackedUpPaths(): void {
-  backedUpPaths.clear();
-  backupsSharingTheFile.clear();
-  knownStamps.clear();
-}
+const files = pageSlot(() => ({
+  // Paths whose previous file went to ".bak" in this page: the backup keeps the
+  // file as it was before the first save of the page.
+  backedUpPaths: new Set<string>(),
+  // Paths whose ".bak" may be another name of the document's very file: made
+  // since the document was last replaced by a rename. Writing the document in
+  // place would change its backup too.
+  backupsSharingTheFile: new Set<string>(),
+  // The stamps of each document file as this page last read or wrote it: a
+  // save over a file whose content changed since would replace work this
+  // program never saw (another window's save, say).
+  knownStamps: new Map<string, KnownStamps>(),
+}));
 
 /**
  * A file's stamps as this program last read or wrote it. `content` changes
@@ -45,10 +45,6 @@ export interface KnownStamps {
   change?: string;
 }
 
-// The stamps of each document file as this program last read or wrote it: a
-// save over a file whose content changed since would replace work this
-// program never saw (another window's save, say).
-const knownStamps = new Map<string, KnownStamps>();
 
 /** The file's stamp as the host gives it now (one of its content), or null when there is no file. */
 export async function diskStamp(path: string): Promise<string | null> {
@@ -63,12 +59,12 @@ async function diskStamps(path: string): Promise<{ content: string; change: stri
 
 /** The stamps this program last saw the file with, or null when it never read or wrote it. */
 export function knownDiskStamps(path: string): KnownStamps | null {
-  return knownStamps.get(path) ?? null;
+  return files().knownStamps.get(path) ?? null;
 }
 
 /** Takes stamps as the ones this program saw the file with (restored work that came with its file's stamps). */
 export function rememberDiskStamps(path: string, stamps: KnownStamps): void {
-  knownStamps.set(path, stamps);
+  files().knownStamps.set(path, stamps);
 }
 
 /**
@@ -79,21 +75,21 @@ export function rememberDiskStamps(path: string, stamps: KnownStamps): void {
  * still holds.
  */
 export async function changedOnDisk(path: string): Promise<boolean> {
-  const known = knownStamps.get(path);
+  const known = files().knownStamps.get(path);
   if (known === undefined) return false;
   const now = await diskStamps(path);
   if (now === null) return false;
   if (known.content !== undefined) return now.content !== known.content;
   if (known.change === undefined || now.change !== known.change) return true;
   // Unchanged since the earlier build saw it: from here on its content is what counts.
-  knownStamps.set(path, now);
+  files().knownStamps.set(path, now);
   return false;
 }
 
 async function noteStamp(path: string, stamps: Promise<{ content: string; change: string } | null>): Promise<void> {
   try {
     const s = await stamps;
-    if (s !== null) knownStamps.set(path, s);
+    if (s !== null) files().knownStamps.set(path, s);
   } catch {
     // without a stamp the next save cannot tell; it asks nothing
   }
@@ -308,8 +304,8 @@ export async function writeDocumentFile(
     try {
       // The document is replaced by a rename below, so its old file may stay as the ".bak" itself, uncopied.
       await host.fileCopy(path, bak, { link: true });
-      backedUpPaths.add(path);
-      backupsSharingTheFile.add(path);
+      files().backedUpPaths.add(path);
+      files().backupsSharingTheFile.add(path);
       return null;
     } catch (e) {
       // the next save of this path tries again
@@ -317,7 +313,7 @@ export async function writeDocumentFile(
     }
   };
   // Made while the temporary file is written: the document itself is touched only after both.
-  const backedUp = (backupAgain || !backedUpPaths.has(path)) && (await host.fileExists(path)) ? backup() : Promise.resolve(null);
+  const backedUp = (backupAgain || !files().backedUpPaths.has(path)) && (await host.fileExists(path)) ? backup() : Promise.resolve(null);
 
   const tmp = temporaryPathFor(path, Date.now());
   let tmpFailure: unknown = null;
@@ -339,11 +335,11 @@ export async function writeDocumentFile(
       await removeIfPresent(tmp);
       throw e;
     }
-    backupsSharingTheFile.delete(path);
+    files().backupsSharingTheFile.delete(path);
   } else if (isForbiddenPathFailure(tmpFailure)) {
     // A backup that is the document's own file would be written over too: it becomes a copy first, or nothing is written.
-    if (backupsSharingTheFile.has(path)) await host.fileCopy(path, bak);
-    backupsSharingTheFile.delete(path);
+    if (files().backupsSharingTheFile.has(path)) await host.fileCopy(path, bak);
+    files().backupsSharingTheFile.delete(path);
     // In place, the document cannot be its own source, and it is written in one call: never cut between two.
     if (from) await whole();
     await put(path, Infinity);

@@ -1,15 +1,17 @@
+import { pageSlot } from '../page/framePage';
 import { isDocumentPath, isPhotoPath } from './paths';
 
 type PhotoDropHandler = (paths: string[]) => void;
 
-// One page-wide slot: the frames panel fills it while it is open.
-let photoDropHandler: PhotoDropHandler | null = null;
+// One page-wide target: the frames panel takes it while it is open.
+const target = pageSlot(() => ({ handler: null as PhotoDropHandler | null }));
 
 /** Makes the handler the one photo drop target; the returned function removes it while it is still the one. */
 export function registerPhotoDropTarget(handler: PhotoDropHandler): () => void {
-  photoDropHandler = handler;
+  const page = target();
+  page.handler = handler;
   return () => {
-    if (photoDropHandler === handler) photoDropHandler = null;
+    if (page.handler === handler) page.handler = null;
   };
 }
 
@@ -19,7 +21,7 @@ export function registerPhotoDropTarget(handler: PhotoDropHandler): () => void {
  * the target too, which refuses it as it refuses such a file from its dialog.
  */
 export function routeDroppedPhotos(paths: readonly string[]): boolean {
-  const handler = photoDropHandler;
+  const handler = target().handler;
   if (!handler || paths.length === 0) return false;
   const photos = paths.filter(isPhotoPath);
   if (photos.length > 0) handler(photos);

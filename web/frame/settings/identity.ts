@@ -1,5 +1,6 @@
 import type { Author } from '../deps/model';
 import { isRecord } from '../deps/model';
+import { pageSlot } from '../page/framePage';
 import { readSetting, writeSetting } from './settingsFile';
 
 /** Who is editing, on which computer, and whether the name goes into show files. */
@@ -11,14 +12,15 @@ export interface Identity {
 
 export const DEFAULT_IDENTITY: Identity = Object.freeze({ user: '', device: 'Desktop', recordName: true });
 
-let identity: Identity = DEFAULT_IDENTITY;
+// The identity of this page, as loaded from the settings and changed since.
+const held = pageSlot(() => ({ identity: DEFAULT_IDENTITY }));
 
 export function currentIdentity(): Identity {
-  return identity;
+  return held().identity;
 }
 
 /** The signature of edits: the trimmed user (empty when the name is not recorded) and the trimmed device. */
-export function historyIdentity(id: Identity = identity): Author {
+export function historyIdentity(id: Identity = held().identity): Author {
   return {
     user: id.recordName ? String(id.user ?? '').trim() : '',
     device: String(id.device ?? '').trim(),
@@ -36,33 +38,30 @@ export function guessDevice(): string {
 const asText = (v: unknown): string => (v === undefined || v === null ? '' : String(v));
 
 export async function loadIdentity(): Promise<Identity> {
+  const page = held();
   try {
     const stored = await readSetting('identity', 'identity');
     const rec = isRecord(stored) ? stored : {};
-    identity = {
+    page.identity = {
       user: asText(rec.user),
       device: asText(rec.device).trim() || guessDevice(),
       recordName: rec.recordName !== false,
     };
   } catch {
-    identity = { ...DEFAULT_IDENTITY, device: guessDevice() };
+    page.identity = { ...DEFAULT_IDENTITY, device: guessDevice() };
   }
-  return identity;
+  return page.identity;
 }
 
 /** Lays the fields over the identity in memory, as typed, and stores the whole record; a failed store is ignored. */
 export async function saveIdentity(fields: Partial<Identity>): Promise<Identity> {
-  identity = { ...identity, ...fields };
-  const saved = identity;
+  const page = held();
+  page.identity = { ...page.identity, ...fields };
+  const saved = page.identity;
   try {
     await writeSetting('identity', 'identity', { ...saved });
   } catch {
     // the identity in memory is used all the same
   }
   return saved;
-}
-
-/** Back to the start-of-page identity (tests). */
-export function resetIdentity(): void {
-  identity = DEFAULT_IDENTITY;
 }

@@ -1,12 +1,13 @@
 import * as host from '../../host';
 import type { SettingsHandle } from '../../host';
 import { isRecord } from '../deps/model';
+import { pageSlot } from '../page/framePage';
 import { settingsHandle } from './settingsFile';
 
 export const RECENT_FILES_LIMIT = 10;
 
 // Paths added or resolved since the page started: they need no bookmark look-up.
-const resolvedRecentPaths = new Set<string>();
+const resolvedRecentPaths = pageSlot(() => new Set<string>());
 
 // Only texts are paths: another program, an old version or a hand edit may
 // have put anything in the list, and one such entry must not stop the start.
@@ -54,7 +55,7 @@ export async function addRecentFile(path: string): Promise<string[]> {
   } catch {
     // platforms without bookmarks
   }
-  resolvedRecentPaths.add(path);
+  resolvedRecentPaths().add(path);
   await writeBookmarks(handle, next, marks);
   return next;
 }
@@ -69,7 +70,7 @@ export async function removeRecentFile(path: string): Promise<string[]> {
 
 /** The path to use for a recent file: followed through its bookmark where it has one. Never fails. */
 export async function resolveRecentPath(path: string): Promise<string> {
-  if (resolvedRecentPaths.has(path)) return path;
+  if (resolvedRecentPaths().has(path)) return path;
   try {
     const handle = await settingsHandle('recentFiles');
     const marks = await storedBookmarks(handle);
@@ -79,7 +80,7 @@ export async function resolveRecentPath(path: string): Promise<string> {
     if (!answer || typeof answer.path !== 'string') return path;
     const resolved = answer.path;
     const renewed = typeof answer.bookmark === 'string' && answer.bookmark !== '' ? answer.bookmark : null;
-    resolvedRecentPaths.add(resolved);
+    resolvedRecentPaths().add(resolved);
     if (resolved !== path || renewed) {
       const list = (await storedList(handle)).map((p) => (p === path ? resolved : p));
       delete marks[path];
@@ -91,9 +92,4 @@ export async function resolveRecentPath(path: string): Promise<string> {
   } catch {
     return path;
   }
-}
-
-/** Forgets the paths resolved in this run, as a reload of the page does. */
-export function resetResolvedRecentPaths(): void {
-  resolvedRecentPaths.clear();
 }

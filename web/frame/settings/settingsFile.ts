@@ -1,35 +1,39 @@
 import * as host from '../../host';
 import type { SettingsHandle, SettingsSetAside } from '../../host';
+import { pageSlot } from '../page/framePage';
 
 export const SETTINGS_FILE = 'settings.json';
 
 /** The users of "settings.json"; each opens it once and keeps the handle, or the failure, for the run. */
 export type SettingsUser = 'identity' | 'recentFiles' | 'saveFolder';
 
-const handles = new Map<SettingsUser, Promise<SettingsHandle>>();
-
-// The host tells only the first opener that it set a damaged file aside;
-// whoever listens hears it, also after the fact.
-let setAside: SettingsSetAside | null = null;
-const setAsideListeners = new Set<(s: SettingsSetAside) => void>();
+const settings = pageSlot(() => ({
+  handles: new Map<SettingsUser, Promise<SettingsHandle>>(),
+  // The host tells only the first opener that it set a damaged file aside;
+  // whoever listens hears it, also after the fact.
+  setAside: null as SettingsSetAside | null,
+  setAsideListeners: new Set<(s: SettingsSetAside) => void>(),
+}));
 
 function noteSetAside(s: SettingsSetAside): void {
-  setAside = s;
-  for (const listener of setAsideListeners) listener(s);
+  const page = settings();
+  page.setAside = s;
+  for (const listener of page.setAsideListeners) listener(s);
 }
 
 /** Tells the listener, once, that the settings file was found damaged and set aside; at once when that happened already. */
 export function onSettingsSetAside(listener: (s: SettingsSetAside) => void): () => void {
-  if (setAside) {
-    listener(setAside);
+  const page = settings();
+  if (page.setAside) {
+    listener(page.setAside);
     return () => undefined;
   }
   const once = (s: SettingsSetAside) => {
-    setAsideListeners.delete(once);
+    page.setAsideListeners.delete(once);
     listener(s);
   };
-  setAsideListeners.add(once);
-  return () => void setAsideListeners.delete(once);
+  page.setAsideListeners.add(once);
+  return () => void page.setAsideListeners.delete(once);
 }
 
 /** What the window says when the program started without its damaged settings. */
@@ -42,6 +46,7 @@ export function settingsSetAsideNotice(s: SettingsSetAside): { title: string; te
 }
 
 export function settingsHandle(user: SettingsUser): Promise<SettingsHandle> {
+  const { handles } = settings();
   let handle = handles.get(user);
   if (!handle) {
     handle = host.settingsOpen(SETTINGS_FILE).then((opened) => {
@@ -62,12 +67,5 @@ export async function readSetting(user: SettingsUser, key: string): Promise<unkn
 export async function writeSetting(user: SettingsUser, key: string, value: unknown): Promise<void> {
   const handle = await settingsHandle(user);
   await host.settingsSet(handle, key, value);
-}
-
-/** Forgets the handles, as a reload of the page does. */
-export function resetSettingsHandles(): void {
-  handles.clear();
-  setAside = null;
-  setAsideListeners.clear();
 }
 

@@ -238,16 +238,16 @@ describe('documents and saves', () => {
     expect(st()).toMatchObject({ pkg: null, busy: null, notice: { title: 'n', text: 't' } });
   });
 
-  it('markSaved marks clean and removes the snapshot', async () => {
+  it('markSaved marks clean and says so, and leaves the snapshot to the saving command', async () => {
     st().setDocument(makeShow(), null);
     st().updatePackage(setTitle('x'));
     await writeAutosave(st().pkg!, null);
     expect(host.files.has(SNAPSHOT)).toBe(true);
-    st().markSaved('/home/u/b.tessary');
+    expect(st().markSaved('/home/u/b.tessary')).toBe(true);
     expect(st()).toMatchObject({ filePath: '/home/u/b.tessary', dirty: false, savedAt: '2026-03-02T10:00:00.000Z' });
     expect(st().undoStack).toHaveLength(1);
     await settle();
-    expect(host.files.has(SNAPSHOT)).toBe(false);
+    expect(host.files.has(SNAPSHOT)).toBe(true);
   });
 
   it('a save of an older state leaves the document changed and keeps the snapshot', async () => {
@@ -256,7 +256,7 @@ describe('documents and saves', () => {
     st().updatePackage(setTitle('x'));
     const written = { pkg: st().pkg!, generation: documentGeneration() };
     st().updatePackage(setTitle('y'));
-    st().markSaved('/home/u/b.tessary', written);
+    expect(st().markSaved('/home/u/b.tessary', written)).toBe(false);
     expect(st()).toMatchObject({ filePath: '/home/u/b.tessary', dirty: true });
     await settle();
     expect(host.files.has(SNAPSHOT)).toBe(true);

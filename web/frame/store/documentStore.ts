@@ -13,7 +13,6 @@ import {
   type HistorySection,
   type ShowPackage,
 } from '../deps/model';
-import { clearAutosave } from '../files/autosave';
 import { currentIdentity, historyIdentity } from '../settings/identity';
 import type { BusyStatus, LockedEditChoice, Notice } from './types';
 
@@ -49,6 +48,11 @@ export interface DocumentState {
   undoStack: ShowPackage[];
   redoStack: ShowPackage[];
   pendingLockedEdit: PackageEdit | null;
+  /**
+   * Counts the documents put into the store: a new document, an opened file,
+   * a locked copy and closing each start a new one.
+   */
+  generation: number;
 
   setBusy(busy: BusyStatus | null): void;
   setError(error: string | null): void;
@@ -66,18 +70,15 @@ export interface DocumentState {
   /**
    * The document is in its file at `path`. Given what the save wrote, the
    * document is marked clean only when it is still that package; a document
-   * opened or made since is left alone.
+   * opened or made since is left alone. True when it was marked clean, so the
+   * saving command may drop its snapshot.
    */
-  markSaved(path: string, written?: SavedWrite): void;
+  markSaved(path: string, written?: SavedWrite): boolean;
   closeDocument(): void;
 }
 
-// Counts the documents put into the store: a new document, an opened file,
-// a locked copy and closing each start a new one.
-let generation = 0;
-
 export function documentGeneration(): number {
-  return generation;
+  return documentStore.getState().generation;
 }
 
 function pushBounded(stack: ShowPackage[], pkg: ShowPackage): ShowPackage[] {
@@ -163,6 +164,7 @@ export const documentStore = create<DocumentState>()((set, get) => {
     undoStack: [],
     redoStack: [],
     pendingLockedEdit: null,
+    generation: 0,
 
     setBusy: (busy) => set({ busy }),
     setError: (error) => set({ error }),
@@ -170,8 +172,8 @@ export const documentStore = create<DocumentState>()((set, get) => {
 
     setDocument: (pkg, path, changed = false) => {
       const held = get().pendingLockedEdit;
-      generation += 1;
       set({
+        generation: get().generation + 1,
         pkg,
         filePath: path,
         dirty: changed,
@@ -239,8 +241,7 @@ export const documentStore = create<DocumentState>()((set, get) => {
         show: { ...pkg.show, title: `${title} (copy)` },
       };
       const copy = normalizePackage(edit(start));
-      generation += 1;
-      set({ pkg: copy, filePath: null, dirty: true, savedAt: null, undoStack: [], redoStack: [] });
+      set({ generation: get().generation + 1, pkg: copy, filePath: null, dirty: true, savedAt: null, undoStack: [], redoStack: [] });
       settleHeldEdit(edit, 'copy');
     },
 
@@ -267,21 +268,21 @@ export const documentStore = create<DocumentState>()((set, get) => {
     },
 
     markSaved: (path, written) => {
-      if (written && written.generation !== generation) return;
+      if (written && written.generation !== get().generation) return false;
       const savedAt = new Date().toISOString();
       if (written && get().pkg !== written.pkg) {
         // Edited while the save ran: the file holds an older state.
         set({ filePath: path, savedAt });
-        return;
+        return false;
       }
       set({ filePath: path, dirty: false, savedAt });
-      void clearAutosave();
+      return true;
     },
 
     closeDocument: () => {
       const held = get().pendingLockedEdit;
-      generation += 1;
       set({
+        generation: get().generation + 1,
         pkg: null,
         filePath: null,
         savedAt: null,

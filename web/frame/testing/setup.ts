@@ -1,11 +1,8 @@
 import { setHostBridge, type HostBridge } from '../../host';
 import { installFakeHost, type FakeHost, type FakeHostOptions } from '../../host/testing/fakeHost';
 import { setFramePacking } from '../deps/packing';
-import { resetBackedUpPaths } from '../files/documentFiles';
-import { resetAutosaveForTests } from '../files/autosave';
-import { resetIdentity } from '../settings/identity';
-import { resetResolvedRecentPaths } from '../settings/recentFiles';
-import { resetSettingsHandles, SETTINGS_FILE } from '../settings/settingsFile';
+import { startFramePage } from '../page/framePage';
+import { SETTINGS_FILE } from '../settings/settingsFile';
 import { documentStore } from '../store/documentStore';
 import { unsavedPromptStore } from '../store/unsavedPromptStore';
 import { PackingWorkerClient } from '../../package';
@@ -23,11 +20,7 @@ export function freshPage(options: FakeHostOptions & { label?: string } = {}): {
   const host = installFakeHost(options);
   const worker = new InProcessWorker();
   setFramePacking(new PackingWorkerClient(() => worker));
-  resetBackedUpPaths();
-  resetAutosaveForTests();
-  resetIdentity();
-  resetResolvedRecentPaths();
-  resetSettingsHandles();
+  startFramePage();
   documentStore.setState(initialDocumentState, true);
   unsavedPromptStore.setState({ pending: null });
   return { host, worker };
