@@ -1,5 +1,6 @@
 // The main window's content while a show is open: five tabs framed by the bars,
 // one entity table per list, and every dialog of the open document.
+import { useShallow } from 'zustand/react/shallow';
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import {
   GroupFixturesContext,
@@ -114,7 +115,8 @@ export function EditorScreen() {
   const [helpOpen, setHelpOpen] = useState(false);
   const [identity, setIdentity] = useState<Identity>(() => currentIdentity());
   const [pendingRemoval, setPendingRemoval] = useState<PendingRemoval | null>(null);
-  const review = reviewStore();
+  // What the screen draws of the review; its writes in flight are none of it.
+  const review = reviewStore(useShallow(({ writing: _w, applying: _a, ...shown }) => shown));
 
   // Opening a section under review shows its tab.
   useEffect(() => {

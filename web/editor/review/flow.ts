@@ -33,6 +33,14 @@ export interface ReviewState {
   generation: number;
 }
 
+/** The review's writes in flight, which outlast the review itself. */
+interface ReviewWrites {
+  /** Writes still waiting for their answer (the locked-show question). */
+  writing: number;
+  /** An APPLY waiting for its write; a second press meanwhile does nothing. */
+  applying: boolean;
+}
+
 const SECTION_KEYS: readonly MergeSectionKey[] = ['fixtures', 'presets', 'cues', 'groups'];
 const ROW_SECTIONS = ['fixtures', 'presets', 'cues'] as const;
 
@@ -48,21 +56,18 @@ const idle = (): ReviewState => ({
   generation: -1,
 });
 
-export const reviewStore = create<ReviewState>()(() => idle());
+export const reviewStore = create<ReviewState & ReviewWrites>()(() => ({ ...idle(), writing: 0, applying: false }));
 
 const review = () => reviewStore.getState();
 const store = () => documentStore.getState();
 const pairKeys = (source: MergeSource, key: MergeSectionKey) => new Set(reportSection(source.report, key).conflicts.map((p) => p.key));
 
-// Writes of the review still waiting for their answer (the locked-show question).
-let writing = 0;
-
 async function reviewWrite(edit: (p: ShowPackage) => ShowPackage): Promise<boolean> {
-  writing += 1;
+  reviewStore.setState((r) => ({ writing: r.writing + 1 }));
   try {
     return await writeEdit(edit);
   } finally {
-    writing -= 1;
+    reviewStore.setState((r) => ({ writing: r.writing - 1 }));
   }
 }
 
@@ -82,7 +87,7 @@ function adoptOrEnd(source: MergeSource, ran: boolean): boolean {
 // Another document replacing the open one (NEW, OPEN, HOME) ends the review.
 documentStore.subscribe(() => {
   const r = review();
-  if (r.source && writing === 0 && documentGeneration() !== r.generation) endReview();
+  if (r.source && r.writing === 0 && documentGeneration() !== r.generation) endReview();
 });
 
 /** The sections a review walks: a console review has groups only when its export carries them. */
@@ -222,13 +227,10 @@ function documentModes(key: MergeSectionKey, takeTheirs: SectionSets): DocumentM
   return { fixtures: mode('fixtures'), presets: mode('presets'), cues: mode('cues'), groups: mode('groups') };
 }
 
-// APPLYs waiting for their write; a second press meanwhile does nothing.
-let applying = false;
-
 export async function applyReviewSection(key: MergeSectionKey): Promise<void> {
   const r = review();
   const source = r.source;
-  if (!source || applying || !store().pkg) return;
+  if (!source || r.applying || !store().pkg) return;
   const theirs = r.takeTheirs[key];
   const keepMine = new Set(reportSection(source.report, key).conflicts.map((p) => p.key).filter((k) => !theirs.has(k)));
   const done = new Set([...r.done, key]);
@@ -243,7 +245,7 @@ export async function applyReviewSection(key: MergeSectionKey): Promise<void> {
     return { pkg, source, done, groupsTheirs: r.takeTheirs.groups };
   };
   let result = null as SettledGroups | null;
-  applying = true;
+  reviewStore.setState({ applying: true });
   let ran: boolean;
   try {
     ran = await reviewWrite((p) => {
@@ -251,7 +253,7 @@ export async function applyReviewSection(key: MergeSectionKey): Promise<void> {
       return result.pkg;
     });
   } finally {
-    applying = false;
+    reviewStore.setState({ applying: false });
   }
   if (!adoptOrEnd(source, ran)) return;
   const settled: SettledGroups | null = ran ? result : null;
