@@ -78,6 +78,9 @@ export {
   findDuplicatePreset,
   findDuplicateCue,
   findDuplicateGroup,
+  keyedDuplicateFinder,
+  listChange,
+  type ListChange,
 } from './keys';
 export {
   CHANNEL_JOINER,

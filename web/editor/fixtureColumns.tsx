@@ -8,6 +8,8 @@ import {
   dmxRefusal,
   emptyPhotoSlots,
   findDuplicateFixture,
+  fixtureKey,
+  keyedDuplicateFinder,
   formatChannel,
   formatDmxBadge,
   normalizeDmx,
@@ -277,6 +279,7 @@ export function fixtureLabel(row: unknown): string {
 
 export const fixtureDuplicateRule: DuplicateRule = {
   find: (rows, row) => findDuplicateFixture(rows as never, row as never),
+  findAt: keyedDuplicateFinder(fixtureKey as (row: Fixture) => string) as never,
   title: 'CHANNEL AND ADDRESS ALREADY IN THE SHOW',
   rule: 'One channel at one address, one card. A channel may repeat only at a different universe or address.',
   label: fixtureLabel,

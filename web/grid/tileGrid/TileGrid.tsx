@@ -182,10 +182,12 @@ export function TileGrid<R extends GridRow>(given: TileGridProps<R>) {
   const storeRow = (index: number, row: R, col: string): boolean => {
     const { rows: all, dup, onRowsChange } = latest.current;
     if (dup) {
-      const other = dup.find(
-        all.filter((_, i) => i !== index),
-        row,
-      );
+      const other = dup.findAt
+        ? dup.findAt(all, index, row)
+        : dup.find(
+            all.filter((_, i) => i !== index),
+            row,
+          );
       if (other) {
         setPendingDup({ index, row, other, col });
         return false;
