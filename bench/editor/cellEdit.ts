@@ -4,7 +4,9 @@
 // stored and the editor open on the row below. Floor, in the same web view in
 // the same run: the rows the program showed, as a plain table with a text
 // field in the edited column, where Enter writes the field's text into its
-// cell and moves the field into the cell below.
+// cell and moves the field into the cell below. QVN_BENCH_EDIT_SORT=1 edits
+// with the list sorted by CHANNEL (the generated rigs' channels rise with the
+// rows, so the order on screen stays the document's and the edited row stays put).
 import { copyFileSync, linkSync, statSync } from 'node:fs';
 import { loadavg } from 'node:os';
 import { basename, join } from 'node:path';
@@ -224,7 +226,7 @@ interface SizeResult {
 
 const load = () => loadavg().map((l) => l.toFixed(2)).join(', ');
 
-async function oneSize(fixtures: number, runs: number): Promise<SizeResult> {
+async function oneSize(fixtures: number, runs: number, sorted: boolean): Promise<SizeResult> {
   const file = await sizedShowFile(fixtures);
   const folders = userWithDocuments();
   const path = join(folders.documents, basename(file));
@@ -241,6 +243,12 @@ async function oneSize(fixtures: number, runs: number): Promise<SizeResult> {
     await app.waitFor((n: number) => !!document.querySelector(`.qvn-tile-grid[data-qvn-shown="${n}"] .qvn-tile`), { timeoutMs: 120000 }, fixtures);
     // The first rows' photos and the rows around them, drawn once those are shown.
     await sleep(2000);
+    if (sorted) {
+      await clickOn(app, 'button', 'SORT');
+      await clickOn(app, '[role="menuitem"]', 'CHANNEL');
+      await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => (b.textContent ?? '').startsWith('CHANNEL ')));
+      await sleep(500);
+    }
     const startLoad = load();
     const grid: Timing[] = [];
     const floor: Timing[] = [];
@@ -266,9 +274,10 @@ const line = (what: string, xs: number[]) =>
 /** The sizes in $QVN_BENCH_SIZES (default all), `runs` edits each. */
 export async function cellEditBench(runs: number): Promise<void> {
   const sizes = sizesAsked();
+  const sorted = process.env.QVN_BENCH_EDIT_SORT === '1';
   const results: SizeResult[] = [];
-  for (const n of sizes) results.push(await oneSize(n, runs));
-  console.log(`cell edit: PURPOSE typed, Enter → the painted frame with the text stored and the field below open; ${runs} edits each`);
+  for (const n of sizes) results.push(await oneSize(n, runs, sorted));
+  console.log(`cell edit: PURPOSE typed, Enter → the painted frame with the text stored and the field below open; ${runs} edits each${sorted ? ', the list sorted by CHANNEL' : ''}`);
   for (const r of results) {
     const g = r.grid.map((t) => t.painted);
     const f = r.floor.map((t) => t.painted);

@@ -27,7 +27,8 @@
 // text stored and the field below open), beside a plain table of the rows on
 // screen in the same web view whose Enter writes a field's text into its cell
 // and moves the field down; then whether 10,000 fixtures cost at most 5× what
-// 2,000 do. QVN_BENCH_SIZES=500,10000 runs some sizes alone.
+// 2,000 do. QVN_BENCH_SIZES=500,10000 runs some sizes alone; QVN_BENCH_EDIT_SORT=1
+// edits with the list sorted by CHANNEL.
 import { runRealBench } from '../lib/realRun.mjs';
 
 await runRealBench(import.meta.url, 15);
