@@ -114,13 +114,8 @@ export function listChange<T>(before: readonly T[], after: readonly T[]): ListCh
   return { head, tail };
 }
 
-/** The rows of a list by their key, for a list that changes a few rows at a time. */
-interface KeyIndex<T> {
-  /** The list the index is of, held weakly: a closed show's rows (and their photos) are not kept. */
-  rows: WeakRef<readonly T[]>;
-  /** Each non-empty key's rows, once per place they hold in the list, in no set order. */
-  byKey: Map<string, T[]>;
-}
+/** Each non-empty key's rows of a list, once per place they hold in it, in no set order. */
+type KeyIndex<T> = Map<string, T[]>;
 
 /** Beyond this many changed rows an index is built afresh rather than brought up to date. */
 const indexRebuildFrom = (length: number) => 64 + (length >> 2);
@@ -136,22 +131,19 @@ const indexRebuildFrom = (length: number) => 64 + (length >> 2);
  * order, as the question that follows costs far more.
  */
 export function keyedDuplicateFinder<T extends KeyedRow>(keyOf: (row: T) => string): (rows: readonly T[], index: number, row: T) => T | null {
-  let index: KeyIndex<T> | null = null;
+  // The one index, kept only while its list is: a closed show's rows, and the photos they hold, are not kept by it.
+  const indexes = new WeakMap<readonly T[], KeyIndex<T>>();
+  let last: WeakRef<readonly T[]> | null = null;
 
-  const build = (rows: readonly T[]): KeyIndex<T> => {
-    const byKey = new Map<string, T[]>();
-    for (const r of rows) add(byKey, r);
-    return { rows: new WeakRef(rows), byKey };
-  };
-  const add = (byKey: Map<string, T[]>, r: T) => {
+  const add = (byKey: KeyIndex<T>, r: T) => {
     const k = keyOf(r);
     if (k === '') return;
     const list = byKey.get(k);
     if (list) list.push(r);
     else byKey.set(k, [r]);
   };
-  /** False when the row is not where its key says (it was changed in place): the index is then built afresh. */
-  const remove = (byKey: Map<string, T[]>, r: T): boolean => {
+  /** False when the row is not where its key says (changed in place): the index is then built afresh. */
+  const remove = (byKey: KeyIndex<T>, r: T): boolean => {
     const k = keyOf(r);
     if (k === '') return true;
     const list = byKey.get(k);
@@ -164,25 +156,40 @@ export function keyedDuplicateFinder<T extends KeyedRow>(keyOf: (row: T) => stri
     }
     return true;
   };
+  const keep = (rows: readonly T[], byKey: KeyIndex<T>): KeyIndex<T> => {
+    indexes.set(rows, byKey);
+    last = new WeakRef(rows);
+    return byKey;
+  };
+  const build = (rows: readonly T[]): KeyIndex<T> => {
+    const was = last?.deref();
+    if (was) indexes.delete(was);
+    const byKey: KeyIndex<T> = new Map();
+    for (const r of rows) add(byKey, r);
+    return keep(rows, byKey);
+  };
 
   const indexOf = (rows: readonly T[]): KeyIndex<T> => {
-    const was = index?.rows.deref();
-    if (!index || !was) return (index = build(rows));
-    if (was === rows) return index;
+    const known = indexes.get(rows);
+    if (known) return known;
+    const was = last?.deref();
+    const byKey = was ? indexes.get(was) : undefined;
+    if (!was || !byKey) return build(rows);
     const { head, tail } = listChange(was, rows);
     const gone = was.length - tail - head;
     const come = rows.length - tail - head;
-    if (gone + come > indexRebuildFrom(rows.length)) return (index = build(rows));
-    for (let i = head; i < head + gone; i++) if (!remove(index.byKey, was[i])) return (index = build(rows));
-    for (let i = head; i < head + come; i++) add(index.byKey, rows[i]);
-    index.rows = new WeakRef(rows);
-    return index;
+    if (gone + come > indexRebuildFrom(rows.length)) return build(rows);
+    for (let i = head; i < head + gone; i++) if (!remove(byKey, was[i])) return build(rows);
+    for (let i = head; i < head + come; i++) add(byKey, rows[i]);
+    // The index now belongs to the new list alone.
+    indexes.delete(was);
+    return keep(rows, byKey);
   };
 
   return (rows, at, row) => {
     const k = keyOf(row);
     if (k === '') return null;
-    const sharing = indexOf(rows).byKey.get(k);
+    const sharing = indexOf(rows).get(k);
     if (!sharing) return null;
     const id = row.id;
     const hasId = id !== undefined && id !== null && id !== '';
