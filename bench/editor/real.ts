@@ -9,6 +9,7 @@ import { chord, clickOn, KEY, typeKeys } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
 import { prepareWindow } from '../../tests/e2e/xwindow';
 import { drawnRows, EDITOR_BOX, rig, ROWS } from './rows';
+import { cellEditBench } from './cellEdit';
 import { scrollBench } from './scroll';
 
 // One keystroke each run, from an empty query; each narrows the list to a part of it.
@@ -176,10 +177,11 @@ const figures = (name: string, values: number[]) =>
   `${name.padEnd(12)} median ${median(values).toFixed(1).padStart(6)} ms  (min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)})`;
 
 export async function run({ runs }: { runs: number }): Promise<void> {
-  // QVN_BENCH_PART=keys or =scroll runs one part alone.
+  // QVN_BENCH_PART=keys, =scroll or =edit runs one part alone.
   const part = process.env.QVN_BENCH_PART;
-  if (part !== 'scroll') await keysRun(runs);
-  if (part !== 'keys') await scrollBench(runs);
+  if (!part || part === 'keys') await keysRun(runs);
+  if (!part || part === 'scroll') await scrollBench(runs);
+  if (!part || part === 'edit') await cellEditBench(runs);
 }
 
 async function keysRun(runs: number): Promise<void> {

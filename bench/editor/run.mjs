@@ -1,6 +1,6 @@
 // Editor benchmark on the real program: a 2,000-fixture show on FIXTURES.
 //   node bench/editor/run.mjs [runs]        (default 15; needs a built program: $QVN_BINARY, else build/quorvane-desktop)
-//   QVN_BENCH_PART=keys or QVN_BENCH_PART=scroll runs one part alone.
+//   QVN_BENCH_PART=keys, QVN_BENCH_PART=scroll or QVN_BENCH_PART=edit runs one part alone.
 // Measured, median of the runs: from the input event to the next frame that
 // shows its result, for one real keystroke in SEARCH… (the list narrows) and
 // for one Page Down (the list scrolls). Floor: the same rows' texts as a plain
@@ -20,6 +20,15 @@
 //   QVN_BENCH_STRETCH=1 or 2: one stretch alone;
 //   QVN_BENCH_PROFILE='[["name","css"],…]': the editor alone, each style sheet
 //   laid over the page in turn (a profile by taking parts away).
+// Last, a cell edit on the generated shows of 500, 2,000, 5,000 and 10,000
+// fixtures (0.6 photos a fixture; made once into the bench cache): a PURPOSE
+// field clicked, a text typed, and Enter timed from its event to the end of
+// its handlers, to the next frame's callback and to that frame painted (the
+// text stored and the field below open), beside a plain table of the rows on
+// screen in the same web view whose Enter writes a field's text into its cell
+// and moves the field down; then whether 10,000 fixtures cost at most 5× what
+// 2,000 do. QVN_BENCH_SIZES=500,10000 runs some sizes alone; QVN_BENCH_EDIT_SORT=1
+// edits with the list sorted by CHANNEL.
 import { runRealBench } from '../lib/realRun.mjs';
 
 await runRealBench(import.meta.url, 15);

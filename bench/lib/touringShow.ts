@@ -8,7 +8,7 @@ import { execFileSync, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { normalizePackage, type PhotoRef } from '../../web/document';
+import { normalizePackage, type PhotoRef, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { showFile } from '../../tests/e2e/shows';
 
@@ -37,9 +37,13 @@ function numbers(seed: number): () => number {
   return () => (x = (Math.imul(x, 1103515245) + 12345) >>> 0) / 2 ** 32;
 }
 
-/** The folder of 1,200 JPEGs (0.jpg …), made when it is not complete yet. */
-export function touringPhotos(): string {
-  const dir = join(benchCache(), `${MAKE_VERSION}-photos`);
+/**
+ * A folder of `count` JPEGs (0.jpg …) made from `bases` fractal pictures, each
+ * photo a crop at its own place in its own tint; made when not complete yet.
+ * The same name, count, bases and seed always give the same photos.
+ */
+export function photoFolder(name: string, count: number, bases: number, seed: number): string {
+  const dir = join(benchCache(), `${name}-photos`);
   const done = join(dir, 'complete');
   if (existsSync(done)) return dir;
   needImageMagick();
@@ -47,8 +51,7 @@ export function touringPhotos(): string {
   const work = `${dir}.making`;
   rmSync(work, { recursive: true, force: true });
   mkdirSync(work, { recursive: true });
-  console.log(`making ${TOURING_PHOTOS} bench photos with ImageMagick in ${dir} (once)…`);
-  const bases = 6;
+  console.log(`making ${count} bench photos with ImageMagick in ${dir} (once)…`);
   const baseW = WIDTH * 2;
   const baseH = HEIGHT * 2;
   for (let b = 0; b < bases; b++) {
@@ -57,12 +60,12 @@ export function touringPhotos(): string {
       stdio: 'inherit',
     });
   }
-  const next = numbers(20260101);
+  const next = numbers(seed);
   const perCommand = 50;
-  for (let first = 0; first < TOURING_PHOTOS; first += perCommand) {
-    const b = Math.floor((first * bases) / TOURING_PHOTOS);
+  for (let first = 0; first < count; first += perCommand) {
+    const b = Math.floor((first * bases) / count);
     const args = [join(work, `base${b}.mpc`)];
-    for (let i = first; i < Math.min(TOURING_PHOTOS, first + perCommand); i++) {
+    for (let i = first; i < Math.min(count, first + perCommand); i++) {
       const x = Math.floor(next() * (baseW - WIDTH));
       const y = Math.floor(next() * (baseH - HEIGHT));
       const hue = 80 + Math.floor(next() * 40);
@@ -76,23 +79,25 @@ export function touringPhotos(): string {
     execFileSync('convert', args, { stdio: 'inherit' });
   }
   for (const name of readdirSync(work)) if (name.startsWith('base')) rmSync(join(work, name));
-  writeFileSync(join(work, 'complete'), `${TOURING_PHOTOS} photos\n`);
+  writeFileSync(join(work, 'complete'), `${count} photos\n`);
   renameSync(work, dir);
   return dir;
+}
+
+/** The folder of 1,200 JPEGs (0.jpg …), made when it is not complete yet. */
+export function touringPhotos(): string {
+  return photoFolder(MAKE_VERSION, TOURING_PHOTOS, 6, 20260101);
 }
 
 const POSITIONS = ['FOH 1', 'FOH 2', 'BOX BOOM L', 'BOX BOOM R', 'LX 1', 'LX 2', 'LX 3', 'BOOM SL', 'BOOM SR', 'FLOOR'];
 const PURPOSES = ['Key light, downstage left', 'Back light, centre', 'Side wash, warm', 'Special on the chair', 'Door frame shutter cut'];
 
 /**
- * The touring show as a package file (built by the program's own writer):
- * the show's poster photo, then photos on the fixtures, two on every other
- * one from the first, until there are 1,200.
+ * A rig of `count` fixtures with `photoCount` photos of `photos`, laid out as
+ * the touring show lays them out: the show's poster photo, then one on every
+ * fixture and a second on every other one from the first, until they run out.
  */
-export async function touringShowFile(): Promise<string> {
-  const file = join(benchCache(), `${MAKE_VERSION}-show.tessary`);
-  if (existsSync(file)) return file;
-  const photos = touringPhotos();
+export function photographedRig(count: number, photos: string, photoCount: number): ShowPackage {
   const photo = (i: number): PhotoRef => ({
     base64: '',
     mime: 'image/jpeg',
@@ -100,9 +105,9 @@ export async function touringShowFile(): Promise<string> {
     blob: new Blob([readFileSync(join(photos, `${i}.jpg`))], { type: 'image/jpeg' }),
   } as PhotoRef);
   let used = 0;
-  const take = () => (used < TOURING_PHOTOS ? photo(used++) : null);
+  const take = () => (used < photoCount ? photo(used++) : null);
   const poster = take();
-  const fixtures = Array.from({ length: TOURING_FIXTURES }, (_, i) => {
+  const fixtures = Array.from({ length: count }, (_, i) => {
     const slots: (PhotoRef | null)[] = [null, null, null, null, null, null];
     slots[0] = take();
     if (i % 2 === 0) slots[1] = take();
@@ -123,16 +128,27 @@ export async function touringShowFile(): Promise<string> {
       photos: slots,
     };
   });
-  const pkg = normalizePackage({
+  return normalizePackage({
     show: { title: 'Touring show', theater: 'Bench theatre', photos: [poster, null, null, null, null, null] },
     fixtures,
     presets: [],
     cues: [],
   } as never);
+}
+
+/** Writes the package as `file` (by the program's own writer), through a temporary file. */
+export async function writeShowFile(file: string, pkg: ShowPackage): Promise<string> {
   const { data } = await buildPackage(pkg, { photoSource: blobPhotoSource });
   writeFileSync(`${file}.making`, data);
   renameSync(`${file}.making`, file);
   return file;
+}
+
+/** The touring show as a package file: 2,000 fixtures and 1,200 photos, laid out as `photographedRig` says. */
+export async function touringShowFile(): Promise<string> {
+  const file = join(benchCache(), `${MAKE_VERSION}-show.tessary`);
+  if (existsSync(file)) return file;
+  return writeShowFile(file, photographedRig(TOURING_FIXTURES, touringPhotos(), TOURING_PHOTOS));
 }
 
 /** The 300 MB show of the SAVE bench (300 photos of 1 MiB that do not deflate), kept beside the touring show. */

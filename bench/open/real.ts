@@ -3,9 +3,13 @@
 // program's own empty start (exec to the start screen's first paint) and
 // `unzip -p` of the same file, all in one run and alternating, so each sees
 // the same machine. Then the FIXTURES tab, to its first rows' photos painted,
-// beside a plain list of the same rows and photos in the same web view. Two
-// shows: the touring show (2,000 fixtures, 1,200 real JPEGs) and the 300 MB
-// show of the SAVE bench. Beside each figure the peak
+// beside a plain list of the same rows and photos in the same web view. The
+// shows: the touring show (2,000 fixtures, 1,200 real JPEGs), the 300 MB
+// show of the SAVE bench, and the generated shows of 500, 2,000, 5,000 and
+// 10,000 fixtures (0.6 photos a fixture), whose figures end in a check that
+// 10,000 fixtures cost at most 5× what 2,000 do in time and memory
+// (QVN_BENCH_PART=shows or =sizes runs the first two or the generated ones
+// alone; QVN_BENCH_SIZES=2000,10000 some sizes). Beside each figure the peak
 // resident memory of the program's process tree, above an idle start.
 import { spawnSync, type ChildProcess } from 'node:child_process';
 import { copyFileSync, linkSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -14,6 +18,7 @@ import { basename, join } from 'node:path';
 import { freshHome, sleep, startDriver, startXvfb, wd } from '../lib/webdriver.mjs';
 import { median } from '../lib/stats.mjs';
 import { largeShowFile, TOURING_FIXTURES, TOURING_PHOTOS, touringPhotos, touringShowFile } from '../lib/touringShow';
+import { PHOTOS_PER_FIXTURE, sizedPhotos, sizedShowFile, sizesAsked } from '../lib/sizedShows';
 import { mib, sampleTreeRss, treeRss } from '../lib/treeMemory';
 import { BINARY } from '../../tests/e2e/harness';
 
@@ -135,6 +140,10 @@ interface Show {
   name: string;
   file: string;
   bytes: number;
+  /** The generated show's fixtures. */
+  fixtures?: number;
+  /** The photo files of a row, for the FIXTURES floor; none: no floor. */
+  rowPhotos?: (row: number) => string[];
 }
 
 interface OpenRun {
@@ -173,14 +182,18 @@ async function stopDriver(driver: ChildProcess): Promise<void> {
   });
 }
 
-/** The photos of one row as the touring show laid them out: the poster first, then one on every fixture and a second on every other one. */
-function touringPhotoFiles(row: number): string[] {
+/**
+ * The photos of one row as the touring show lays them out (so do the
+ * generated shows): the poster first, then one on every fixture and a second
+ * on every other one, `count` in all, from `folder`.
+ */
+const rigPhotoFiles = (folder: string, count: number) => (row: number): string[] => {
   const first = 1 + row + Math.ceil(row / 2);
-  return (row % 2 === 0 ? [first, first + 1] : [first]).filter((i) => i < TOURING_PHOTOS).map((i) => join(touringPhotos(), `${i}.jpg`));
-}
+  return (row % 2 === 0 ? [first, first + 1] : [first]).filter((i) => i < count).map((i) => join(folder, `${i}.jpg`));
+};
 
-/** One start of the program: empty (no show) or with the show as its start-up file; `plain` times the FIXTURES floor too. */
-async function once(display: string, show: Show | undefined, idle: { rss: number }, plain = false): Promise<OpenRun> {
+/** One start of the program: empty (no show) or with the show as its start-up file, and its FIXTURES floor when it has one. */
+async function once(display: string, show: Show | undefined, idle: { rss: number }): Promise<OpenRun> {
   const user = userWith(display, show);
   const { base, driver } = await startDriver(user.env);
   const memory = sampleTreeRss(driver.pid!);
@@ -217,10 +230,10 @@ async function once(display: string, show: Show | undefined, idle: { rss: number
     const peak = memory.stop();
     let plainList: number | undefined;
     let plainPictures: number | undefined;
-    if (plain) {
+    if (show.rowPhotos) {
       const inView = (await wd(base, 'POST', `${session}/execute/sync`, { script: ROWS_IN_VIEW, args: [] })) as RowInView[];
       const rows = inView.map((r) => {
-        const files = touringPhotoFiles(r.row);
+        const files = show.rowPhotos!(r.row);
         if (files.length < r.pictures.length) throw new Error(`row ${r.row} shows ${r.pictures.length} pictures, the show has ${files.length}`);
         return { texts: r.texts, photos: r.pictures.map((size, k) => ({ ...size, base64: readFileSync(files[k]).toString('base64') })) };
       });
@@ -253,10 +266,21 @@ const load = () => loadavg().map((l) => l.toFixed(2)).join(', ');
 
 export async function run({ runs }: { runs: number }): Promise<void> {
   if (spawnSync('sh', ['-c', 'command -v unzip'], { stdio: 'ignore' }).status !== 0) throw new Error('unzip is not installed (Debian: apt-get install -y unzip)');
-  const shows: Show[] = [
-    { name: `touring show (${TOURING_FIXTURES} fixtures, ${TOURING_PHOTOS} JPEGs of about 100 KB)`, file: await touringShowFile() },
-    { name: '300 MB show (300 photos of 1 MiB)', file: await largeShowFile() },
-  ].map((s) => ({ ...s, bytes: statSync(s.file).size }));
+  const part = process.env.QVN_BENCH_PART;
+  const shows: Show[] = [];
+  if (part !== 'sizes') {
+    shows.push(
+      { name: `touring show (${TOURING_FIXTURES} fixtures, ${TOURING_PHOTOS} JPEGs of about 100 KB)`, file: await touringShowFile(), bytes: 0, rowPhotos: rigPhotoFiles(touringPhotos(), TOURING_PHOTOS) },
+      { name: '300 MB show (300 photos of 1 MiB)', file: await largeShowFile(), bytes: 0 },
+    );
+  }
+  if (part !== 'shows') {
+    for (const n of sizesAsked()) {
+      const photos = Math.round(n * PHOTOS_PER_FIXTURE);
+      shows.push({ name: `generated show of ${n} fixtures (${photos} JPEGs of about 100 KB)`, file: await sizedShowFile(n), bytes: 0, fixtures: n, rowPhotos: rigPhotoFiles(sizedPhotos(), photos) });
+    }
+  }
+  for (const s of shows) s.bytes = statSync(s.file).size;
   console.log(`OPEN through the real program, ${runs} runs of each (medians), alternating; load average at the start ${load()}`);
   const x = await startXvfb();
   const idle = { rss: 0 };
@@ -275,9 +299,10 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       empty.push((await once(x.display, undefined, idle)).shown);
       idles.push(idle.rss);
       for (const [i, s] of shows.entries()) {
-        opens[i].push(await once(x.display, s, idle, i === 0));
+        opens[i].push(await once(x.display, s, idle));
         unzips[i].push(unzipTime(s.file));
       }
+      console.log(`  run ${r + 1} of ${runs} done; load average ${load()}`);
     }
   } finally {
     x.p.kill('SIGTERM');
@@ -285,6 +310,8 @@ export async function run({ runs }: { runs: number }): Promise<void> {
   const e = median(empty);
   const idleRss = median(idles);
   console.log(`empty start (exec to the start screen's first paint): ${ms(e)} ${list(empty)}; its process tree at rest ${mib(idleRss)}`);
+  /** Per generated show: the open part, FIXTURES and the peak memory above an idle start, for the goal check. */
+  const ladder = new Map<number, { open: number; fixtures: number; memory: number }>();
   for (const [i, s] of shows.entries()) {
     const o = median(opens[i].map((r) => r.shown));
     const u = median(unzips[i]);
@@ -293,21 +320,31 @@ export async function run({ runs }: { runs: number }): Promise<void> {
     const above = peak - idleRss;
     const openPeak = median(opens[i].map((r) => r.openPeak));
     const openAbove = openPeak - idleRss;
+    const f = median(opens[i].map((r) => r.fixtures));
     console.log(`${s.name}: file ${mib(s.bytes)}`);
     console.log(`  open (exec to the editor painted, its ${opens[i][0].pictures ? 'photos decoded' : 'view drawn'}): ${ms(o)} ${list(opens[i].map((r) => r.shown))}`);
     console.log(`  open part (open less the empty start): ${ms(part)}   unzip -p > /dev/null: ${ms(u)} ${list(unzips[i])}`);
     console.log(`  ratio open part / unzip -p: ${(part / u).toFixed(2)} (goal ≤ 1.5)`);
     console.log(`  peak memory of the program's process tree through OPEN: ${mib(openPeak)}, ${mib(openAbove)} above an idle start = ${(openAbove / s.bytes).toFixed(2)}× the file (goal < 2)`);
-    console.log(`  then FIXTURES: its first rows' photos painted ${ms(median(opens[i].map((r) => r.fixtures)))} after the click ${list(opens[i].map((r) => r.fixtures))}`);
+    console.log(`  then FIXTURES: its first rows' photos painted ${ms(f)} after the click ${list(opens[i].map((r) => r.fixtures))}`);
     const plains = opens[i].map((r) => r.plainList).filter((v): v is number => v !== undefined);
     if (plains.length) {
-      const f = median(opens[i].map((r) => r.fixtures));
       const pl = median(plains);
       console.log(`    floor: the same rows and ${opens[i][0].plainPictures} photos as a plain list with image elements, in the same web view: ${ms(pl)} ${list(plains)}`);
       console.log(`    ratio FIXTURES / plain list: ${(f / pl).toFixed(2)} (goal ≤ 1.5)`);
     }
     console.log(`    peak memory with the fixture list shown too: ${mib(peak)}, ${mib(above)} above an idle start = ${(above / s.bytes).toFixed(2)}× the file`);
     if (opens[i].some((r) => r.already)) console.log('  (some runs were already painted when the watch began: their open figure is an upper bound)');
+    if (s.fixtures) ladder.set(s.fixtures, { open: part, fixtures: f, memory: above });
+  }
+  const small = ladder.get(2000);
+  const big = ladder.get(10000);
+  if (small && big) {
+    console.log('goal check, 10,000 fixtures against 2,000 (goal: at most 5×):');
+    for (const [what, key] of [['open part', 'open'], ['FIXTURES to its photos painted', 'fixtures'], ['peak memory above an idle start', 'memory']] as const) {
+      const ratio = big[key] / small[key];
+      console.log(`  ${what}: ${ratio.toFixed(2)}× (${ratio <= 5 ? 'met' : 'NOT MET'})`);
+    }
   }
   console.log(`load average at the end ${load()} (figures for the goals want a quiet machine)`);
 }

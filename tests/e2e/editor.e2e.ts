@@ -575,6 +575,63 @@ describe('editor screens on the real program', () => {
     }
   });
 
+  it('a long list under a search and a sort: a stored PURPOSE moves its row or takes it out of the view; one Ctrl+Z brings it back; the file holds the edits', async () => {
+    // Every third fixture a wash: the search keeps 100 of 300, sorted by PURPOSE with numbers by value.
+    const fixtures = Array.from({ length: 300 }, (_, i) => F(`p${i}`, String(i + 1).padStart(4, '0'), '', { purpose: `${i % 3 === 0 ? 'Wash' : 'Key'} ${i}` }));
+    const { app, win, path, folders } = await startWithShow(normalizePackage({ show: { title: 'Long list' }, fixtures } as never));
+    const counted = (text: string) => app.waitFor((t: string) => (document.querySelector('.qvn-search')?.parentElement?.textContent ?? '').includes(t), {}, text);
+    const firstShown = async (want: string[]) => {
+      await until(async () => JSON.stringify((await columnTexts(app, 'purpose')).slice(0, want.length)) === JSON.stringify(want), `the first rows to read ${want.join(', ')}`).catch(() => undefined);
+      expect((await columnTexts(app, 'purpose')).slice(0, want.length)).toEqual(want);
+    };
+    /** Types the PURPOSE of the row (by its index in the list) and stores it with Enter, then closes the field Enter opened. */
+    const storePurpose = async (row: number, text: string) => {
+      await click(app, win, field(row, 'purpose'));
+      await editing(app, row, 'purpose');
+      await key(app, 'ctrl+a');
+      await type(app, text);
+      await key(app, 'Return');
+      await app.waitFor((r: string) => document.activeElement?.classList.contains('qvn-cell-editor') && document.activeElement.closest('[data-qvn-tile]')?.getAttribute('data-qvn-tile') !== r, {}, String(row));
+      await key(app, 'Escape');
+      await atRest(app);
+    };
+    try {
+      await press(app, win, 'FIXTURES');
+      await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('FIXTURE'));
+      await press(app, win, 'SORT');
+      await click(app, win, '[role="menuitem"]', 'PURPOSE');
+      await firstShown(['Key 1', 'Key 2', 'Key 4']);
+      await click(app, win, 'input[placeholder="SEARCH…"]');
+      await type(app, 'wash');
+      await counted('100 / 300');
+      await firstShown(['Wash 0', 'Wash 3', 'Wash 6']);
+
+      // Still a wash, sorted after the others now: the next wash leads.
+      await storePurpose(0, 'Wash 999');
+      await counted('100 / 300');
+      await firstShown(['Wash 3', 'Wash 6', 'Wash 9']);
+      // No wash any more: out of the search.
+      await storePurpose(3, 'Key light');
+      await counted('99 / 300');
+      await firstShown(['Wash 6', 'Wash 9']);
+      // One Ctrl+Z takes that one edit back, and the row into the view.
+      await key(app, 'ctrl+z');
+      await counted('100 / 300');
+      await firstShown(['Wash 3', 'Wash 6']);
+      await key(app, 'ctrl+shift+z');
+      await counted('99 / 300');
+
+      await key(app, 'ctrl+s');
+      await app.waitFor(() => !document.querySelector('.qvn-busy') && !document.body.textContent?.includes('UNSAVED'));
+      const saved = await readShow(path);
+      expect(saved.fixtures.map((f) => f.purpose).filter((p, i) => p !== `${i % 3 === 0 ? 'Wash' : 'Key'} ${i}`)).toEqual(['Wash 999', 'Key light']);
+      expect([saved.fixtures[0].purpose, saved.fixtures[3].purpose]).toEqual(['Wash 999', 'Key light']);
+    } finally {
+      await app.close();
+      removeFolders(folders);
+    }
+  });
+
   it('grows the history popup, not the table, on Ctrl and "+"', async () => {
     const { app, win, folders } = await startWithShow(testShow());
     try {

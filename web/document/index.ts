@@ -81,6 +81,9 @@ export {
   findDuplicatePreset,
   findDuplicateCue,
   findDuplicateGroup,
+  keyedDuplicateFinder,
+  listChange,
+  type ListChange,
 } from './keys';
 export {
   CHANNEL_JOINER,

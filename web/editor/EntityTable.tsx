@@ -32,7 +32,7 @@ import { makePhotoCellAhead, PhotoCell, rowsInView } from './PhotoCell';
 import { shownTabContent, shownTabRoom, TabShell } from './tabs/TabShell';
 import { entityTone } from '../photos';
 import { FramesPanel, type FramesChange } from '../photos';
-import { addPosition, insertRow, moveRows, prunedAfterEdit, selectedRows, visibleIndices, withoutIndices } from './tableRows';
+import { addPosition, insertRow, moveRows, prunedAfterEdit, selectedRows, shownRows, withoutIndices, type ShownRows } from './tableRows';
 import type { SortField } from './tabs/tabs';
 import { MergePairsList, type MergeReviewProps } from './review';
 
@@ -163,10 +163,14 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
   // array while the count does, so an edit does not lay out the row window anew.
   const everyRow = query.trim() === '' && sort === null;
   const allIndices = useMemo(() => Array.from({ length: rows.length }, (_, i) => i), [rows.length]);
-  const chosen = useMemo(
-    () => (everyRow ? null : visibleIndices(rows, searchFields, query, sortFields, sort)),
-    [everyRow, rows, searchFields, query, sortFields, sort],
-  );
+  // Under a query or a sort the rows shown follow the list from edit to edit:
+  // a stored cell matches and places its own row, not every row again.
+  const shown = useRef<ShownRows<R> | null>(null);
+  const chosen = useMemo(() => {
+    if (everyRow) return null;
+    shown.current = shownRows(shown.current, rows, searchFields, query, sortFields, sort);
+    return shown.current.visible;
+  }, [everyRow, rows, searchFields, query, sortFields, sort]);
   const visible = chosen ?? allIndices;
   const selected = useMemo(() => selectedRows(selection, rows.length), [selection, rows.length]);
   const canMove = selected.length > 0 && query.trim() === '' && sort === null;

@@ -1,5 +1,6 @@
+import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
-import { addPosition, moveRows, prunedAfterEdit, selectedRows, visibleIndices } from './tableRows';
+import { addPosition, moveRows, prunedAfterEdit, selectedRows, shownRows, visibleIndices, type ShownRows } from './tableRows';
 import { fixtureSearchFields, fixtureSortFields } from './tabs/tabs';
 
 const fx = (channel: string, extra: Record<string, string> = {}) => ({ channel, ...extra });
@@ -29,6 +30,102 @@ describe('visible indices', () => {
     const rows = [{ brand: 'B' }, { model: 'A' }, {}];
     expect(show(rows, '', { key: 'brand', dir: 1 })).toEqual([1, 0, 2]);
     expect(show(rows, '', { key: 'nosuch', dir: 1 })).toEqual([0, 1, 2]);
+  });
+});
+
+describe('rows shown through edits', () => {
+  type Fx = Record<string, string>;
+  const views: [string, string, { key: string; dir: 1 | -1 } | null][] = [
+    ['a query', 'wash', null],
+    ['two words', 'lx 1', null],
+    ['a sort', '', { key: 'channel', dir: 1 }],
+    ['a descending sort on the edited field', '', { key: 'purpose', dir: -1 }],
+    ['a query and a sort', 'a', { key: 'gel', dir: 1 }],
+    ['a sort on a field no row has', '', { key: 'gobo', dir: -1 }],
+  ];
+  const start: Fx[] = [
+    fx('10', { purpose: 'Front wash', gel: 'L201', position: 'LX 1' }),
+    fx('2', { purpose: 'Back light', gel: '', position: 'LX 2' }),
+    fx('', { purpose: 'wash left', gel: 'R27', position: 'FOH' }),
+    fx('7', { purpose: '', gel: 'l201', position: 'LX 1' }),
+    fx('2', { purpose: 'Side WASH', gel: 'L152', position: 'BOOM' }),
+    fx(' ', { purpose: 'Cyc', gel: 'L201', position: 'LX 10' }),
+  ];
+  // Each from the list before: a cell stored, rows added and taken out, a swap, the list as it first was (undo), another list.
+  const edits: [string, (r: Fx[]) => Fx[]][] = [
+    ['the searched text stored away from the query', (r) => r.map((x, i) => (i === 0 ? { ...x, purpose: 'Front key' } : x))],
+    ['the searched text stored into the query', (r) => r.map((x, i) => (i === 1 ? { ...x, purpose: 'Back wash', gel: 'a' } : x))],
+    ['the sorted text changed', (r) => r.map((x, i) => (i === 3 ? { ...x, channel: '1', purpose: 'zz wash' } : x))],
+    ['a sorted text emptied', (r) => r.map((x, i) => (i === 4 ? { ...x, channel: '', purpose: '', gel: '' } : x))],
+    ['a text no field shows', (r) => r.map((x, i) => (i === 2 ? { ...x, notes: 'n' } : x))],
+    ['a row added', (r) => [...r.slice(0, 2), fx('3', { purpose: 'New wash', gel: 'A' }), ...r.slice(2)]],
+    ['a row taken out', (r) => r.filter((_, i) => i !== 1)],
+    ['two rows swapped', (r) => [r[1], r[0], ...r.slice(2)]],
+    ['a row added at the end', (r) => [...r, fx('2', { purpose: 'wash', gel: 'L201' })]],
+    ['the first list again', () => start],
+    ['an empty list', () => []],
+    ['another list', () => [fx('5', { purpose: 'wash' }), fx('1', { gel: 'A' })]],
+  ];
+
+  it.each(views)('under %s, each edit shows what a fresh look shows', (_name, query, sort) => {
+    let state: ShownRows<Fx> | null = null;
+    let rows = start;
+    state = shownRows(state, rows, fixtureSearchFields, query, fixtureSortFields, sort);
+    expect(state.visible).toEqual(show(rows, query, sort));
+    for (const [what, edit] of edits) {
+      rows = edit(rows);
+      state = shownRows(state, rows, fixtureSearchFields, query, fixtureSortFields, sort);
+      expect(state.visible, what).toEqual(show(rows, query, sort));
+    }
+  });
+
+  it('keeps the same array while the order shown does not change, and follows a new query or sort at once', () => {
+    const sort = { key: 'channel', dir: 1 as const };
+    const first = shownRows(null, start, fixtureSearchFields, '', fixtureSortFields, sort);
+    const edited = start.map((x, i) => (i === 2 ? { ...x, notes: 'seen by the search only' } : x));
+    const next = shownRows(first, edited, fixtureSearchFields, '', fixtureSortFields, sort);
+    expect(next.visible).toBe(first.visible);
+    expect(shownRows(next, edited, fixtureSearchFields, 'wash', fixtureSortFields, sort).visible).toEqual(show(edited, 'wash', sort));
+    expect(shownRows(next, edited, fixtureSearchFields, '', fixtureSortFields, { key: 'channel', dir: -1 }).visible).toEqual(show(edited, '', { key: 'channel', dir: -1 }));
+  });
+
+  it('reads only the rows an edit changed', () => {
+    const read = new Set<unknown>();
+    const search = (row: Fx) => (read.add(row), fixtureSearchFields(row));
+    const sortFields = fixtureSortFields.map((f) => ({ ...f, get: (row: unknown) => f.get(row) }));
+    let rows = Array.from({ length: 2000 }, (_, i) => fx(String(i + 1), { purpose: i % 3 ? 'wash' : 'key' }));
+    let state = shownRows(null, rows, search, 'wash', sortFields, { key: 'channel', dir: -1 });
+    for (const at of [1000, 3, 1999]) {
+      read.clear();
+      rows = rows.map((x, i) => (i === at ? { ...x, purpose: 'wash again' } : x));
+      state = shownRows(state, rows, search, 'wash', sortFields, { key: 'channel', dir: -1 });
+      expect([...read]).toEqual([rows[at]]);
+    }
+    expect(state.visible).toEqual(show(rows, 'wash', { key: 'channel', dir: -1 }));
+  });
+
+  it('shows what a fresh look shows over random edits', () => {
+    const row = fc.record({ channel: fc.constantFrom('', ' ', '1', '2', '10', '02'), purpose: fc.constantFrom('', 'wash', 'Wash', 'key', 'wash key') });
+    const edit = fc.record({ kind: fc.constantFrom('set', 'add', 'drop', 'back'), at: fc.nat(), row });
+    const view = fc.constantFrom(...views.map(([, q, s]) => [q, s] as const));
+    fc.assert(
+      fc.property(view, fc.array(row, { maxLength: 8 }), fc.array(edit, { maxLength: 10 }), ([query, sort], first, steps) => {
+        const seen: Fx[][] = [first];
+        let rows: Fx[] = first;
+        let state = shownRows(null, rows, fixtureSearchFields, query, fixtureSortFields, sort);
+        for (const e of steps) {
+          const at = rows.length ? e.at % rows.length : 0;
+          if (e.kind === 'set' && rows.length) rows = rows.map((x, i) => (i === at ? e.row : x));
+          else if (e.kind === 'add') rows = [...rows.slice(0, at), e.row, ...rows.slice(at)];
+          else if (e.kind === 'drop') rows = rows.filter((_, i) => i !== at);
+          else if (e.kind === 'back') rows = seen[e.at % seen.length];
+          seen.push(rows);
+          state = shownRows(state, rows, fixtureSearchFields, query, fixtureSortFields, sort);
+          expect(state.visible).toEqual(show(rows, query, sort));
+        }
+      }),
+      { seed: 20260311, numRuns: 300 },
+    );
   });
 });
 

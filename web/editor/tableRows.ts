@@ -3,8 +3,29 @@
 // each give the one new list to commit.
 import { matchesSearch, type SearchField } from '../catalogues';
 import type { SortField, SortState } from '../grid';
+import { listChange } from '../document';
 
 const collator = new Intl.Collator(undefined, { numeric: true, sensitivity: 'base' });
+
+type SortText<R> = (row: R) => string;
+
+/** The sort field's text of a row, trimmed; a missing value reads as empty. */
+const sortTextOf = <R,>(get: SortText<R>, row: R): string => {
+  const v = get(row);
+  return typeof v === 'string' ? v.trim() : '';
+};
+
+/**
+ * The order of the sort as one comparison of two row indices with their
+ * texts: filled texts by locale with numbers by value, equal ones by document
+ * order, the whole reversed when descending; empty texts after them all, in
+ * document order either way.
+ */
+function compareShown(a: number, ta: string, b: number, tb: string, dir: 1 | -1): number {
+  if (ta === '' || tb === '') return ta === tb ? a - b : ta === '' ? 1 : -1;
+  const c = collator.compare(ta, tb);
+  return dir * (c !== 0 ? c : a - b);
+}
 
 /** Indices of the rows that match the query, in document order, then ordered by the sort (view only). */
 export function visibleIndices<R>(
@@ -20,19 +41,90 @@ export function visibleIndices<R>(
   else for (let i = 0; i < rows.length; i++) if (matchesSearch(searchFields(rows[i]), query)) kept.push(i);
   const f = sort ? sortFields.find((s) => s.key === sort.key) : undefined;
   if (!sort || !f) return kept;
-  const get = f.get as (row: R) => string;
+  const get = f.get as SortText<R>;
   const texts = new Map<number, string>();
-  for (const i of kept) {
-    const v = get(rows[i]);
-    texts.set(i, typeof v === 'string' ? v.trim() : '');
+  for (const i of kept) texts.set(i, sortTextOf(get, rows[i]));
+  kept.sort((a, b) => compareShown(a, texts.get(a)!, b, texts.get(b)!, sort.dir));
+  return kept;
+}
+
+/** What a table shows of its list under a query and a sort: kept to follow the list through its edits. */
+export interface ShownRows<R> {
+  rows: readonly R[];
+  searchFields: (row: R) => readonly SearchField[];
+  query: string;
+  sortFields: readonly SortField[];
+  sort: SortState | null;
+  visible: number[];
+}
+
+/** Beyond this many changed rows the rows shown are found afresh. */
+const refreshFrom = (length: number) => 64 + (length >> 3);
+
+/**
+ * The rows shown after the list changed from `was.rows` to `rows` (the query
+ * and sort as they were): the rows alike at both ends of the two lists keep
+ * their places among themselves, so only the rows between are matched and
+ * put in place, and the list's other rows are not read. Anything else, or a
+ * long run of changed rows, is found afresh. The result is always what
+ * `visibleIndices` gives; an unchanged order is the same array as before.
+ */
+export function shownRows<R>(
+  was: ShownRows<R> | null,
+  rows: readonly R[],
+  searchFields: (row: R) => readonly SearchField[],
+  query: string,
+  sortFields: readonly SortField[],
+  sort: SortState | null,
+): ShownRows<R> {
+  const fresh = (): ShownRows<R> => ({ rows, searchFields, query, sortFields, sort, visible: visibleIndices(rows, searchFields, query, sortFields, sort) });
+  if (
+    !was ||
+    was.searchFields !== searchFields ||
+    was.query !== query ||
+    was.sortFields !== sortFields ||
+    was.sort?.key !== sort?.key ||
+    was.sort?.dir !== sort?.dir
+  )
+    return fresh();
+  if (was.rows === rows) return was;
+  const { head, tail } = listChange(was.rows, rows);
+  const goneEnd = was.rows.length - tail;
+  const comeEnd = rows.length - tail;
+  if (goneEnd - head + (comeEnd - head) > refreshFrom(rows.length)) return fresh();
+  const shift = rows.length - was.rows.length;
+  // The rows that stay, at their new indices, in the order shown.
+  const visible: number[] = [];
+  for (const i of was.visible) {
+    if (i < head) visible.push(i);
+    else if (i >= goneEnd) visible.push(i + shift);
   }
-  const filled = kept.filter((i) => texts.get(i) !== '');
-  const empty = kept.filter((i) => texts.get(i) === '');
-  filled.sort((a, b) => {
-    const c = collator.compare(texts.get(a)!, texts.get(b)!);
-    return sort.dir * (c !== 0 ? c : a - b);
-  });
-  return [...filled, ...empty];
+  const blank = query.trim() === '';
+  const come: number[] = [];
+  for (let i = head; i < comeEnd; i++) if (blank || matchesSearch(searchFields(rows[i]), query)) come.push(i);
+  const f = sort ? sortFields.find((s) => s.key === sort.key) : undefined;
+  if (!sort || !f) {
+    // Document order: the new rows stand where the changed ones stood.
+    let at = 0;
+    while (at < visible.length && visible[at] < head) at++;
+    visible.splice(at, 0, ...come);
+  } else {
+    const get = f.get as SortText<R>;
+    for (const i of come) {
+      const text = sortTextOf(get, rows[i]);
+      let lo = 0;
+      let hi = visible.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        const j = visible[mid];
+        if (compareShown(j, sortTextOf(get, rows[j]), i, text, sort.dir) < 0) lo = mid + 1;
+        else hi = mid;
+      }
+      visible.splice(lo, 0, i);
+    }
+  }
+  const same = visible.length === was.visible.length && visible.every((v, k) => v === was.visible[k]);
+  return { rows, searchFields, query, sortFields, sort, visible: same ? was.visible : visible };
 }
 
 /** The selected indices that lie inside the list, ascending. */

@@ -79,6 +79,12 @@ export interface ColumnDef<R extends GridRow = any> {
 /** How a clashing row is found and how KEEP MINE is applied. */
 export interface DuplicateRule<R extends GridRow = any> {
   find: (others: R[], row: R) => R | null | undefined;
+  /**
+   * What `find` gives for every row of `rows` but the one at `index`, from an
+   * index of the list's keys: the grid asks this, when given, on each stored
+   * row, so a long list is not read whole for one cell.
+   */
+  findAt?: (rows: readonly R[], index: number, row: R) => R | null | undefined;
   title: string;
   rule: string;
   label: (row: R) => string;

@@ -1,7 +1,7 @@
 // The cue list as the tile grid draws it, with the Q label, the action and the time views.
 import type { CSSProperties } from 'react';
 import type { ColumnDef, DuplicateRule, TileCell } from '../../grid';
-import { cueTimeParts, findDuplicateCue, normalizeCueTime, splitCueAction, type Cue, type CueTimePart } from '../../document';
+import { cueTimeParts, findDuplicateCue, cueKey, keyedDuplicateFinder, normalizeCueTime, splitCueAction, type Cue, type CueTimePart } from '../../document';
 import { styleTokens as t } from '../../styles/tokens';
 import { CueTimeColumnPicker } from '../../pickers';
 import { Dash, dotSuffix } from './fixtureColumns';
@@ -116,6 +116,7 @@ export const cueTiles: TileCell[] = [
 
 export const cueDuplicateRule: DuplicateRule = {
   find: (rows, row) => findDuplicateCue(rows as never, row as never),
+  findAt: keyedDuplicateFinder(cueKey as (row: Cue) => string) as never,
   title: 'CUE NUMBER ALREADY IN THE SHOW',
   rule: 'One cue number, one card.',
   label: (row) => `CUE ${rowText(row, 'number')}${dotSuffix(rowText(row, 'action'))}`,

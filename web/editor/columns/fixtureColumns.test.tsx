@@ -102,6 +102,11 @@ describe('fixture duplicate rule', () => {
     expect(fixtureDuplicateRule.find([a] as never, { id: 'b', channel: '5', dmx: '1.001' } as never)).toBeNull();
     const c = { id: 'c', channel: '', dmx: '1.001' };
     expect(fixtureDuplicateRule.find([c] as never, { id: 'd', channel: '', dmx: '1.001' } as never)).toBeNull();
+    // The grid's way: the whole list and the place the row is stored over.
+    const list = [a, { id: 'b', channel: '6', dmx: '' }, c];
+    expect(fixtureDuplicateRule.findAt!(list as never, 1, { id: 'b', channel: '5', dmx: '' } as never)).toBe(a);
+    expect(fixtureDuplicateRule.findAt!(list as never, 0, { id: 'a', channel: '5', dmx: '' } as never)).toBeNull();
+    expect(fixtureDuplicateRule.findAt!(list as never, 2, { id: 'c', channel: '', dmx: '' } as never)).toBeNull();
   });
 });
 

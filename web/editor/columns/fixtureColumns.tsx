@@ -7,9 +7,12 @@ import {
   channelText,
   dmxRefusal,
   findDuplicateFixture,
+  fixtureKey,
+  keyedDuplicateFinder,
   formatChannel,
   formatDmxBadge,
   normalizeDmx,
+  type Fixture,
 } from '../../document';
 import { findGel, findGobo, splitGelCodes } from '../../catalogues';
 import { ghostTextStyle, PHOTO_COLUMN_WIDTH, styleTokens as t, tileColors } from '../../styles/tokens';
@@ -275,6 +278,7 @@ export function fixtureLabel(row: unknown): string {
 
 export const fixtureDuplicateRule: DuplicateRule = {
   find: (rows, row) => findDuplicateFixture(rows as never, row as never),
+  findAt: keyedDuplicateFinder(fixtureKey as (row: Fixture) => string) as never,
   title: 'CHANNEL AND ADDRESS ALREADY IN THE SHOW',
   rule: 'One channel at one address, one card. A channel may repeat only at a different universe or address.',
   label: fixtureLabel,

@@ -41,6 +41,8 @@ describe('preset and group columns', () => {
     [cueDuplicateRule, '1,5', '1.5', true],
   ])('numbers %#: %j against %j clash: %s', (rule, mine, other, clash) => {
     expect(rule.find([{ id: 'a', number: other }] as never, { id: 'b', number: mine } as never) !== null).toBe(clash);
+    // The grid's way: the whole list and the place the row is stored over.
+    expect(rule.findAt!([{ id: 'a', number: other }, { id: 'b', number: 'X' }] as never, 1, { id: 'b', number: mine } as never) !== null).toBe(clash);
   });
 
   it('labels rows for the duplicate question', () => {

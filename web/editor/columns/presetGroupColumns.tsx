@@ -1,6 +1,6 @@
 // The preset and group lists as the tile grid draws them.
 import { GroupCountCell, GroupDescriptionCell, GroupMembersCell, GroupMembersPreview, type ColumnDef, type DuplicateRule, type TileCell } from '../../grid';
-import { findDuplicateGroup, findDuplicatePreset, type Group } from '../../document';
+import { findDuplicateGroup, findDuplicatePreset, groupKey, keyedDuplicateFinder, presetKey, type Group, type Preset } from '../../document';
 import { GroupMembersPicker } from '../../pickers';
 import { dotSuffix } from './fixtureColumns';
 import { rowText, type Row } from './rowText';
@@ -28,6 +28,7 @@ export const presetTiles: TileCell[] = [
 
 export const presetDuplicateRule: DuplicateRule = {
   find: (rows, row) => findDuplicatePreset(rows as never, row as never),
+  findAt: keyedDuplicateFinder(presetKey as (row: Preset) => string) as never,
   title: 'PRESET NUMBER ALREADY IN THE SHOW',
   rule: 'One preset number, one card.',
   label: (row) => `PRESET ${rowText(row, 'number')}${dotSuffix(rowText(row, 'name'))}`,
@@ -64,6 +65,7 @@ export const groupTiles: TileCell[] = [
 
 export const groupDuplicateRule: DuplicateRule = {
   find: (rows, row) => findDuplicateGroup(rows as never, row as never),
+  findAt: keyedDuplicateFinder(groupKey as (row: Group) => string) as never,
   title: 'GROUP NUMBER ALREADY IN THE SHOW',
   rule: 'One group number, one group.',
   label: (row) => `GROUP ${rowText(row, 'number')}${dotSuffix(rowText(row, 'name'))}`,

@@ -563,6 +563,23 @@ describe('duplicate question', () => {
     expect(kept).toMatchObject({ id: 'a', num: '0003' });
   });
 
+  it('asks a rule with an index of its keys with the whole list and the place stored over', () => {
+    const find = vi.fn(() => null);
+    const findAt = vi.fn((list: readonly Row[], at: number, r: Row) => list.find((o, i) => i !== at && o.num === r.num) ?? null);
+    render(<Harness initial={rows()} dup={{ ...dupRule, find, findAt }} />);
+    openField(2, 'num');
+    type('4');
+    key('Enter');
+    expect(findAt.mock.calls[0][0].map((r: Row) => r.id)).toEqual(['a', 'b', 'c']);
+    expect(findAt.mock.calls[0].slice(1)).toEqual([2, { id: 'c', num: '0004', name: 'C', note: '' }]);
+    expect(changes.map((list) => list[2].num)).toEqual(['0004']);
+    openField(2, 'num');
+    type('1');
+    key('Enter');
+    expect(screen.getByText(/IN THE SHOW: 0001 A/)).toBeTruthy();
+    expect(find).not.toHaveBeenCalled();
+  });
+
   it('draws the picker and the duplicate question in the layer host, outside the zoomed box the grid stands in', () => {
     const host = document.createElement('div');
     document.body.appendChild(host);

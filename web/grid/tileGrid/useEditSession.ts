@@ -106,10 +106,12 @@ export function useEditSession<R extends GridRow>(props: TileGridProps<R>, lates
   const storeRow = (index: number, row: R, col: string): boolean => {
     const { rows: all, dup, onRowsChange } = latest.current;
     if (dup) {
-      const other = dup.find(
-        all.filter((_, i) => i !== index),
-        row,
-      );
+      const other = dup.findAt
+        ? dup.findAt(all, index, row)
+        : dup.find(
+            all.filter((_, i) => i !== index),
+            row,
+          );
       if (other) {
         setPendingDup({ index, row, other, col });
         return false;
