@@ -14,6 +14,7 @@ import { commitOpenEdits } from '../store/openEdit';
 import { AUTOSAVE_BLUR_SPACING_MS, focusLossAutosave, startAutosaveTimer } from './autosaveTriggers';
 import { handleCloseRequest } from './closeGuard';
 import { handleFileDrag } from './dropRouting';
+import { installFieldHistory } from './fieldHistory';
 import { installShortcuts } from './shortcuts';
 
 export interface RootLifecycleOptions {
@@ -98,6 +99,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
   };
   target.addEventListener('blur', onBlur);
 
+  const fields = installFieldHistory(target);
   const stopShortcuts = installShortcuts(target, {
     open: () => void openDocumentViaDialog(),
     save: (saveAs) => void saveDocument(saveAs),
@@ -105,7 +107,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
     redo: () => documentStore.getState().redo(),
     zoom: (direction) => uiPrefsStore.getState().zoomActive(direction),
     fileOperationRunning,
-  });
+  }, fields);
 
   return () => {
     stopSetAside();
@@ -115,5 +117,6 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
     stopCloseGuard();
     target.removeEventListener('blur', onBlur);
     stopShortcuts();
+    fields.stop();
   };
 }
