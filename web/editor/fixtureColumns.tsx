@@ -188,6 +188,7 @@ export const fixtureColumns: ColumnDef[] = [
     get: (r) => rowText(r, 'channel'),
     set: set('channel'),
     normalize: whenNotBlank(channelText),
+    decimalPoint: true,
     renderView: (r) => {
       const shown = formatChannel(rowText(r, 'channel'));
       return shown === '—' ? <Dash /> : shown;
@@ -199,6 +200,7 @@ export const fixtureColumns: ColumnDef[] = [
     label: 'DMX (u.ch)',
     get: (r) => rowText(r, 'dmx'),
     set: set('dmx'),
+    decimalPoint: true,
     normalize: whenNotBlank(normalizeDmx),
     refuse: dmxRefusal,
     renderView: (r) => {
