@@ -14,7 +14,7 @@ import { commitOpenEdits } from '../frame/store/openEdit';
 import { AUTOSAVE_BLUR_SPACING_MS, focusLossAutosave, startAutosaveTimer } from './autosaveTriggers';
 import { handleCloseRequest } from './closeGuard';
 import { handleFileDrag } from './dropRouting';
-import { installShortcuts } from '../frame/keys';
+import { installFieldHistory, installShortcuts } from '../frame/keys';
 
 export interface RootLifecycleOptions {
   setDropActive(active: boolean): void;
@@ -98,6 +98,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
   };
   target.addEventListener('blur', onBlur);
 
+  const fields = installFieldHistory(target);
   const stopShortcuts = installShortcuts(target, {
     open: () => void openDocumentViaDialog(),
     save: (saveAs) => void saveDocument(saveAs),
@@ -105,7 +106,7 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
     redo: () => documentStore.getState().redo(),
     zoom: (direction) => uiPrefsStore.getState().zoomActive(direction),
     fileOperationRunning,
-  });
+  }, fields);
 
   return () => {
     stopSetAside();
@@ -115,5 +116,6 @@ export function startRootLifecycle(options: RootLifecycleOptions): () => void {
     stopCloseGuard();
     target.removeEventListener('blur', onBlur);
     stopShortcuts();
+    fields.stop();
   };
 }

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { lengthRefusal, pasteHandler, pasteLongText } from './longPaste';
+import { lengthRefusal, oneLinePaste, pasteHandler, pasteLongText } from './longPaste';
 import { LONG_TEXT_CHARS } from './texts';
 
 function field(tag: 'textarea' | 'input', value: string, start: number, end = start) {
@@ -80,6 +80,38 @@ describe('a field that holds a limited number of characters', () => {
     pasteHandler(10, (m) => refusals.push(m))({ currentTarget: short.el, preventDefault: left, clipboardData: clipboard('abc') });
     expect(left).not.toHaveBeenCalled();
     expect(refusals).toEqual([]);
+  });
+});
+
+describe('a paste of lines into a one-line field', () => {
+  it.each([
+    ['101', { line: '101' }],
+    // A spreadsheet cell copied with its line end, blank lines around it.
+    ['205\r\n', { line: '205' }],
+    ['\n  \n1.101\n', { line: '1.101' }],
+    ['\r\n', { line: '' }],
+  ] as const)('%j is taken as %j', (text, taken) => expect(oneLinePaste(text)).toEqual(taken));
+
+  it.each(['101\r\n102\r\n103', '101\n102', 'FOH 1\rFOH 2\r\n'])('%j is refused, saying how many lines it holds', (text) => {
+    const taken = oneLinePaste(text);
+    expect('refusal' in taken && taken.refusal).toMatch(/^The paste is not taken: it holds [23] lines, and this field takes one\./);
+  });
+
+  it('a refused one leaves the field as it was and unheard; one line goes in at the selection', () => {
+    const refusals: string[] = [];
+    const { el, inputs } = field('input', '0001', 0, 4);
+    const prevented = vi.fn();
+    pasteHandler(100, (m) => refusals.push(m))({ currentTarget: el, preventDefault: prevented, clipboardData: clipboard('101\r\n102\r\n103') });
+    expect([el.value, prevented.mock.calls.length, inputs.mock.calls.length, refusals.length]).toEqual(['0001', 1, 0, 1]);
+    pasteHandler(100, (m) => refusals.push(m))({ currentTarget: el, preventDefault: prevented, clipboardData: clipboard('205\r\n') });
+    expect([el.value, el.selectionStart, prevented.mock.calls.length, inputs.mock.calls, refusals.length]).toEqual(['205', 3, 2, [['insertFromPaste']], 1]);
+  });
+
+  it('a text area takes the lines as they are, left to the web view', () => {
+    const { el } = field('textarea', '', 0);
+    const prevented = vi.fn();
+    pasteHandler(100, () => {})({ currentTarget: el, preventDefault: prevented, clipboardData: clipboard('101\r\n102') });
+    expect(prevented).not.toHaveBeenCalled();
   });
 });
 

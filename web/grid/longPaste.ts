@@ -37,18 +37,77 @@ export function lengthRefusal(field: TextField, max: number, incoming: number, p
 
 type PasteEvent = { currentTarget: TextField; preventDefault(): void; clipboardData: DataTransfer | null };
 
-/** A paste handler: a paste that a field of at most `max` cannot hold is refused through `refuse`, a long one goes to `pasteLongText`. */
+/** What a one-line field takes of a pasted text: its one line, or why it takes nothing. */
+export type OneLinePaste = { line: string } | { refusal: string };
+
+/**
+ * A one-line field takes a pasted text of one line. The web view would join
+ * the lines of a longer one into one ("101\r\n102" into "101 102"), which a
+ * channel or an address then reads as one number nobody typed, and keeping only
+ * the first line would drop the rest without a word: such a paste is refused.
+ * Blank lines around the one line (a spreadsheet cell copied with its line end)
+ * are left out.
+ */
+export function oneLinePaste(text: string): OneLinePaste {
+  if (!/[\r\n]/.test(text)) return { line: text };
+  const lines = text.split(/\r\n|\r|\n/).filter((l) => l.trim() !== '');
+  if (lines.length <= 1) return { line: lines[0] ?? '' };
+  return { refusal: `The paste is not taken: it holds ${lines.length.toLocaleString('en-US')} lines, and this field takes one. The field keeps its text; paste one line at a time.` };
+}
+
+/** Puts a pasted text into the field at its selection, as the field's own text, and tells the page with an input event. */
+function putPasted(field: TextField, text: string): void {
+  const start = field.selectionStart ?? field.value.length;
+  const end = field.selectionEnd ?? start;
+  field.setRangeText(text, start, end, 'end');
+  field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+}
+
+/**
+ * A paste handler: a paste that a field of at most `max` cannot hold, or of
+ * several lines into a one-line field, is refused through `refuse`; a long one
+ * goes to `pasteLongText`.
+ */
 export function pasteHandler(max: number, refuse: (message: string) => void): (e: PasteEvent) => void {
   return (e) => {
     const data = e.clipboardData;
     if (!data) return;
-    const text = data.getData('text/plain');
+    const pasted = data.getData('text/plain');
+    let text = pasted;
+    if (e.currentTarget instanceof HTMLInputElement) {
+      const one = oneLinePaste(pasted);
+      if ('refusal' in one) {
+        e.preventDefault();
+        refuse(one.refusal);
+        return;
+      }
+      text = one.line;
+    }
     const refusal = lengthRefusal(e.currentTarget, max, text.length, true);
     if (refusal !== null) {
       e.preventDefault();
       refuse(refusal);
     } else if (pasteLongText(e.currentTarget, text)) e.preventDefault();
+    else if (text !== pasted) {
+      e.preventDefault();
+      putPasted(e.currentTarget, text);
+    }
   };
+}
+
+/**
+ * Puts `text` into the field at its selection as a key would type it: the
+ * field's guards hear of it first (and may refuse it), then the page hears
+ * the input. Gives whether the text went in.
+ */
+export function typeIntoField(field: TextField, text: string): boolean {
+  const before = new InputEvent('beforeinput', { bubbles: true, cancelable: true, inputType: 'insertText', data: text });
+  if (!field.dispatchEvent(before)) return false;
+  const start = field.selectionStart ?? field.value.length;
+  const end = field.selectionEnd ?? start;
+  field.setRangeText(text, start, end, 'end');
+  field.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertText', data: text }));
+  return true;
 }
 
 /** Characters an input event would put in; pastes are the paste handler's. */

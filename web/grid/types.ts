@@ -69,6 +69,8 @@ export interface ColumnDef<R extends GridRow = any> {
   picker?: ComponentType<PickerProps<R>>;
   pickerWidth?: number;
   multiline?: boolean;
+  /** The keypad's decimal key types a point here, also where the keyboard layout gives it a comma. */
+  decimalPoint?: boolean;
   mono?: boolean;
   uppercase?: boolean;
   hint?: string;

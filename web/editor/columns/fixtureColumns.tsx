@@ -189,6 +189,7 @@ export const fixtureColumns: ColumnDef[] = [
     get: (r) => rowText(r, 'channel'),
     set: set('channel'),
     normalize: whenNotBlank(channelText),
+    decimalPoint: true,
     renderView: (r) => {
       const shown = formatChannel(rowText(r, 'channel'));
       return shown === '—' ? <Dash /> : shown;
@@ -200,6 +201,7 @@ export const fixtureColumns: ColumnDef[] = [
     label: 'DMX (u.ch)',
     get: (r) => rowText(r, 'dmx'),
     set: set('dmx'),
+    decimalPoint: true,
     normalize: whenNotBlank(normalizeDmx),
     refuse: dmxRefusal,
     renderView: (r) => {

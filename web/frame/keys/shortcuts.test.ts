@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { installShortcuts, runShortcutKey, runShortcutWheel, shortcutForKey, type ShortcutHandlers } from './shortcuts';
+import { fieldHistoryKey, installShortcuts, runShortcutKey, runShortcutWheel, shortcutForKey, type ShortcutHandlers } from './shortcuts';
 
 function handlers(busy = false) {
   const h = {
@@ -88,6 +88,61 @@ describe('key shortcuts', () => {
     remove();
     window.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }));
     expect(h.save).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("a text field's own undo and redo", () => {
+  const input = () => document.createElement('input');
+  const keyIn = (key: string, code: string, mods: { ctrl?: boolean; meta?: boolean; shift?: boolean }, target: EventTarget | null) => ({ ...press(key, mods, target), code });
+
+  it.each([
+    // key, code, Shift, asks for
+    ['z', 'KeyZ', false, 'undo'],
+    ['Z', 'KeyZ', true, 'redo'],
+    ['y', 'KeyY', false, 'redo'],
+    // The Russian layout: Ctrl+Я, Ctrl+Shift+Я and Ctrl+Н are the same keys.
+    ['я', 'KeyZ', false, 'undo'],
+    ['Я', 'KeyZ', true, 'redo'],
+    ['н', 'KeyY', false, 'redo'],
+    // A Latin layout decides by the letter typed, wherever its key lies (German Z, French W).
+    ['z', 'KeyY', false, 'undo'],
+    ['w', 'KeyZ', false, null],
+    ['ч', 'KeyX', false, null],
+    ['.', 'KeyZ', false, null],
+  ] as const)('Ctrl+%s (%s, Shift %s) in a field: %s', (key, code, shift, asks) => {
+    for (const mod of [{ ctrl: true }, { meta: true }]) expect(fieldHistoryKey(keyIn(key, code, { ...mod, shift }, input()))).toBe(asks);
+  });
+
+  it('only with Ctrl or Command, and only in a text field; the document keys stay as they were', () => {
+    expect(fieldHistoryKey(keyIn('z', 'KeyZ', {}, input()))).toBeNull();
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    for (const target of [box, document.createElement('div'), null]) expect(fieldHistoryKey(keyIn('z', 'KeyZ', { ctrl: true }, target))).toBeNull();
+    // Outside fields a layout whose letters are not Latin leaves the document's undo alone.
+    expect(shortcutForKey(keyIn('я', 'KeyZ', { ctrl: true }, null))).toBeNull();
+  });
+
+  it("installed with a field history: Z and Y in a field go to it and are taken; the document's undo is not called", () => {
+    const h = handlers();
+    const calls: string[] = [];
+    const remove = installShortcuts(window, h, {
+      undo: (f) => (calls.push(`undo ${(f as Element).tagName}`), true),
+      redo: (f) => (calls.push(`redo ${(f as Element).tagName}`), true),
+    });
+    const area = document.body.appendChild(document.createElement('textarea'));
+    const keys = [
+      new KeyboardEvent('keydown', { key: 'я', code: 'KeyZ', ctrlKey: true, bubbles: true, cancelable: true }),
+      new KeyboardEvent('keydown', { key: 'Z', code: 'KeyZ', ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }),
+    ];
+    for (const k of keys) area.dispatchEvent(k);
+    expect(keys.map((k) => k.defaultPrevented)).toEqual([true, true]);
+    expect(calls).toEqual(['undo TEXTAREA', 'redo TEXTAREA']);
+    expect([h.undo, h.redo].every((f) => f.mock.calls.length === 0)).toBe(true);
+    // Outside a field Ctrl+Z is the document's undo.
+    document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'z', code: 'KeyZ', ctrlKey: true, bubbles: true, cancelable: true }));
+    expect(h.undo).toHaveBeenCalledTimes(1);
+    remove();
+    area.remove();
   });
 });
 

@@ -19,6 +19,8 @@ export interface ShortcutHandlers {
 
 interface KeyLike {
   key: string;
+  /** The key's place on the keyboard (KeyZ), whatever the layout types there. */
+  code?: string;
   ctrlKey: boolean;
   metaKey: boolean;
   shiftKey: boolean;
@@ -60,6 +62,31 @@ export function shortcutForKey(e: KeyLike): ShortcutAction | null {
       return { kind: 'zoom', direction: -1 };
     case '0':
       return { kind: 'zoom', direction: 0 };
+    default:
+      return null;
+  }
+}
+
+/**
+ * The letter of a key with Ctrl or Command for a text field's own keys: the
+ * Latin letter it types, or, on a layout whose letters are not Latin (Ctrl+Я
+ * on the Russian one), the letter of its place, as text fields elsewhere read it.
+ */
+function fieldKeyLetter(e: KeyLike): string | null {
+  const key = typeof e.key === 'string' ? e.key.toLowerCase() : '';
+  if (/^[a-z]$/.test(key)) return key;
+  const place = /^Key([A-Z])$/.exec(e.code ?? '');
+  return place && [...key].length === 1 && !/[\x00-\x7f]/.test(key) ? place[1].toLowerCase() : null;
+}
+
+/** Whether a key press asks a text field to undo or redo its own editing; null for any other key or target. */
+export function fieldHistoryKey(e: KeyLike): 'undo' | 'redo' | null {
+  if ((!e.ctrlKey && !e.metaKey) || !isTextField(e.target)) return null;
+  switch (fieldKeyLetter(e)) {
+    case 'z':
+      return e.shiftKey ? 'redo' : 'undo';
+    case 'y':
+      return 'redo';
     default:
       return null;
   }
@@ -107,9 +134,26 @@ export function runShortcutWheel(e: WheelLike, zoom: (direction: number) => void
   return true;
 }
 
-/** Puts the shortcuts on the page; the returned function takes them off. */
-export function installShortcuts(target: Window, h: ShortcutHandlers): () => void {
+/** The undo and redo of the text field a key press is aimed at. */
+export interface FieldKeys {
+  undo(field: EventTarget | null): boolean;
+  redo(field: EventTarget | null): boolean;
+}
+
+/**
+ * Puts the shortcuts on the page; the returned function takes them off. With
+ * `fields`, Ctrl or Command with Z and Y in a text field go to its own history,
+ * never to the document's.
+ */
+export function installShortcuts(target: Window, h: ShortcutHandlers, fields?: FieldKeys): () => void {
   const onKey = (e: KeyboardEvent) => {
+    const own = fields ? fieldHistoryKey(e) : null;
+    if (own && fields) {
+      e.preventDefault();
+      if (own === 'undo') fields.undo(e.target);
+      else fields.redo(e.target);
+      return;
+    }
     if (runShortcutKey(e, h)) e.preventDefault();
   };
   const onWheel = (e: WheelEvent) => {

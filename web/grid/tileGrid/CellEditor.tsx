@@ -2,7 +2,8 @@ import { useCallback, type CSSProperties, type FocusEvent, type KeyboardEvent, t
 import { monoFontStack, styleTokens as t } from '../../styles/tokens';
 import { cellVariant, tileTextStyle } from '../layout/tileLayout';
 import type { CellVariant, ColumnDef, GridRow } from '../types';
-import { pasteHandler, useLengthGuard } from '../longPaste';
+import { isKeypadDecimalOtherThanPoint } from '../keys';
+import { pasteHandler, typeIntoField, useLengthGuard } from '../longPaste';
 import { fieldMaxChars, textRenderingFor } from '../texts';
 import { useDraft, type DraftStore } from './draftStore';
 
@@ -73,7 +74,14 @@ export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inp
     value: text,
     placeholder: col.label,
     style,
-    onKeyDown,
+    onKeyDown: (e: KeyboardEvent<HTMLInputElement | HTMLTextAreaElement>) => {
+      if (col.decimalPoint && isKeypadDecimalOtherThanPoint(e)) {
+        e.preventDefault();
+        typeIntoField(e.currentTarget, '.');
+        return;
+      }
+      onKeyDown(e);
+    },
     onBlur,
     onChange: (e: { target: { value: string } }) => draft.set(e.target.value),
     onPaste: pasteHandler(max, onRefuse),

@@ -1101,3 +1101,48 @@ describe('on a locked show', () => {
     expect(editing()).toBeNull();
   });
 });
+
+describe("the keypad's decimal key", () => {
+  const numbers: ColumnDef<Row>[] = [
+    { key: 'num', label: 'NUMBER', get: (r) => r.num, set: (r, v) => ({ ...r, num: v }), decimalPoint: true },
+    { key: 'name', label: 'NAME', get: (r) => r.name, set: (r, v) => ({ ...r, name: v }) },
+  ];
+  const cells: TileCell<Row>[] = [{ key: 'all', fields: [{ col: 'num' }, { col: 'name' }] }];
+  function Numbers() {
+    const [rows, setRows] = useState([row('a', '')]);
+    return (
+      <TileGrid<Row>
+        rows={rows}
+        columns={numbers}
+        layout={cells}
+        visibleIndices={[0]}
+        onRowsChange={(next) => {
+          changes.push(next);
+          setRows(next);
+        }}
+        selected={new Set()}
+        onSelectedChange={() => {}}
+        accent="var(--edit-tx)"
+        favorites={EMPTY_FAVORITES}
+        updateFavorites={() => {}}
+      />
+    );
+  }
+
+  it('types a point in a column that asks for one, whatever the layout gives it; other keys and columns are left alone', () => {
+    render(<Numbers />);
+    openField(0, 'num');
+    type('1');
+    editor()!.setSelectionRange(1, 1);
+    const comma = { key: ',', code: 'NumpadDecimal' };
+    expect(fireEvent.keyDown(editor()!, comma)).toBe(false);
+    // The main comma key, and the keypad's Delete without Num Lock, stay the web view's.
+    expect(fireEvent.keyDown(editor()!, { key: ',', code: 'Comma' })).toBe(true);
+    expect(fireEvent.keyDown(editor()!, { key: 'Delete', code: 'NumpadDecimal' })).toBe(true);
+    expect(editor()!.value).toBe('1.');
+    key('Enter');
+    expect(changes.at(-1)![0].num).toBe('1.');
+    openField(0, 'name');
+    expect(fireEvent.keyDown(editor()!, comma)).toBe(true);
+  });
+});

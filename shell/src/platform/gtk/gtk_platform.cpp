@@ -353,6 +353,7 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
                           destroy_binding_free, GConnectFlags(0));
     windows_.emplace(def.label, std::move(rec));
     attach_window_events(*this, *raw, def.shell_takes_file_drops);
+    attach_context_menu(*this, *raw);
 
     const std::string uri = "qvn://app/" + def.page;
     // The first window's page is decoded while its web process starts.

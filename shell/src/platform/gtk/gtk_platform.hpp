@@ -130,6 +130,8 @@ void attach_message_channel(GtkPlatform& platform, WindowRecord& record);
 void enable_automation(GtkPlatform& platform, WebKitWebContext* context);
 /** Close requests, size and position changes, file drops and page loads of one window (window_events.cpp). */
 void attach_window_events(GtkPlatform& platform, WindowRecord& record, bool takes_file_drops);
+/** The view's right-click menu: text edits in a text field, nothing elsewhere (context_menu.cpp). */
+void attach_context_menu(GtkPlatform& platform, WindowRecord& record);
 /** The families of the platform: window, webview, event, path (core_families.cpp). */
 void add_platform_families(GtkPlatform& platform, channel::FamilyList& families);
 /** Lets the web processes load the program's page extension (page_extension_host.cpp); false when it is not there. */
