@@ -1,7 +1,4 @@
 import './styles/global.css';
-import { startPage } from './frame/root';
-import { installKeyShadowsLater } from './styles/keyShadowsLater';
+import { bootPage } from './frame/root/pageBoot';
 
-installKeyShadowsLater();
-
-startPage();
+bootPage();

@@ -2,6 +2,8 @@ import type { CSSProperties } from 'react';
 import { MESSAGE_ROOM, monoFontStack, styleTokens as t } from '../styles/tokens';
 
 export const START_COLUMN_WIDTH = 420;
+/** The word mark fills 0.7 of the column. */
+export const LOGO_WIDTH = Math.round(START_COLUMN_WIDTH * 0.7);
 
 const key: CSSProperties = {
   background: t.bg2,

@@ -1,0 +1,16 @@
+// The page's first script, a plain one in the head, run before the body is
+// read: the stored theme at once, then the start screen's first frame, drawn
+// before the page's modules have loaded (web/frame/root/firstFrame.ts). Built
+// on its own by the page build; it must stay free of React and the stores.
+import { showFirstFrame } from './frame/root/firstFrame';
+import { pageStorage } from './frame/prefs/storage';
+
+void showFirstFrame({
+  doc: document,
+  storage: pageStorage,
+  search: location.search,
+  width: window.innerWidth,
+  height: window.innerHeight,
+  reducedMotion: window.matchMedia('(prefers-reduced-motion: reduce)').matches,
+  afterPaint: (run) => requestAnimationFrame(() => setTimeout(run, 0)),
+});
