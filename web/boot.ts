@@ -9,8 +9,11 @@ void showFirstFrame({
   doc: document,
   storage: pageStorage,
   search: location.search,
-  width: window.innerWidth,
-  height: window.innerHeight,
+  viewport: () => ({ width: window.innerWidth, height: window.innerHeight }),
+  onResize: (listener) => {
+    window.addEventListener('resize', listener);
+    return () => window.removeEventListener('resize', listener);
+  },
   reducedMotion: window.matchMedia('(prefers-reduced-motion: reduce)').matches,
   afterPaint: (run) => requestAnimationFrame(() => setTimeout(run, 0)),
 });

@@ -89,7 +89,7 @@ describe("the page's first frame", () => {
     if (theme) localStorage.setItem('qvn-theme', theme);
     if (zoom) localStorage.setItem(OPEN_ZOOM_KEY, zoom);
     setWindow(size[0], size[1]);
-    const look = firstFrameLook({ getItem: (k) => localStorage.getItem(k), setItem: () => undefined }, size[0], size[1]);
+    const look = firstFrameLook({ getItem: (k) => localStorage.getItem(k), setItem: () => undefined }, { width: size[0], height: size[1] });
     const frame = parse(built);
     dressFirstFrame(frame, look);
 
@@ -147,18 +147,27 @@ describe('the boot', () => {
     };
     Object.defineProperty(document, 'fonts', { value: fonts, configurable: true });
     let painted: (() => void) | null = null;
+    const viewport = { width: 1280, height: 800 };
+    const resizes = new Set<() => void>();
     const env: BootEnvironment = {
       doc: document,
       storage: { getItem: (k) => localStorage.getItem(k), setItem: () => undefined },
       search,
-      width: 1280,
-      height: 800,
+      viewport: () => viewport,
+      onResize: (listener) => {
+        resizes.add(listener);
+        return () => resizes.delete(listener);
+      },
       reducedMotion: false,
       afterPaint: (run) => {
         painted = run;
       },
     };
-    return { env, faces, paint: () => painted?.() };
+    const resize = (width: number, height: number) => {
+      Object.assign(viewport, { width, height });
+      for (const l of [...resizes]) l();
+    };
+    return { env, faces, paint: () => painted?.(), resize, resizes };
   }
   const flush = () => new Promise((r) => setTimeout(r, 0));
   const shown = () => document.querySelector('#root > .qvn-app');
@@ -188,6 +197,25 @@ describe('the boot', () => {
     await flush();
     expect(done).toBe(true);
     expect(document.documentElement.getAttribute(BOOT_ATTRIBUTE)).toBe('done');
+  });
+
+  it('is drawn at the size of the moment it goes in, and follows the window until the application root replaces it', async () => {
+    const { env, faces, paint, resize, resizes } = await page();
+    const boot = showFirstFrame(env);
+    await flush();
+    // The page's module puts the window back at its last size meanwhile.
+    resize(900, 600);
+    for (const f of faces) f.resolve();
+    await flush();
+    const zoom = () => document.querySelector<HTMLElement>('#root > .qvn-app .qvn-start-column')!.style.zoom;
+    expect(Number(zoom())).toBeCloseTo(600 / 720, 6);
+    resize(2560, 1440);
+    expect(zoom()).toBe('2');
+    paint();
+    await boot;
+    mountApplication(document.getElementById('root')!);
+    resize(1280, 800);
+    expect(resizes.size).toBe(0);
   });
 
   it.each(['?sheet=%2Ftmp%2Fs.html&paper=A4', '?stopped=1'])('puts up no frame for the address %s', async (search) => {

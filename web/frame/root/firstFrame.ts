@@ -43,9 +43,10 @@ export interface BootEnvironment {
   storage: PrefsStorage;
   /** The page address's query, "?…". */
   search: string;
-  /** The window's inner size in page pixels. */
-  width: number;
-  height: number;
+  /** The window's inner size in page pixels, now. */
+  viewport(): { width: number; height: number };
+  /** Calls `listener` on every resize of the window until the returned operation is called. */
+  onResize(listener: () => void): () => void;
   reducedMotion: boolean;
   /** Runs `run` once the next frame has been painted. */
   afterPaint(run: () => void): void;
@@ -58,9 +59,9 @@ export function firstFrameWanted(search: string): boolean {
   return (sheet === null || sheet === '') && q.get(PAGE_STOPPED_PARAM) !== '1';
 }
 
-export function firstFrameLook(storage: PrefsStorage, width: number, height: number): FirstFrameLook {
+export function firstFrameLook(storage: PrefsStorage, viewport: { width: number; height: number }): FirstFrameLook {
   const openZoom = readOpenZoom(storage);
-  return { theme: readTheme(storage), openZoom, factor: openZoom ?? autoScaleFor(width, height) };
+  return { theme: readTheme(storage), openZoom, factor: openZoom ?? autoScaleFor(viewport.width, viewport.height) };
 }
 
 /** Sets what varies from one start to the next, as the start screen would draw it. */
@@ -134,8 +135,7 @@ function bootDone(doc: Document): void {
  */
 export async function showFirstFrame(env: BootEnvironment): Promise<void> {
   const { doc } = env;
-  const look = firstFrameLook(env.storage, env.width, env.height);
-  setThemeAttribute(look.theme, doc);
+  setThemeAttribute(readTheme(env.storage), doc);
   if (!firstFrameWanted(env.search)) {
     bootDone(doc);
     return;
@@ -147,11 +147,18 @@ export async function showFirstFrame(env: BootEnvironment): Promise<void> {
     const root = doc.getElementById('root');
     if (!(template instanceof HTMLTemplateElement) || !root) return;
     await loadFamilyFaces(doc.fonts, FIRST_FRAME_FAMILY);
-    // Dressed before it goes in, so that it is laid out once.
+    // Dressed before it goes in, so that it is laid out once; at the window's size
+    // of the moment, which the page's module may have changed to the one last left.
     const frame = template.content.cloneNode(true) as DocumentFragment;
-    dressFirstFrame(frame, look);
+    dressFirstFrame(frame, firstFrameLook(env.storage, env.viewport()));
+    const shown = frame.firstElementChild;
     root.appendChild(frame);
     if (env.reducedMotion) fitFirstFrameMark(root);
+    // As the screen follows the window, until the application root replaces it.
+    const off = env.onResize(() => {
+      if (shown?.isConnected) dressFirstFrame(shown, firstFrameLook(env.storage, env.viewport()));
+      else off();
+    });
     await new Promise<void>((ok) => env.afterPaint(ok));
   } catch {
     // The application root draws the screen all the same.
