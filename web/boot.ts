@@ -15,5 +15,23 @@ void showFirstFrame({
     return () => window.removeEventListener('resize', listener);
   },
   reducedMotion: window.matchMedia('(prefers-reduced-motion: reduce)').matches,
-  afterPaint: (run) => requestAnimationFrame(() => setTimeout(run, 0)),
+  afterPaint,
 });
+
+// A hidden page paints nothing and runs no frame callbacks until it is shown:
+// it does not wait for a frame that would hold the application back.
+function afterPaint(run: () => void): void {
+  let ran = false;
+  const go = () => {
+    if (ran) return;
+    ran = true;
+    document.removeEventListener('visibilitychange', hidden);
+    run();
+  };
+  const hidden = () => {
+    if (document.visibilityState === 'hidden') go();
+  };
+  if (document.visibilityState === 'hidden') return go();
+  document.addEventListener('visibilitychange', hidden);
+  requestAnimationFrame(() => setTimeout(go, 0));
+}

@@ -131,7 +131,7 @@ describe("the page's first frame", () => {
 
 describe('the boot', () => {
   // A page as the build leaves it: the frame's template in the root element.
-  async function page(search = '') {
+  async function page(search = '', reducedMotion = false) {
     const markup = await builtFrame();
     document.body.innerHTML = `<div id="root"><template id="${FIRST_FRAME_TEMPLATE_ID}">${markup}</template></div>`;
     const faces: { resolve: () => void; reject: (e: Error) => void; family: string }[] = [];
@@ -158,7 +158,7 @@ describe('the boot', () => {
         resizes.add(listener);
         return () => resizes.delete(listener);
       },
-      reducedMotion: false,
+      reducedMotion,
       afterPaint: (run) => {
         painted = run;
       },
@@ -200,7 +200,8 @@ describe('the boot', () => {
   });
 
   it('is drawn at the size of the moment it goes in, and follows the window until the application root replaces it', async () => {
-    const { env, faces, paint, resize, resizes } = await page();
+    // Where motion is reduced the column is part of the frame.
+    const { env, faces, paint, resize, resizes } = await page('', true);
     const boot = showFirstFrame(env);
     await flush();
     // The page's module puts the window back at its last size meanwhile.
@@ -216,6 +217,23 @@ describe('the boot', () => {
     mountApplication(document.getElementById('root')!);
     resize(1280, 800);
     expect(resizes.size).toBe(0);
+  });
+
+  it.each([
+    { reducedMotion: false, zoom: null, column: false },
+    { reducedMotion: true, zoom: null, column: true },
+    { reducedMotion: false, zoom: '1.3', column: true },
+  ])('the column is in the frame: $column (reduced motion $reducedMotion, zoom $zoom)', async ({ reducedMotion, zoom, column }) => {
+    const { env, faces, paint } = await page('', reducedMotion);
+    if (zoom) localStorage.setItem(OPEN_ZOOM_KEY, zoom);
+    const boot = showFirstFrame(env);
+    await flush();
+    for (const f of faces) f.resolve();
+    await flush();
+    paint();
+    await boot;
+    expect(shown()!.querySelector('.qvn-start-column') !== null).toBe(column);
+    expect(shown()!.querySelector('.qvn-start-zoom')!.textContent).toBe(zoom ? '130%' : 'AUTO');
   });
 
   it.each(['?sheet=%2Ftmp%2Fs.html&paper=A4', '?stopped=1'])('puts up no frame for the address %s', async (search) => {

@@ -84,6 +84,20 @@ export function dressFirstFrame(frame: ParentNode, look: FirstFrameLook): void {
 }
 
 /**
+ * In the reveal's first frame nothing of the start screen's column is seen
+ * yet (the word mark is still unfitted, every block waits for its turn), and
+ * at the automatic scale the column always fits the window, so it casts no
+ * scroll bar either: the frame goes up without it, sparing the web view the
+ * layout of the mark, the slogan's outline and the version line's faces,
+ * most of the frame's time. With a zoom of the user's own the column may
+ * overflow, and where motion is reduced it shows at once: it stays.
+ */
+export function leaveOutUnseen(frame: ParentNode, look: FirstFrameLook, reducedMotion: boolean): void {
+  if (reducedMotion || look.openZoom !== null) return;
+  frame.querySelector('.qvn-start-column')?.remove();
+}
+
+/**
  * Fits the word mark of a frame that is laid out, as the mark fits itself.
  * Only where the system asks for reduced motion: there the mark shows at once,
  * while elsewhere its entrance hides it at first, and the entrance starts
@@ -150,7 +164,9 @@ export async function showFirstFrame(env: BootEnvironment): Promise<void> {
     // Dressed before it goes in, so that it is laid out once; at the window's size
     // of the moment, which the page's module may have changed to the one last left.
     const frame = template.content.cloneNode(true) as DocumentFragment;
-    dressFirstFrame(frame, firstFrameLook(env.storage, env.viewport()));
+    const look = firstFrameLook(env.storage, env.viewport());
+    dressFirstFrame(frame, look);
+    leaveOutUnseen(frame, look, env.reducedMotion);
     const shown = frame.firstElementChild;
     root.appendChild(frame);
     if (env.reducedMotion) fitFirstFrameMark(root);
