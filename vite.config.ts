@@ -1,7 +1,8 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { firstFramePlugin } from './tools/firstFrame/plugin.mjs';
 import { execSync } from 'node:child_process';
-import { dirname } from 'node:path';
+import { dirname, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 // Build facts shown by the page (BUILD_COMMIT, BUILD_TIME); without git the commit reads "unknown".
@@ -26,7 +27,7 @@ export default defineConfig({
   root: 'web',
   base: './',
   publicDir: false,
-  plugins: [react()],
+  plugins: [react(), firstFramePlugin({ root: resolve(dirname(fileURLToPath(import.meta.url)), 'web'), define: buildDefines })],
   define: buildDefines,
   build: {
     outDir: '../dist',

@@ -10,7 +10,7 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev libssl-dev zlib1g-dev
   libgtest-dev libgmock-dev
   xvfb xauth webkit2gtk-driver xdotool openbox wmctrl x11-utils x11-xkb-utils
-  imagemagick poppler-utils webp woff2 fonttools python3-brotli chromium zip unzip xclip
+  imagemagick poppler-utils webp woff2 fonttools python3-brotli fonts-dejavu-core chromium zip unzip xclip
   e2fsprogs mount exfatprogs exfat-fuse
 )
 

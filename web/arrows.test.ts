@@ -15,7 +15,7 @@ type Layer = 'root' | 'screen' | 'ui' | 'frame' | 'model' | 'host';
 
 /** Folders under web/ by layer; a file belongs to the longest folder that holds it. */
 const FOLDERS: Record<Layer, string[]> = {
-  root: ['index.tsx', 'app'],
+  root: ['index.tsx', 'boot.ts', 'app'],
   screen: ['editor', 'photos', 'pickers', 'print', 'import', 'start'],
   ui: ['grid'],
   frame: ['frame', 'styles'],

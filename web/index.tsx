@@ -1,7 +1,4 @@
 import './styles/global.css';
-import { startPage } from './app';
-import { installKeyShadowsLater } from './styles/keyShadowsLater';
+import { bootPage } from './app/pageBoot';
 
-installKeyShadowsLater();
-
-startPage();
+bootPage();

@@ -113,7 +113,7 @@ try {
     );
   }
   const ratio = med[targets[0].name] / med[targets[1].name];
-  console.log(`ratio ${ratio.toFixed(2)} (goal: at most 1.30)`);
+  console.log(`ratio ${ratio.toFixed(2)} (goal: at most 1.20)`);
   const app = results.get(targets[0].name);
   const markMedian = median(app.map((r) => r.mark));
   console.log(`start screen with the fitted word mark: median ${markMedian.toFixed(1)} ms; ratio ${(markMedian / med[targets[1].name]).toFixed(2)} (goal: at most 1.30)`);

@@ -260,7 +260,13 @@ export async function startApp(opts: StartOptions = {}): Promise<RunningApp> {
       close: cleanup,
     };
     const ready = opts.readySelector === undefined ? '[data-qvn-root]' : opts.readySelector;
-    if (ready) await waitFor((sel: string) => document.querySelector(sel) !== null, {}, ready);
+    // The page's first frame is drawn before its scripts run and answers no key or click:
+    // what a test waits for is the application root that replaces it (and, with it, the frame's template).
+    await waitFor(
+      (sel: string | null) => document.getElementById('qvn-first-frame') === null && (sel === null || document.querySelector(sel) !== null),
+      {},
+      ready,
+    );
     return app;
   } catch (e) {
     await cleanup();

@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { makeSheetFonts } from './sheetFonts.mjs';
+import { makeSignFont } from './signFont.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 
@@ -69,8 +70,11 @@ if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.ur
   const outDir = at >= 0 && args[at + 1] ? resolve(args[at + 1]) : join(root, 'web', 'styles', 'fonts');
   try {
     makeFonts(outDir);
-    // The printable sheet's faces go to their own folder; a test's --out makes the interface's only.
-    if (at < 0) makeSheetFonts();
+    // The printable sheet's faces and the theme keys' signs go to their own folders; a test's --out makes the interface's only.
+    if (at < 0) {
+      makeSheetFonts();
+      makeSignFont();
+    }
   } catch (error) {
     console.error(`fonts: ${error instanceof Error ? error.message : error}`);
     process.exit(1);

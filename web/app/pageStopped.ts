@@ -1,8 +1,8 @@
 import { documentStore } from '../frame/store/documentStore';
 import type { Notice } from '../frame/store/types';
+import { PAGE_STOPPED_PARAM } from './pageAddress';
 
-/** The address parameter the shell adds when it starts the page again after its web process died. */
-export const PAGE_STOPPED_PARAM = 'stopped';
+export { PAGE_STOPPED_PARAM };
 
 export const PAGE_STOPPED_NOTICE: Notice = {
   title: 'The page stopped',

@@ -1,9 +1,10 @@
 // The word mark: the ray, the name letter by letter and the slogan outline,
 // fitted to a given width; the entrance itself lives in wordmark.css.
 import { useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
+import { fittedLogoSize, LOGO_MEASURE_SIZE, logoRowBox, logoRowClass } from './logoFit';
 import { SLOGAN_OUTLINE, SLOGAN_VIEWBOX, SLOGAN_WORDS } from './sloganOutline';
 
-export const LOGO_MEASURE_SIZE = 40;
+export { LOGO_MEASURE_SIZE };
 export const LOGO_RAY_HEIGHT = 2.15;
 export const LOGO_RAY_WIDTH = Math.round(((2.15 * 639) / 765) * 10000) / 10000;
 export const LOGO_NAME = 'QUORVANE';
@@ -40,7 +41,7 @@ export function LogoLockup({ animate, width }: { animate: boolean; width: number
       if (w > 0) {
         over = true;
         observer?.disconnect();
-        setSize((LOGO_MEASURE_SIZE * width) / w);
+        setSize(fittedLogoSize(w, width));
       }
     };
     whenNameFontReady(() => {
@@ -63,15 +64,13 @@ export function LogoLockup({ animate, width }: { animate: boolean; width: number
     alignItems: 'center',
     justifyContent: 'center',
     gap: '0.32em',
-    fontSize: size ?? LOGO_MEASURE_SIZE,
     lineHeight: 1,
-    width: measured ? width : 'max-content',
-    visibility: measured ? 'visible' : 'hidden',
+    ...logoRowBox(size, width),
   };
   return (
     <div
       ref={rowRef}
-      className={`qvn-logo${animate && measured ? ' vq-play' : ''}`}
+      className={logoRowClass(animate, measured)}
       role="img"
       aria-label={LOGO_NAME}
       style={row}

@@ -12,9 +12,10 @@ import { listRecentFiles, removeRecentFile } from '../frame/settings/recentFiles
 import { documentStore } from '../frame/store/documentStore';
 import { styleTokens as t } from '../styles/tokens';
 import { useAutoScale } from './autoScale';
+import { themeKeyLook, zoomLabelLook } from './cornerKeys';
 import { LogoLockup } from './LogoLockup';
 import { restoreHead, restoreMissingLine, restoreSubLine, restoreUnsavedWork } from './restoreStrip';
-import { START_COLUMN_WIDTH, startScreenStyles as s } from './startScreenStyles';
+import { LOGO_WIDTH, startScreenStyles as s } from './startScreenStyles';
 
 export const DROP_IDLE_TEXT = 'DRAG .TESSARY / .PALLOMIR HERE';
 export const DROP_ACTIVE_TEXT = 'DROP THE FILE TO OPEN';
@@ -52,6 +53,7 @@ export function dropZoneStyle(dropActive: boolean): CSSProperties {
 function ZoomKeys({ inUse }: { inUse: number }) {
   const openZoom = uiPrefsStore((st) => st.openZoom);
   const setOpenZoom = uiPrefsStore((st) => st.setOpenZoom);
+  const label = zoomLabelLook(openZoom);
   return (
     <>
       <button type="button" className="qvn-press" style={s.cornerKey} title="Smaller" onClick={() => setOpenZoom(inUse - 0.1)}>
@@ -60,11 +62,11 @@ function ZoomKeys({ inUse }: { inUse: number }) {
       <button
         type="button"
         className="qvn-press qvn-start-zoom"
-        style={{ ...s.zoomLabel, color: openZoom === null ? t.tl : t.tm }}
-        title={openZoom === null ? 'Size follows the window' : 'Back to window size'}
+        style={{ ...s.zoomLabel, color: label.color }}
+        title={label.title}
         onClick={() => setOpenZoom(null)}
       >
-        {openZoom === null ? 'AUTO' : `${Math.round(openZoom * 100)}%`}
+        {label.text}
       </button>
       <button type="button" className="qvn-press" style={s.cornerKey} title="Larger" onClick={() => setOpenZoom(inUse + 0.1)}>
         A+
@@ -78,6 +80,7 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
   const openZoom = uiPrefsStore((st) => st.openZoom);
   const autoScale = useAutoScale();
   const factor = openZoom ?? autoScale;
+  const themeKey = themeKeyLook(theme);
   const [recent, setRecent] = useState<string[]>([]);
   const [peeks, setPeeks] = useState<AutosavePeek[]>([]);
   const [peeked, setPeeked] = useState(false);
@@ -138,15 +141,15 @@ export function StartScreen({ dropActive }: { dropActive: boolean }) {
           type="button"
           className="qvn-press qvn-theme-key"
           style={s.cornerKey}
-          title={theme === 'dark' ? 'Light theme' : 'Dark theme'}
+          title={themeKey.title}
           onClick={toggleTheme}
         >
-          {theme === 'dark' ? '☀' : '☾'}
+          {themeKey.glyph}
         </button>
       </div>
       <div className="qvn-start-column" style={{ ...s.column, zoom: factor }}>
         <div style={s.head}>
-          <LogoLockup animate={reveal} width={Math.round(START_COLUMN_WIDTH * 0.7)} />
+          <LogoLockup animate={reveal} width={LOGO_WIDTH} />
           <button
             type="button"
             title="About, privacy policy and support"

@@ -1,20 +1,15 @@
 import { useEffect, useState } from 'react';
+import { autoScaleFor } from './scale';
 
-export const AUTO_SCALE_BASE_WIDTH = 1040;
-export const AUTO_SCALE_BASE_HEIGHT = 720;
-export const AUTO_SCALE_MIN = 0.8;
-export const AUTO_SCALE_MAX = 2;
+export { AUTO_SCALE_BASE_HEIGHT, AUTO_SCALE_BASE_WIDTH, AUTO_SCALE_MAX, AUTO_SCALE_MIN, autoScaleFor } from './scale';
 
-/** The tighter of the two directions decides, within 0.8..2. */
-export function autoScaleFor(width: number, height: number): number {
-  const f = Math.min(width / AUTO_SCALE_BASE_WIDTH, height / AUTO_SCALE_BASE_HEIGHT);
-  return Math.min(AUTO_SCALE_MAX, Math.max(AUTO_SCALE_MIN, Number.isFinite(f) ? f : 1));
-}
+// Drawn at build time too (the page's first frame), where there is no window: that frame's scale is set when it is shown.
+const windowScale = () => (typeof window === 'undefined' ? 1 : autoScaleFor(window.innerWidth, window.innerHeight));
 
 export function useAutoScale(): number {
-  const [factor, setFactor] = useState(() => autoScaleFor(window.innerWidth, window.innerHeight));
+  const [factor, setFactor] = useState(windowScale);
   useEffect(() => {
-    const onResize = () => setFactor(autoScaleFor(window.innerWidth, window.innerHeight));
+    const onResize = () => setFactor(windowScale());
     window.addEventListener('resize', onResize);
     return () => window.removeEventListener('resize', onResize);
   }, []);

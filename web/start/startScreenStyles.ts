@@ -3,6 +3,8 @@ import { MESSAGE_ROOM, monoFontStack, styleTokens as t } from '../styles/tokens'
 import { LAYERS } from '../styles/layers';
 
 export const START_COLUMN_WIDTH = 420;
+/** The word mark fills 0.7 of the column. */
+export const LOGO_WIDTH = Math.round(START_COLUMN_WIDTH * 0.7);
 
 const key: CSSProperties = {
   background: t.bg2,

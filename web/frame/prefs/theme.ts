@@ -1,18 +1,12 @@
 import { useCallback, useLayoutEffect, useState } from 'react';
 import { pageStorage, tryWrite, type PrefsStorage } from './storage';
+import { readTheme, setThemeAttribute, THEME_KEY, type ThemeName } from './themeName';
 
-export type ThemeName = 'dark' | 'light';
-
-export const THEME_KEY = 'qvn-theme';
-
-/** "light" only for exactly that text; anything else is the default dark. */
-export function readTheme(storage: PrefsStorage = pageStorage): ThemeName {
-  return storage.getItem(THEME_KEY) === 'light' ? 'light' : 'dark';
-}
+export { readTheme, THEME_KEY, type ThemeName } from './themeName';
 
 /** Switches every colour of the stylesheet and remembers the choice. */
 export function applyTheme(theme: ThemeName, storage: PrefsStorage = pageStorage): void {
-  if (typeof document !== 'undefined') document.documentElement.setAttribute('data-theme', theme);
+  setThemeAttribute(theme);
   tryWrite(storage, THEME_KEY, theme);
 }
 
