@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth webkit2gtk-driver xdotool openbox wmctrl x11-utils x11-xkb-utils
   imagemagick poppler-utils webp woff2 fonttools python3-brotli fonts-dejavu-core chromium zip unzip xclip
   e2fsprogs mount exfatprogs exfat-fuse
+  cups cups-client cups-ipp-utils printer-driver-cups-pdf
 )
 
 missing=()

@@ -2,13 +2,15 @@
 // print dialog opens over the labelled window's page, so the page's call is
 // answered first and never waits for the dialog. The dialog starts from the
 // sheet's page setup; with the test switch the page prints into a PDF file
-// instead of asking.
+// instead of asking. A printer gets the pages as a PDF file the web view
+// wrote first (print_to_printer.cpp).
 
-#include "platform/gtk/gtk_platform.hpp"
+#include "platform/gtk/print_parts.hpp"
 
 #include "pdf/paper.hpp"
+#include "pdf/printer_job.hpp"
 
-#include <gtk/gtkunixprint.h>
+#include <glib/gstdio.h>
 
 #include <cstdio>
 #include <memory>
@@ -38,12 +40,31 @@ struct PrintJob {
     pdf::PrintSheetArgs args;
 };
 
+// The PDF that the web view writes for a printer, in a folder of its own
+// that only this user may enter; both go once the job has the file open, or
+// with the print that never got that far.
+struct PdfForPrinter {
+    GtkPrinter* printer;        // referenced
+    GtkPrintSettings* settings; // the dialog's, referenced
+    GtkPageSetup* setup;        // referenced
+    std::string title;
+    std::string folder, pdf;
+
+    ~PdfForPrinter() {
+        if (!pdf.empty()) g_remove(pdf.c_str());
+        if (!folder.empty()) g_rmdir(folder.c_str());
+        g_object_unref(setup);
+        g_object_unref(settings);
+        g_object_unref(printer);
+    }
+};
+
 // What the print operation's signals need once the job itself is gone.
 struct PrintWatch {
-    GtkPlatform* platform;
-    std::string label;
+    std::shared_ptr<PrintingPage> page;
     std::string pdf_file; // empty without the test switch
     bool failed = false;
+    std::unique_ptr<PdfForPrinter> for_printer; // set when the written PDF goes on to a printer
 };
 
 void free_watch(gpointer data) { delete static_cast<PrintWatch*>(data); }
@@ -53,16 +74,18 @@ void free_watch(gpointer data) { delete static_cast<PrintWatch*>(data); }
 void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
     auto* w = static_cast<PrintWatch*>(data);
     w->failed = true;
-    const std::string message = error && error->message ? error->message : "unknown error";
-    std::fprintf(stderr, "quorvane: printing failed: %s\n", message.c_str());
-    w->platform->events().emit(*w->platform, w->label, pdf::print_failed_event,
-                               {{"message", pdf::print_failed_text(message)}});
+    w->page->tell_failure(error && error->message ? error->message : "unknown error");
 }
 
-// Under the test switch: the PDF file is whole once the operation finishes without failing.
+// The PDF file is whole once the operation finishes without failing: under
+// the test switch it is the print; for a printer it now goes to the printer.
 void on_print_finished(WebKitPrintOperation*, gpointer data) {
     auto* w = static_cast<PrintWatch*>(data);
     if (!w->pdf_file.empty() && !w->failed) std::fprintf(stderr, "quorvane: print finished: %s\n", w->pdf_file.c_str());
+    std::unique_ptr<PdfForPrinter> p = std::move(w->for_printer);
+    if (!p || w->failed) return;
+    if (!pdf::pdf_file_whole(p->pdf)) w->page->tell_failure("the web view wrote no whole PDF for the printer");
+    else send_pdf_to_printer(w->page, p->printer, p->settings, p->setup, p->pdf, p->title);
 }
 
 bool view_shown(WebKitWebView* view) {
@@ -73,6 +96,9 @@ void tell_not_shown(GtkPlatform* platform, const std::string& label) {
     platform->events().emit(*platform, label, pdf::print_failed_event,
                             {{"message", pdf::print_failed_text("the web view is not shown, so it cannot print")}});
 }
+
+// GTK names its file printer in the user's language, and WebKit finds the printer by that name.
+const char* file_printer_name() { return g_dgettext("gtk30", "Print to File"); }
 
 // The web view renders the pages as a PDF, and draws them only when the
 // settings name that format: without it every page comes out white. GTK's
@@ -100,6 +126,37 @@ void free_dialog_job(gpointer data, GClosure*) {
     delete job;
 }
 
+// A printer's queue gets what the web view writes into a PDF file, made as
+// for "Print to File" with the dialog's settings and page setup. Printing to
+// the printer itself, the web view hands GTK's job pages that are white in
+// landscape: the right number, of the right size, with nothing drawn on them.
+void print_for_printer(DialogJob* job, GtkPrinter* printer, GtkPrintSettings* settings, GtkPageSetup* setup) {
+    auto* watch = static_cast<PrintWatch*>(g_object_get_data(G_OBJECT(job->op), "qvn-print-watch"));
+    GError* error = nullptr;
+    gchar* folder = g_dir_make_tmp("quorvane-print-XXXXXX", &error);
+    if (!folder) {
+        watch->page->tell_failure(std::string("no folder for the printed pages: ") + (error && error->message ? error->message : "unknown error"));
+        g_clear_error(&error);
+        return;
+    }
+    const char* title = webkit_web_view_get_title(job->view);
+    std::unique_ptr<PdfForPrinter> p(new PdfForPrinter{GTK_PRINTER(g_object_ref(printer)), GTK_PRINT_SETTINGS(g_object_ref(settings)),
+                                                        GTK_PAGE_SETUP(g_object_ref(setup)),
+                                                        title && *title ? title : g_get_application_name(), folder, ""});
+    g_free(folder);
+    gchar* pdf = g_build_filename(p->folder.c_str(), "sheet.pdf", nullptr);
+    p->pdf = pdf;
+    g_free(pdf);
+    gchar* uri = g_filename_to_uri(p->pdf.c_str(), nullptr, nullptr);
+    GtkPrintSettings* to_file = settings_for_printer_pdf(printer, settings);
+    gtk_print_settings_set_printer(to_file, file_printer_name());
+    if (uri) gtk_print_settings_set(to_file, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    watch->for_printer = std::move(p);
+    print_as_pdf(job->op, to_file, setup);
+    g_object_unref(to_file);
+}
+
 // Print starts the operation with the dialog's printer, settings and page
 // setup; Cancel, Escape or the close button leave everything as it was.
 void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
@@ -110,7 +167,11 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
             tell_not_shown(job->platform, job->label);
         } else {
             GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(print_dialog);
-            print_as_pdf(job->op, settings, gtk_print_unix_dialog_get_page_setup(print_dialog));
+            GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(print_dialog);
+            GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(print_dialog);
+            // "Print to File" writes the chosen file as it is.
+            if (printer && !gtk_printer_is_virtual(printer)) print_for_printer(job, printer, settings, setup);
+            else print_as_pdf(job->op, settings, setup);
             g_object_unref(settings);
         }
     }
@@ -119,14 +180,15 @@ void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
 
 // The dialog WebKit's own would be, without its nested loop: modal to the
 // page's window and gone with it, offering what the web view does itself
-// (several pages a sheet, page sets, copies, scale) and PDF as the one format.
+// (page sets, copies, order, scale) and PDF as the one format. Several pages
+// a sheet end the web view's process, so only a printer that puts them on a
+// sheet itself offers them.
 void open_print_dialog(GtkPlatform* platform, WebKitWebView* view, WebKitPrintOperation* op, const std::string& label) {
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
     GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, GTK_WINDOW(top));
     auto* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
     gtk_print_unix_dialog_set_manual_capabilities(
-        print_dialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_NUMBER_UP | GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT |
-                                                        GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
+        print_dialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_REVERSE |
                                                         GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
                                                         GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_GENERATE_PDF));
     // The file printer misbehaves when the dialog starts without settings.
@@ -155,13 +217,14 @@ gboolean run_print(gpointer data) {
             webkit_print_operation_set_page_setup(op, setup);
             g_object_unref(setup);
         }
-        auto* watch = new PrintWatch{job->platform, job->args.label, pdf_file.value_or(std::string()), false};
+        auto* watch = new PrintWatch{std::make_shared<PrintingPage>(*job->platform, job->args.label, job->view),
+                                     pdf_file.value_or(std::string()), false, nullptr};
         g_object_set_data_full(G_OBJECT(op), "qvn-print-watch", watch, free_watch);
         g_signal_connect(op, "failed", G_CALLBACK(on_print_failed), watch);
         g_signal_connect(op, "finished", G_CALLBACK(on_print_finished), watch);
         if (pdf_file) {
             GtkPrintSettings* settings = gtk_print_settings_new();
-            gtk_print_settings_set_printer(settings, "Print to File");
+            gtk_print_settings_set_printer(settings, file_printer_name());
             gchar* uri = g_filename_to_uri(pdf_file->c_str(), nullptr, nullptr);
             if (uri) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
             g_free(uri);
