@@ -17,6 +17,7 @@
 // the show's photos, and the same table with the photos scaled to the cell
 // beforehand (ImageMagick, made once). Before the floors are added, the peak
 // memory of the program's process tree through one pass of the editor.
+//   Each stretch in both themes, dark then light; QVN_BENCH_THEMES=dark (or light) runs one.
 //   QVN_BENCH_STRETCH=1 or 2: one stretch alone;
 //   QVN_BENCH_PROFILE='[["name","css"],…]': the editor alone, each style sheet
 //   laid over the page in turn (a profile by taking parts away).

@@ -8,7 +8,7 @@ import { median } from '../lib/stats.mjs';
 import { sampleTreeRss, treeByProcess } from '../lib/treeMemory';
 import { benchCache, touringPhotos } from '../lib/touringShow';
 import { removeFolders, sleep, startApp, type RunningApp } from '../../tests/e2e/harness';
-import { clickOn } from '../../tests/e2e/input';
+import { clickOn, photosInViewDrawn } from '../../tests/e2e/input';
 import { userWithDocuments } from '../../tests/e2e/shows';
 import { prepareWindow, xdo } from '../../tests/e2e/xwindow';
 import { drawnRows, EDITOR_BOX, rig, ROWS, type DrawnRow } from './rows';
@@ -25,13 +25,13 @@ export const PLAIN_FROM = 600;
 const REST_GUARD_MS = 30000;
 
 /** The touring show's photos (shared with the other benches): 0.jpg … */
-const photoFiles = (): string[] => {
+export const photoFiles = (): string[] => {
   const dir = touringPhotos();
   return Array.from({ length: PHOTOS }, (_, k) => join(dir, `${k}.jpg`));
 };
 
 /** The same photos scaled to cover the cell (110 × 62) with ImageMagick, made once: what a plain list could show at best. */
-function cellSizedFiles(files: string[]): string[] {
+export function cellSizedFiles(files: string[]): string[] {
   const dir = join(benchCache(), 'touring-1-cell-pictures');
   const out = files.map((_, k) => join(dir, `${k}.png`));
   if (existsSync(join(dir, 'complete'))) return out;
@@ -54,7 +54,7 @@ export async function scrollShow(): Promise<Uint8Array> {
 }
 
 /** Sends picture files to the page a few at a time; each becomes an object address there, under `set`. */
-async function sendPictures(app: RunningApp, set: string, files: string[], mime: string): Promise<void> {
+export async function sendPictures(app: RunningApp, set: string, files: string[], mime: string): Promise<void> {
   for (let k = 0; k < files.length; k += 40) {
     const chunk = files.slice(k, k + 40).map((f) => readFileSync(f).toString('base64'));
     await app.run(
@@ -349,13 +349,8 @@ export async function scrollBench(runs: number): Promise<void> {
     // The editor alone in the web view: its memory with the first screen drawn, then through a pass over the photos.
     const pid = app.programPid();
     if (pid) {
-      await app.waitFor(
-        (sel: string) =>
-          !document.querySelector('[data-qvn-picture="pending"]') &&
-          Array.from(document.querySelectorAll<HTMLImageElement>(`${sel} .qvn-photo-cell img`)).every((i) => i.complete && i.naturalWidth > 0),
-        { timeoutMs: 60000 },
-        EDITOR_BOX,
-      );
+      // The photos in view drawn (a row laid out below the view may wait for its picture until it is scrolled to).
+      await app.waitFor(photosInViewDrawn, { timeoutMs: 60000 }, EDITOR_BOX);
       await sleep(5000);
       console.log(`memory of the program's process tree with FIXTURES open at the top: ${treeByProcess(pid)}`);
       const memory = sampleTreeRss(pid);
@@ -397,7 +392,15 @@ export async function scrollBench(runs: number): Promise<void> {
       }, css);
     }
     const only = Number(process.env.QVN_BENCH_STRETCH) || 0;
-    for (const { name, from, sides } of stretches.filter((_, k) => !only || k + 1 === only)) {
+    // Both themes by default: their tiles are drawn in other colours, and a look may cost more in one. QVN_BENCH_THEMES=dark (or light) runs one.
+    const themes = (process.env.QVN_BENCH_THEMES ?? 'dark,light').split(',').filter(Boolean);
+    const runsOf = themes.flatMap((theme) => stretches.filter((_, k) => !only || k + 1 === only).map((stretch) => ({ theme, ...stretch })));
+    for (const { theme, name: stretchName, from, sides } of runsOf) {
+      const name = `${theme} theme, ${stretchName}`;
+      await app.run((t: string) => {
+        document.documentElement.setAttribute('data-theme', t);
+        return null;
+      }, theme);
       const began = Date.now();
       const got = new Map<Side, Pass[]>(sides.map((s) => [s, []]));
       for (let i = -1; i < runs; i++) {
@@ -424,7 +427,7 @@ export async function scrollBench(runs: number): Promise<void> {
         if (side.floor) console.log(`    ratio against ${side.name}: ${(median(all(editor, 'latencies')) / median(all(ps, 'latencies'))).toFixed(2)} (goal: at most 1.50)`);
       console.log('  gap between painted frames while scrolling');
       for (const [side, ps] of got) console.log(fmt(`    ${side.name}`, all(ps, 'gaps')));
-      for (const [side, ps] of got) if (side.floor) console.log(`    ratio against ${side.name}: ${(median(all(editor, 'gaps')) / median(all(ps, 'gaps'))).toFixed(2)}`);
+      for (const [side, ps] of got) if (side.floor) console.log(`    ratio against ${side.name}: ${(median(all(editor, 'gaps')) / median(all(ps, 'gaps'))).toFixed(2)} (goal: at most 1.20)`);
       console.log('  a moved frame, in the page: scroll handlers · style and layout · paint (pictures decoded with it)');
       for (const [side, ps] of got)
         console.log(

@@ -7,7 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, startApp, type RunningApp } from './harness';
-import { saveShot, xClick } from './input';
+import { openFixturesAtRest, saveShot, xClick } from './input';
 import { userWithDocuments } from './shows';
 import { prepareWindow, toScreen, windowPicture as picture, windowPixels as pixels, xdo } from './xwindow';
 
@@ -84,10 +84,7 @@ describe('bars over a scrolled list', { timeout: 240000 }, () => {
     writeFileSync(path, await longShow());
     app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
     win = await prepareWindow(app);
-    await xClick(app, win, 'button[data-qvn-tab="fixtures"]');
-    await app.waitFor(() => document.querySelectorAll('.qvn-tile').length > 10, { timeoutMs: 60000 });
-    // The drag demonstration flies once over the first rows; the pictures wait for its end.
-    await app.waitFor(() => !document.querySelector('.qvn-drag-demo'), { timeoutMs: 30000 });
+    await openFixturesAtRest(app, win);
   });
 
   afterAll(async () => {

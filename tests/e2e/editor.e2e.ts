@@ -7,7 +7,7 @@ import { normalizePackage, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { removeFolders, sleep, startApp, until, type AppFolders, type RunningApp } from './harness';
 import { prepareWindow, xdo } from './xwindow';
-import { clickOn, saveShot as shot, screenPoint as pointOf, xClick as click, xKey as key, xType as type } from './input';
+import { cellEditing, clickOn, saveShot as shot, screenPoint as pointOf, xClick as click, xKey as key, xType as type } from './input';
 import { userWithDocuments } from './shows';
 
 /** The texts of the shown rows' cells of one column key, in screen order. */
@@ -73,17 +73,6 @@ async function tiles(app: RunningApp, entity: string, n = -1): Promise<number> {
   }
 }
 
-/** Waits until the cell editor of that row and column has the keyboard. */
-const editing = (app: RunningApp, row: number, col: string) =>
-  app.waitFor(
-    (r: string, c: string) => {
-      const a = document.activeElement;
-      return a?.classList.contains('qvn-cell-editor') === true && a.getAttribute('data-qvn-col') === c && a.closest('[data-qvn-tile]')?.getAttribute('data-qvn-tile') === r;
-    },
-    {},
-    String(row),
-    col,
-  );
 
 /** Waits until the row (by its index in the list) is the only one selected. */
 const selectedOnly = (app: RunningApp, row: number) =>
@@ -197,10 +186,10 @@ describe('editor screens on the real program', () => {
       // Enter stores it and opens the next row's LOCATION with its picker a moment
       // later; Escape goes only once that edit is open, or it would find nothing to close.
       await click(app, win, field(1, 'position'));
-      await editing(app, 1, 'position');
+      await cellEditing(app, 1, 'position');
       await type(app, 'Truss 3');
       await key(app, 'Return');
-      await editing(app, 2, 'position');
+      await cellEditing(app, 2, 'position');
       await key(app, 'Escape');
       await atRest(app);
       await expectColumn(app, 'position', 'Truss 3', 1);
@@ -299,9 +288,9 @@ describe('editor screens on the real program', () => {
       // The grid takes a click within 250 ms of a drag's release for the release's own; a hand moves on later.
       await sleep(400);
       await click(app, win, field(4, 'channel'));
-      await editing(app, 4, 'channel');
+      await cellEditing(app, 4, 'channel');
       await key(app, 'Tab');
-      await editing(app, 4, 'dmx');
+      await cellEditing(app, 4, 'dmx');
       await type(app, '1.2');
       await key(app, 'Return');
       expect(await app.waitFor(() => document.body.textContent?.includes('CHANNEL AND ADDRESS ALREADY IN THE SHOW'))).toBe(true);
@@ -340,7 +329,7 @@ describe('editor screens on the real program', () => {
     };
     /** After the answer the edit resumes in the field left, its picker open; Escape leaves it. */
     const resumesAndLeave = async () => {
-      await editing(app, 2, 'position');
+      await cellEditing(app, 2, 'position');
       await key(app, 'Escape');
       await atRest(app);
     };
@@ -402,15 +391,15 @@ describe('editor screens on the real program', () => {
       await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('FIXTURE'));
       // Walking through a channel stored as "2" stores nothing, so nothing asks.
       await click(app, win, field(1, 'channel'));
-      await editing(app, 1, 'channel');
+      await cellEditing(app, 1, 'channel');
       await key(app, 'Return');
-      await editing(app, 2, 'channel');
+      await cellEditing(app, 2, 'channel');
       expect(await app.run(() => document.querySelector('.qvn-choice-head'))).toBeNull();
       await key(app, 'Escape');
       await atRest(app);
 
       await click(app, win, field(0, 'channel'));
-      await editing(app, 0, 'channel');
+      await cellEditing(app, 0, 'channel');
       await type(app, '7');
       await key(app, 'Return');
       await question(app);
@@ -428,7 +417,7 @@ describe('editor screens on the real program', () => {
 
       await click(app, win, '[data-qvn-choice="UNLOCK AND EDIT"]');
       // The edit resumes in the field left, with the stored value.
-      await editing(app, 0, 'channel');
+      await cellEditing(app, 0, 'channel');
       expect(await app.run(() => (document.activeElement as HTMLInputElement).value)).toBe('0007');
       expect(await pickerTitle(app)).toBe('CH');
       await key(app, 'Escape');
@@ -458,14 +447,14 @@ describe('editor screens on the real program', () => {
       expect(await tiles(app, 'FIXTURE', 5)).toBe(5);
       await click(app, win, '[data-qvn-choice="UNLOCK AND EDIT"]');
       expect(await tiles(app, 'FIXTURE', 6)).toBe(6);
-      await editing(app, 1, 'channel');
+      await cellEditing(app, 1, 'channel');
       expect(await pickerTitle(app)).toBe('CH');
       expect(await app.run(() => (document.activeElement as HTMLInputElement).value)).toBe('');
       await selectedOnly(app, 1);
       await type(app, '20');
       await key(app, 'Return');
       // Enter goes on to the next row, which was row 2 before: walked through, it stays as it was.
-      await editing(app, 2, 'channel');
+      await cellEditing(app, 2, 'channel');
       await key(app, 'Escape');
       await atRest(app);
       const saved = await saveAndRead(app, path);
@@ -487,9 +476,9 @@ describe('editor screens on the real program', () => {
       await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('FIXTURE'));
       // Walking through "1" changes nothing: no UNSAVED, nothing to undo.
       await click(app, win, field(0, 'channel'));
-      await editing(app, 0, 'channel');
+      await cellEditing(app, 0, 'channel');
       await key(app, 'Return');
-      await editing(app, 1, 'channel');
+      await cellEditing(app, 1, 'channel');
       await key(app, 'Escape');
       await atRest(app);
       const undoDisabled = () => app.run(() => [...document.querySelectorAll<HTMLButtonElement>('button')].find((b) => (b.textContent ?? '').trim() === 'UNDO')?.disabled);
@@ -497,14 +486,14 @@ describe('editor screens on the real program', () => {
       expect(await app.run(() => document.body.textContent?.includes('UNSAVED'))).toBe(false);
 
       await click(app, win, field(0, 'dmx'));
-      await editing(app, 0, 'dmx');
+      await cellEditing(app, 0, 'dmx');
       await type(app, '1/1/1');
       await key(app, 'Return');
       expect(await app.waitFor(() => document.querySelector('.qvn-error-box')?.textContent ?? null)).toBe(
         '"1/1/1" is not a DMX address: write the universe and the address as 1.005, 1/5 or U1/A5. The stored address is kept.',
       );
       // The field stays, its text selected to be corrected.
-      await editing(app, 0, 'dmx');
+      await cellEditing(app, 0, 'dmx');
       expect(await app.run(() => {
         const el = document.activeElement as HTMLInputElement;
         return [el.value, el.selectionStart, el.selectionEnd];
@@ -525,10 +514,10 @@ describe('editor screens on the real program', () => {
       await press(app, win, 'CUES');
       await app.waitFor((sel: string) => document.querySelector(sel), {}, inTable('CUE'));
       await click(app, win, field(0, 'time'));
-      await editing(app, 0, 'time');
+      await cellEditing(app, 0, 'time');
       await type(app, digits);
       await key(app, 'Return');
-      await editing(app, 1, 'time');
+      await cellEditing(app, 1, 'time');
       await key(app, 'Escape');
       await atRest(app);
       const saved = await saveAndRead(app, path);
@@ -587,7 +576,7 @@ describe('editor screens on the real program', () => {
     /** Types the PURPOSE of the row (by its index in the list) and stores it with Enter, then closes the field Enter opened. */
     const storePurpose = async (row: number, text: string) => {
       await click(app, win, field(row, 'purpose'));
-      await editing(app, row, 'purpose');
+      await cellEditing(app, row, 'purpose');
       await key(app, 'ctrl+a');
       await type(app, text);
       await key(app, 'Return');

@@ -87,6 +87,29 @@ export async function markTabKey(app: RunningApp, label: string): Promise<string
 }
 
 /** A real click (pointer moved there, pressed, released) in the middle of the element. */
+/** In the page: whether every photo cell in view inside `sel` shows its picture, loaded (none still being made). */
+export const photosInViewDrawn = (sel: string) => {
+  const box = document.querySelector(sel)!.getBoundingClientRect();
+  const inView = (el: Element) => {
+    const r = el.getBoundingClientRect();
+    return r.bottom > box.top && r.top < box.bottom;
+  };
+  const cells = Array.from(document.querySelectorAll(`${sel} .qvn-photo-cell`)).filter(inView);
+  return cells.every((c) => c.getAttribute('data-qvn-picture') !== 'pending') && cells.flatMap((c) => Array.from(c.querySelectorAll('img'))).every((i) => i.complete && i.naturalWidth > 0);
+};
+
+/** Waits until the cell editor of that row and column has the keyboard. */
+export const cellEditing = (app: RunningApp, row: number, col: string) =>
+  app.waitFor(
+    (r: string, c: string) => {
+      const a = document.activeElement;
+      return a?.classList.contains('qvn-cell-editor') === true && a.getAttribute('data-qvn-col') === c && a.closest('[data-qvn-tile]')?.getAttribute('data-qvn-tile') === r;
+    },
+    {},
+    String(row),
+    col,
+  );
+
 export async function clickOn(app: RunningApp, selector: string, text?: string): Promise<void> {
   const { x, y } = await elementCenter(app, selector, text);
   await clickAt(app, x, y);
@@ -203,6 +226,13 @@ export async function xType(app: RunningApp, text: string): Promise<void> {
   const before = await inputSeen(app);
   xdo(app, 'type', '--delay', '60', text);
   await inputArrived(app, before, 0, [...text].length);
+}
+
+/** Opens FIXTURES with a click and waits until its rows are drawn and the drag demonstration, which flies once over the first rows, has ended. */
+export async function openFixturesAtRest(app: RunningApp, win: string): Promise<void> {
+  await xClick(app, win, 'button[data-qvn-tab="fixtures"]');
+  await app.waitFor(() => document.querySelectorAll('.qvn-tile').length > 10, { timeoutMs: 60000 });
+  await app.waitFor(() => !document.querySelector('.qvn-drag-demo'), { timeoutMs: 30000 });
 }
 
 /** Saves a screenshot of the window as <name>.png in $QVN_SCREENSHOT_DIR, once the page has painted; nothing without it. */

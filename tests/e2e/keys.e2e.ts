@@ -9,7 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage, type ShowPackage } from '../../web/document';
 import { blobPhotoSource, buildPackage, parsePackage } from '../../web/package';
 import { removeFolders, startApp, until, type RunningApp } from './harness';
-import { markTabKey, xClick, xKey, xType } from './input';
+import { cellEditing, markTabKey, xClick, xKey, xType } from './input';
 import { clipboardOffers, mainWindow, prepareWindow, xdo } from './xwindow';
 import { userWithDocuments } from './shows';
 
@@ -123,17 +123,7 @@ describe('keys, paste and the right-click menu', () => {
     if (query !== '0') await xClick(app, win, '.qvn-row-number[data-qvn-row="0"]');
   }
 
-  /** Waits until the cell editor of that row and column has the keyboard. */
-  const editing = (row: number, col: string) =>
-    app.waitFor(
-      (r: string, c: string) => {
-        const a = document.activeElement;
-        return a?.classList.contains('qvn-cell-editor') === true && a.getAttribute('data-qvn-col') === c && a.closest('[data-qvn-tile]')?.getAttribute('data-qvn-tile') === r;
-      },
-      {},
-      String(row),
-      col,
-    );
+  const editing = (row: number, col: string) => cellEditing(app, row, col);
 
   /** SAVE pressed with the pointer (a key would depend on the layout); the file as it was written. */
   async function saveAndRead(): Promise<ShowPackage> {

@@ -81,7 +81,8 @@ describe('the editor as it reads', () => {
     await app.waitFor(() => document.querySelector('[role="dialog"][aria-label="HELP"]'));
     await press('THE WINDOW', '[role="dialog"]');
     const seen = await app.run(() => {
-      const keys = [...document.querySelectorAll('.qvn-bottom-bar button')].map((b) => (b.textContent ?? '').trim());
+      // The shown tab's bar: FIXTURES, drawn ahead out of sight, has its own.
+      const keys = [...document.querySelectorAll('.qvn-bottom-bar button')].filter((b) => !b.closest('.qvn-tab-ahead')).map((b) => (b.textContent ?? '').trim());
       const drawn = [...document.querySelectorAll('[role="dialog"] svg.qvn-help-diagram text')].map((t) => t.textContent ?? '');
       return { keys, drawn };
     });

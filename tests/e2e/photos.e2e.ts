@@ -291,6 +291,8 @@ describe('photos and marks', () => {
           if (shown.some((i) => !i || !i.complete || i.naturalWidth === 0)) return null;
           return { rows: cells.map((c) => Number(c.closest('[data-qvn-tile]')!.getAttribute('data-qvn-tile'))), sizes: shown.map((i) => [i!.naturalWidth, i!.naturalHeight]) };
         }))!;
+      // The first rows show their photos themselves until their pictures are made.
+      await app.waitFor(() => !document.querySelector('[data-qvn-picture="photo"]'));
       const first = await drawnInView();
       expect(first.rows[0]).toBe(0);
       for (const [w, h] of first.sizes) expect([w, h]).toEqual([110, 62]);

@@ -1,5 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { listEdit, replayEdits } from './testing/listEdits';
 import {
   findDuplicateCue,
   findDuplicateFixture,
@@ -172,28 +173,14 @@ describe('keyedDuplicateFinder', () => {
 
   it('answers as the plain rule over random edits of a list with few keys', () => {
     const row = fc.record({ id: fc.constantFrom('', 'a', 'b', 'c', 'd'), channel: fc.constantFrom('', '1', '01', '2'), dmx: fc.constantFrom('', '1.1', '1.001', '2') });
-    const edit = fc.oneof(
-      fc.record({ kind: fc.constant('set' as const), at: fc.nat(), row }),
-      fc.record({ kind: fc.constant('add' as const), at: fc.nat(), row }),
-      fc.record({ kind: fc.constant('drop' as const), at: fc.nat() }),
-      fc.record({ kind: fc.constant('back' as const), at: fc.nat() }),
-    );
     fc.assert(
-      fc.property(fc.array(row, { maxLength: 8 }), fc.array(edit, { maxLength: 12 }), (start, edits) => {
+      fc.property(fc.array(row, { maxLength: 8 }), fc.array(listEdit<Fx>(row), { maxLength: 12 }), (start, edits) => {
         const find = keyedDuplicateFinder<Fx>(fixtureKey);
-        const seen: Fx[][] = [start];
-        let rows: Fx[] = start;
-        for (const e of edits) {
-          const at = rows.length ? e.at % rows.length : 0;
-          if (e.kind === 'set' && rows.length) rows = rows.map((x, i) => (i === at ? e.row : x));
-          else if (e.kind === 'add') rows = [...rows.slice(0, at), e.row, ...rows.slice(at)];
-          else if (e.kind === 'drop') rows = rows.filter((_, i) => i !== at);
-          else if (e.kind === 'back') rows = seen[e.at % seen.length];
-          seen.push(rows);
+        replayEdits(start, edits, (rows) => {
           for (let i = 0; i < rows.length; i++) {
             for (const cand of [...rows, { id: '', channel: '1', dmx: '1.1' }]) expect(find(rows, i, cand)).toBe(plain(rows, i, cand));
           }
-        }
+        });
       }),
       { seed: 20260311, numRuns: 300 },
     );

@@ -165,4 +165,48 @@ describe('editor screen', () => {
     act(() => st().updatePackage((p) => ({ ...p, cues: [] })));
     expect(document.querySelector('.qvn-choice-head')?.textContent).toBe('THIS SHOW IS LOCKED');
   });
+
+  it('draws FIXTURES ahead, out of sight with its keys disabled, once SHOW INFO has painted; its tab shows that very table, and one once shown is drawn anew', async () => {
+    vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'cancelAnimationFrame', 'setTimeout', 'clearTimeout'] });
+    try {
+      st().setDocument(makeShow(), null);
+      render(<EditorScreen />);
+      const list = () => document.querySelector('[data-qvn-entity="FIXTURE"]');
+      expect(list()).toBeNull();
+      await act(async () => void vi.advanceTimersByTime(500));
+      const ahead = list()!;
+      const box = ahead.closest('fieldset')!;
+      expect(box.disabled).toBe(true);
+      expect(box.getAttribute('aria-hidden')).toBe('true');
+      // Its bars are drawn as they will be shown.
+      expect(seen.top.tab).toBe('fixtures');
+      expect(document.querySelector('.qvn-editor')!.getAttribute('data-qvn-tab')).toBe('show');
+
+      tabTo('fixtures');
+      expect(list()).toBe(ahead);
+      expect(box.disabled).toBe(false);
+      expect(box.hasAttribute('aria-hidden')).toBe(false);
+      expect(document.querySelectorAll('[data-qvn-entity]')).toHaveLength(1);
+      act(() => seen.search.onQuery('zz'));
+      act(() => seen.grid.onSelectedChange(new Set([1])));
+
+      // Back on SHOW INFO the table that was shown goes; the one drawn ahead next is new.
+      tabTo('show');
+      expect(list()).toBeNull();
+      await act(async () => void vi.advanceTimersByTime(500));
+      expect(list()).not.toBe(ahead);
+      tabTo('fixtures');
+      expect(seen.search.query).toBe('');
+      expect(seen.grid.selected.size).toBe(0);
+
+      // Another tab opened from SHOW INFO drops the table drawn ahead.
+      tabTo('show');
+      await act(async () => void vi.advanceTimersByTime(500));
+      tabTo('cues');
+      expect(list()).toBeNull();
+      expect(seen.grid.rows).toEqual(st().pkg!.cues);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

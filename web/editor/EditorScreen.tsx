@@ -26,6 +26,7 @@ import { fixtureColumns, fixtureDuplicateRule, fixtureTiles } from './columns/fi
 import { LockedShowDialog } from './LockedShowDialog';
 import { groupColumns, groupDuplicateRule, groupTiles, presetColumns, presetDuplicateRule, presetTiles } from './columns/presetGroupColumns';
 import { ShowTab } from './showTab';
+import { AHEAD_TAB, TabAheadBox, useTabAhead } from './tabAhead';
 import { FeedbackDialog, HelpDialog } from '../start';
 import { ExportDialog, exportSheetHtml, printPackage, type ExportAim } from '../print';
 import { ConsoleImportDialog } from '../import';
@@ -87,6 +88,8 @@ const LISTS_AHEAD = {
   presets: { layout: presetTiles, columns: presetColumns, accent: t.presetTx },
   groups: { layout: groupTiles, columns: groupColumns, accent: t.groupTx },
 };
+/** The content box's margin, inside which every tab is drawn. */
+const CONTENT_INSET = 12;
 const REVIEW_ACCENTS = { fixtures: t.editTx, presets: t.presetTx, cues: t.cueTx, groups: t.groupTx };
 
 const askKeepMine = {
@@ -103,7 +106,8 @@ export function EditorScreen() {
   const pendingLocked = documentStore((s) => s.pendingLockedEdit !== null);
   const { theme, toggleTheme } = useTheme();
 
-  const [tab, setTab] = useState<EditorTab>('show');
+  // FIXTURES is drawn ahead while SHOW INFO is shown, so that it opens at once.
+  const { tab, showTab: setTab, ahead: fixturesAhead } = useTabAhead(pkg !== null);
   // The screen's box: the tables' pickers and questions are drawn in it, among its dialogs.
   const [layerHost, setLayerHost] = useState<HTMLDivElement | null>(null);
   const [reveal, setReveal] = useState<RevealRequest | null>(null);
@@ -197,6 +201,8 @@ export function EditorScreen() {
       signature: chromeSignature(identity),
     };
   }, [pkg, dirty, savedAt, canUndo, canRedo, tab, tabs, identity, theme, chromeKeys]);
+  // The table drawn ahead draws its bars as they will be once its tab is shown.
+  const aheadChrome = useMemo<EditorChrome | null>(() => chrome && { ...chrome, tab: AHEAD_TAB }, [chrome]);
 
   const revealFixture = useCallback((id: string) => {
     setReveal({ id, n: Date.now() });
@@ -232,29 +238,6 @@ export function EditorScreen() {
   switch (tab) {
     case 'show':
       content = <ShowTab pkg={pkg} updatePackage={update} chrome={chrome} />;
-      break;
-    case 'fixtures':
-      content = (
-        <EntityTable
-          key="fixtures"
-          {...shared}
-          rows={fixtures}
-          columns={fixtureColumns}
-          layout={fixtureTiles}
-          makeEmpty={emptyFixtureRow}
-          dup={askKeepMine}
-          accent={t.editTx}
-          entity="FIXTURE"
-          sortFields={fixtureSortFields}
-          searchFields={fixtureSearchFields}
-          commit={commitList('fixtures')}
-          removeRows={askFixtureRemoval}
-          revealId={reveal}
-          onRevealHandled={clearReveal}
-          merge={reviewPropsFor('fixtures', reviewPairs('fixtures'))}
-          onPhotosChange={photosChange('fixtures')}
-        />
-      );
       break;
     case 'presets':
       content = (
@@ -328,6 +311,34 @@ export function EditorScreen() {
       break;
   }
 
+  // FIXTURES, shown or drawn ahead: one place in the tree, so the table drawn ahead is the one then shown.
+  const fixturesShown = tab === 'fixtures';
+  const fixturesTable = (fixturesShown || fixturesAhead) && (
+    <TabAheadBox shown={fixturesShown} inset={CONTENT_INSET}>
+      <EntityTable
+        key="fixtures"
+        {...shared}
+        chrome={fixturesShown ? chrome : aheadChrome!}
+        ahead={!fixturesShown}
+        rows={fixtures}
+        columns={fixtureColumns}
+        layout={fixtureTiles}
+        makeEmpty={emptyFixtureRow}
+        dup={askKeepMine}
+        accent={t.editTx}
+        entity="FIXTURE"
+        sortFields={fixtureSortFields}
+        searchFields={fixtureSearchFields}
+        commit={commitList('fixtures')}
+        removeRows={askFixtureRemoval}
+        revealId={reveal}
+        onRevealHandled={clearReveal}
+        merge={reviewPropsFor('fixtures', reviewPairs('fixtures'))}
+        onPhotosChange={photosChange('fixtures')}
+      />
+    </TabAheadBox>
+  );
+
   const answerRemoval = (answer: GroupHitAnswer | null) => {
     const removal = pendingRemoval;
     setPendingRemoval(null);
@@ -337,8 +348,9 @@ export function EditorScreen() {
   return (
     <div ref={setLayerHost} className="qvn-editor" data-qvn-tab={tab} style={{ position: 'fixed', inset: 0, bottom: MESSAGE_ROOM, display: 'flex', flexDirection: 'column', background: t.bg0, color: t.tx }}>
       <LayerHostContext.Provider value={layerHost}>
-        <div className="qvn-editor-content" style={{ flex: 1, minHeight: 0, overflow: 'hidden', display: 'flex', flexDirection: 'column', padding: 12 }}>
+        <div className="qvn-editor-content" style={{ position: 'relative', flex: 1, minHeight: 0, overflow: 'hidden', display: 'flex', flexDirection: 'column', padding: CONTENT_INSET }}>
           {content}
+          {fixturesTable}
         </div>
         {importOpen && (
           <ConsoleImportDialog

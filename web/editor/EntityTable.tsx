@@ -1,6 +1,6 @@
 // The one screen behind the four list tabs: bars, search, sort, add, delete and
 // move around the tile grid, the hints, the photo cells and their frames panel.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import {
   BottomBar,
   DragDemo,
@@ -71,6 +71,8 @@ export interface EntityTableProps<R> {
   onRevealHandled?: () => void;
   jumpHint?: boolean;
   onPhotosChange: (index: number, row: R, change: FramesChange) => void;
+  /** Drawn ahead, out of sight, for when its tab is shown: no demonstration plays. */
+  ahead?: boolean;
 }
 
 export const REVEAL_DELAY_MS = 60;
@@ -158,6 +160,9 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
   const latestRows = useRef(rows);
   latestRows.current = rows;
   const grid = useRef<TileGridHandle>(null);
+  // The rows of the table's first drawing show a photo still to be scaled as it is, not blank.
+  const firstDrawing = useRef(true);
+  useLayoutEffect(() => void (firstDrawing.current = false), []);
 
   // With no words and no sort every row shows in order: the list stays the same
   // array while the count does, so an edit does not lay out the row window anew.
@@ -188,6 +193,7 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
               marks={slotsOf(row, 'photoMarks')[k] as MarksSlot | undefined}
               badge={k === 2 ? (slotsOf(row, 'photos') as PhotoSlot[]) : undefined}
               tone={tone}
+              firstDrawing={firstDrawing.current}
             />
           ),
           onClick: (_row: unknown, index: number) => setFramesIndex(index),
@@ -287,7 +293,7 @@ export function EntityTable<R>(props: EntityTableProps<R>) {
 
   const dragHint = !merge && !dragHintDone;
   const jumpHintShown = props.jumpHint === true && !merge && !jumpHintDone && rows.length > 0;
-  const demo = dragHint && rows.length > 1 && (!dragDemoShown || demoRuns > 0);
+  const demo = !props.ahead && dragHint && rows.length > 1 && (!dragDemoShown || demoRuns > 0);
   const framesRow = framesIndex !== null && framesIndex < rows.length ? rows[framesIndex] : undefined;
 
   return (

@@ -1,4 +1,5 @@
-import type { MarksSlot, PhotoSlot } from '../document';
+import type { SyntheticEvent } from 'react';
+import { hasStrokes, sparePhotos, type MarksSlot, type PhotoSlot } from '../document';
 import { uiPrefsStore } from '../frame/prefs/uiPrefsStore';
 import { PHOTO_COLUMN_WIDTH, styleTokens as t, TILE_HEIGHT, TILE_MARGIN, TILE_PADDING } from '../styles/tokens';
 import { makeCellPictureAhead, PhotoMarksOverlay, SparePhotosBadge, useCellPicture, type PhotoTone } from '../photos';
@@ -24,21 +25,38 @@ export interface PhotoCellProps {
   /** The row's whole photo list, on the third cell: its spare photos are counted. */
   badge?: readonly (PhotoSlot | undefined)[];
   tone: PhotoTone;
+  /** Drawn with its table's first rows: shows the photo itself while its picture is being made. */
+  firstDrawing?: boolean;
 }
 
-export function PhotoCell({ photo, marks, badge, tone }: PhotoCellProps) {
+/** A photo cell showing the photo itself while its picture is made is marked so. */
+export const PHOTO_ITSELF = '[data-qvn-picture="photo"]';
+
+const coverStyle = { position: 'absolute', inset: 0, width: '100%', height: '100%', objectFit: 'cover' } as const;
+
+/** The picture on top is decoded before the photo under it goes: the cell never shows a frame without either. */
+function whenDecoded(shown: (() => void) | undefined) {
+  if (!shown) return undefined;
+  return (e: SyntheticEvent<HTMLImageElement>) => void e.currentTarget.decode().then(shown, shown);
+}
+
+export function PhotoCell({ photo, marks, badge, tone, firstDrawing }: PhotoCellProps) {
   const zoom = uiPrefsStore((s) => s.tableZoom);
   // The photo scaled to the cell once, not decoded at full size each time it scrolls into view.
-  const { url, pending } = useCellPicture(photo, PHOTO_COLUMN_WIDTH, CELL_HEIGHT, zoom);
+  const { url, pending, photo: itself, shown } = useCellPicture(photo, PHOTO_COLUMN_WIDTH, CELL_HEIGHT, zoom, firstDrawing);
+  // Clipped to its rounded corners only while something is drawn there: a rounded clip costs every repaint of the cell.
+  const clipped = !!url || !!itself || hasStrokes(marks ?? null) || (!!badge && sparePhotos(badge).length > 0);
   return (
     <span
       className="qvn-photo-cell"
-      data-qvn-picture={pending ? 'pending' : undefined}
-      style={{ position: 'relative', display: 'grid', placeItems: 'center', width: '100%', height: '100%', overflow: 'hidden', borderRadius: t.r }}
+      data-qvn-picture={pending ? 'pending' : itself ? 'photo' : undefined}
+      style={{ position: 'relative', display: 'grid', placeItems: 'center', width: '100%', height: '100%', ...(clipped ? { overflow: 'hidden', borderRadius: t.r } : {}) }}
     >
-      {url || pending ? (
+      {url || itself || pending ? (
         <>
-          {url && <img src={url} alt="" draggable={false} style={{ position: 'absolute', inset: 0, width: '100%', height: '100%', objectFit: 'cover' }} />}
+          {/* Painted whole in the first frame it is in, not left blank for a frame or more. */}
+          {itself && <img key="photo" src={itself} alt="" draggable={false} decoding="sync" style={coverStyle} />}
+          {url && <img key="picture" src={url} alt="" draggable={false} onLoad={whenDecoded(shown)} style={coverStyle} />}
           <PhotoMarksOverlay marks={marks ?? null} />
         </>
       ) : (

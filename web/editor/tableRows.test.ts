@@ -1,5 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
+import { listEdit, replayEdits } from '../document/testing/listEdits';
 import { addPosition, moveRows, prunedAfterEdit, selectedRows, shownRows, visibleIndices, type ShownRows } from './tableRows';
 import { fixtureSearchFields, fixtureSortFields } from './tabs/tabs';
 
@@ -106,23 +107,14 @@ describe('rows shown through edits', () => {
 
   it('shows what a fresh look shows over random edits', () => {
     const row = fc.record({ channel: fc.constantFrom('', ' ', '1', '2', '10', '02'), purpose: fc.constantFrom('', 'wash', 'Wash', 'key', 'wash key') });
-    const edit = fc.record({ kind: fc.constantFrom('set', 'add', 'drop', 'back'), at: fc.nat(), row });
     const view = fc.constantFrom(...views.map(([, q, s]) => [q, s] as const));
     fc.assert(
-      fc.property(view, fc.array(row, { maxLength: 8 }), fc.array(edit, { maxLength: 10 }), ([query, sort], first, steps) => {
-        const seen: Fx[][] = [first];
-        let rows: Fx[] = first;
-        let state = shownRows(null, rows, fixtureSearchFields, query, fixtureSortFields, sort);
-        for (const e of steps) {
-          const at = rows.length ? e.at % rows.length : 0;
-          if (e.kind === 'set' && rows.length) rows = rows.map((x, i) => (i === at ? e.row : x));
-          else if (e.kind === 'add') rows = [...rows.slice(0, at), e.row, ...rows.slice(at)];
-          else if (e.kind === 'drop') rows = rows.filter((_, i) => i !== at);
-          else if (e.kind === 'back') rows = seen[e.at % seen.length];
-          seen.push(rows);
+      fc.property(view, fc.array(row, { maxLength: 8 }), fc.array(listEdit(row), { maxLength: 10 }), ([query, sort], first, steps) => {
+        let state = shownRows<Fx>(null, first, fixtureSearchFields, query, fixtureSortFields, sort);
+        replayEdits<Fx>(first, steps, (rows) => {
           state = shownRows(state, rows, fixtureSearchFields, query, fixtureSortFields, sort);
           expect(state.visible).toEqual(show(rows, query, sort));
-        }
+        });
       }),
       { seed: 20260311, numRuns: 300 },
     );

@@ -91,7 +91,7 @@ export function shadowSlices(s: ShadowSpec, box: ShadowBox): ShadowSlices {
 type Colour = string;
 
 /** The value a colour has in each theme; a theme variable is read from the theme's own rules. */
-function themeColours(color: string): { dark: Colour; light: Colour } {
+export function themeColours(color: string): { dark: Colour; light: Colour } {
   const v = /^var\((--[a-z0-9-]+)\)$/.exec(color)?.[1];
   if (!v) return { dark: color, light: color };
   const found: Record<string, string> = {};
@@ -174,6 +174,11 @@ export function picturePixels(css: number, dpr: number): number {
  * where the boxes are).
  */
 export function drawBoxShadows(s: ShadowSpec, boxes: readonly PictureBox[], width: number, height: number, colour: Colour, dpr: number): string {
+  return boxShadowsCanvas(s, boxes, width, height, colour, dpr).toDataURL('image/png');
+}
+
+/** What `drawBoxShadows` draws, as a canvas of its own. */
+export function boxShadowsCanvas(s: ShadowSpec, boxes: readonly PictureBox[], width: number, height: number, colour: Colour, dpr: number): HTMLCanvasElement {
   const canvas = document.createElement('canvas');
   canvas.width = picturePixels(width, dpr);
   canvas.height = picturePixels(height, dpr);
@@ -195,7 +200,7 @@ export function drawBoxShadows(s: ShadowSpec, boxes: readonly PictureBox[], widt
     roundRect(g, b.x, b.y, b.w, b.h, b.r);
     g.fill();
   }
-  return canvas.toDataURL('image/png');
+  return canvas;
 }
 
 const px = (v: number) => `${v}px`;

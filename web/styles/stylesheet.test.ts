@@ -37,8 +37,8 @@ describe('theme variables', () => {
     for (const s of [...Object.values(tileColors), ...Object.values(SHADOWS).map((sh) => sh.color), String(metaTextStyle.color)]) {
       for (const m of s.matchAll(/var\((--[a-z0-9-]+)/g)) used.add(m[1]);
     }
-    // Set by the views on their own elements: a word-mark letter's index, a tile grid's shadow picture.
-    const setByViews = new Set(['--i', '--qvn-tile-shadows', '--qvn-tile-shadows-size']);
+    // Set by the views on their own elements: a word-mark letter's index, a tile grid's pictures.
+    const setByViews = new Set(['--i', '--qvn-tile-shadows', '--qvn-tile-shadows-size', '--qvn-tile-look', '--qvn-tile-look-light']);
     for (const m of allCss.matchAll(/var\((--[a-z0-9-]+)/g)) if (!setByViews.has(m[1])) used.add(m[1]);
     expect([...used].filter((v) => !dark.has(v))).toEqual([]);
   });

@@ -1,11 +1,12 @@
 // The cue list as the tile grid draws it, with the Q label, the action and the time views.
 import type { CSSProperties } from 'react';
-import type { ColumnDef, DuplicateRule, TileCell } from '../../grid';
-import { cueTimeParts, findDuplicateCue, cueKey, keyedDuplicateFinder, normalizeCueTime, splitCueAction, type Cue, type CueTimePart } from '../../document';
+import type { ColumnDef, TileCell } from '../../grid';
+import { cueTimeParts, cueKey, normalizeCueTime, splitCueAction, type Cue, type CueTimePart } from '../../document';
 import { styleTokens as t } from '../../styles/tokens';
 import { CueTimeColumnPicker } from '../../pickers';
 import { Dash, dotSuffix } from './fixtureColumns';
 import { rowText, type Row } from './rowText';
+import { keyedDuplicateRule } from './duplicateRules';
 
 export const CUE_TIME_GRID_FONT_SIZE = 15;
 export const CUE_TIME_FIT_WIDTH = 86;
@@ -114,12 +115,10 @@ export const cueTiles: TileCell[] = [
   { key: 'notes', label: 'NOTES', grow: [150, 1], fields: [{ col: 'notes', variant: 'val' }] },
 ];
 
-export const cueDuplicateRule: DuplicateRule = {
-  find: (rows, row) => findDuplicateCue(rows as never, row as never),
-  findAt: keyedDuplicateFinder(cueKey as (row: Cue) => string) as never,
+export const cueDuplicateRule = keyedDuplicateRule<Cue>(cueKey, {
   title: 'CUE NUMBER ALREADY IN THE SHOW',
   rule: 'One cue number, one card.',
   label: (row) => `CUE ${rowText(row, 'number')}${dotSuffix(rowText(row, 'action'))}`,
-};
+});
 
 export type { Cue };

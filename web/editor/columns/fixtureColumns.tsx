@@ -1,14 +1,12 @@
 // The fixture list as the tile grid draws it: nine columns, five tiles, the
 // channel-and-address rule and the row the ADD key makes.
 import type { CSSProperties, ReactNode } from 'react';
-import { hoverTitle, tileGridTracks, type ColumnDef, type DuplicateRule, type TileCell } from '../../grid';
+import { hoverTitle, tileGridTracks, type ColumnDef, type TileCell } from '../../grid';
 import {
   channelDmxLabel,
   channelText,
   dmxRefusal,
-  findDuplicateFixture,
   fixtureKey,
-  keyedDuplicateFinder,
   formatChannel,
   formatDmxBadge,
   normalizeDmx,
@@ -27,6 +25,7 @@ import {
   LocationPicker,
 } from '../../pickers';
 import { joinNonEmpty, rowText, type Row } from './rowText';
+import { keyedDuplicateRule } from './duplicateRules';
 
 /** A normaliser that leaves blank text blank. */
 export function whenNotBlank(normalize: (text: string) => string): (text: string) => string {
@@ -278,11 +277,9 @@ export function fixtureLabel(row: unknown): string {
   return `CH ${channelDmxLabel(rowText(row, 'channel'), rowText(row, 'dmx'))}${dotSuffix(rowText(row, 'type'))}${dotSuffix(rowText(row, 'position'))}`;
 }
 
-export const fixtureDuplicateRule: DuplicateRule = {
-  find: (rows, row) => findDuplicateFixture(rows as never, row as never),
-  findAt: keyedDuplicateFinder(fixtureKey as (row: Fixture) => string) as never,
+export const fixtureDuplicateRule = keyedDuplicateRule<Fixture>(fixtureKey, {
   title: 'CHANNEL AND ADDRESS ALREADY IN THE SHOW',
   rule: 'One channel at one address, one card. A channel may repeat only at a different universe or address.',
   label: fixtureLabel,
-};
+});
 

@@ -1,9 +1,10 @@
 // The preset and group lists as the tile grid draws them.
-import { GroupCountCell, GroupDescriptionCell, GroupMembersCell, GroupMembersPreview, type ColumnDef, type DuplicateRule, type TileCell } from '../../grid';
-import { findDuplicateGroup, findDuplicatePreset, groupKey, keyedDuplicateFinder, presetKey, type Group, type Preset } from '../../document';
+import { GroupCountCell, GroupDescriptionCell, GroupMembersCell, GroupMembersPreview, type ColumnDef, type TileCell } from '../../grid';
+import { groupKey, presetKey, type Group, type Preset } from '../../document';
 import { GroupMembersPicker } from '../../pickers';
 import { dotSuffix } from './fixtureColumns';
 import { rowText, type Row } from './rowText';
+import { keyedDuplicateRule } from './duplicateRules';
 
 const plain = (key: string, label: string, extra: Partial<ColumnDef> = {}): ColumnDef => ({
   key,
@@ -26,13 +27,11 @@ export const presetTiles: TileCell[] = [
   { key: 'notes', label: 'NOTES', grow: [180, 1], fields: [{ col: 'notes', variant: 'val' }] },
 ];
 
-export const presetDuplicateRule: DuplicateRule = {
-  find: (rows, row) => findDuplicatePreset(rows as never, row as never),
-  findAt: keyedDuplicateFinder(presetKey as (row: Preset) => string) as never,
+export const presetDuplicateRule = keyedDuplicateRule<Preset>(presetKey, {
   title: 'PRESET NUMBER ALREADY IN THE SHOW',
   rule: 'One preset number, one card.',
   label: (row) => `PRESET ${rowText(row, 'number')}${dotSuffix(rowText(row, 'name'))}`,
-};
+});
 
 const asGroup = (r: unknown) => (r ?? {}) as Group;
 const membersOf = (r: unknown): string[] => {
@@ -63,11 +62,9 @@ export const groupTiles: TileCell[] = [
   { key: 'desc', label: 'DESCRIPTION', span: [180, 300], fields: [{ col: 'description', variant: 'val' }] },
 ];
 
-export const groupDuplicateRule: DuplicateRule = {
-  find: (rows, row) => findDuplicateGroup(rows as never, row as never),
-  findAt: keyedDuplicateFinder(groupKey as (row: Group) => string) as never,
+export const groupDuplicateRule = keyedDuplicateRule<Group>(groupKey, {
   title: 'GROUP NUMBER ALREADY IN THE SHOW',
   rule: 'One group number, one group.',
   label: (row) => `GROUP ${rowText(row, 'number')}${dotSuffix(rowText(row, 'name'))}`,
-};
+});
 

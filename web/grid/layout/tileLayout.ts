@@ -16,6 +16,8 @@ export const ROW_NUMBER_WIDTH = 26;
 
 /** The corner radius of a cell's box, px. */
 export const CELL_RADIUS = 5;
+/** The corner radius of a tile, px. */
+export const TILE_RADIUS = 7;
 
 /** The classes of a cell's box: its shadow, unless it draws no box of its own. */
 export function cellClass(cell: Pick<TileCell, 'noPad'>): string {
@@ -98,7 +100,7 @@ export const tileRowStyles = {
     gap: TILE_GAP,
     alignItems: 'stretch',
     background: tileColors.bg,
-    borderRadius: 7,
+    borderRadius: TILE_RADIUS,
     padding: TILE_PADDING,
     marginBottom: TILE_MARGIN,
     height: TILE_HEIGHT,

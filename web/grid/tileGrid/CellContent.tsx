@@ -65,11 +65,11 @@ export function FieldValue<R extends GridRow>({
 /** The inner style of a cell: the shared cell look with the cell's own flags. */
 export function cellStyle(cell: TileCell): CSSProperties {
   const style: CSSProperties = { ...tileRowStyles.cell };
+  // A cell without a box of its own is filled by its drawing, which clips itself where it needs to.
   if (cell.noPad) {
     style.padding = 0;
     style.background = 'transparent';
     style.border = 'none';
-    style.overflow = 'hidden';
   }
   if (cell.center) {
     style.alignItems = 'center';

@@ -9,7 +9,7 @@ import { clickRowNumber, columnOf, isCellBlank } from './gridLogic';
 import { PickerPopup } from './PickerPopup';
 import { TileRow, type RowHandlers } from './TileRow';
 import { useDragDimming, VEIL_LAYER_CLASS, veilLayerStyle } from './dragDimming';
-import { useTileShadows } from './tileShadows';
+import { useTileShadows } from './tilePictures';
 import { useDropHandOff, useHandOnFirst } from './useDropHandOff';
 import { lockedOut, moveKeyOf, useEditSession } from './useEditSession';
 import { usePickerKeyOrder } from './usePickerKeyOrder';

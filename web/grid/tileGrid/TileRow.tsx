@@ -6,6 +6,7 @@ import { CellEditor } from './CellEditor';
 import { cellStyle, FieldValue } from './CellContent';
 import type { DraftStore } from './draftStore';
 import { columnOf, isCellDraggable } from './gridLogic';
+import { OWN_BOX_ATTR } from './tilePictures';
 import { sameBarProps } from '../bars/sameBarProps';
 
 export const SELECTED_TILE_BG = 'var(--row-sel)';
@@ -60,7 +61,7 @@ function TileRowView<R extends GridRow>(p: TileRowProps<R>) {
     position: 'relative',
     zIndex: 0,
     gridTemplateColumns: p.template,
-    // The colour alone: the grid may paint the cells' shadows as the tile's background picture (tileShadows.ts).
+    // The colour alone: the grid may paint the cells' shadows, or the plain tile's whole look, as its background picture (tilePictures.ts).
     backgroundColor: p.selected ? SELECTED_TILE_BG : tileColors.bg,
     outline: p.selected ? `1px solid ${accent}` : 'none',
   };
@@ -128,6 +129,7 @@ function TileCellViewOf<R extends GridRow>({ cell, row, index, columns, accent, 
       data-qvn-row={index}
       data-qvn-cell={draggable ? cell.key : undefined}
       data-qvn-key={cell.key}
+      {...(over ? { [OWN_BOX_ATTR]: '' } : {})}
       style={style}
       onPointerDown={draggable ? (e) => h.cellPress(e, index, cell.key) : undefined}
       onClick={cell.onClick ? () => h.cellClick(index, cell) : undefined}

@@ -3,7 +3,7 @@ import { tileColors, TILE_GAP, TILE_PADDING } from '../../styles/tokens';
 import { ROW_NUMBER_WIDTH } from '../layout/tileLayout';
 import { SELECTED_TILE_BG } from './TileRow';
 import { TILE_ATTR } from './useRowWindow';
-import { OWN_SHADOW_CLASS, pictureWithout } from './tileShadows';
+import { OWN_LOOK_CLASS, OWN_SHADOW_CLASS, pictureWithout } from './tilePictures';
 
 /** Set on the veil layer while a drag dims the grid; its value is the dragged cell's key. */
 export const DRAG_DIM_ATTR = 'data-qvn-dim';
@@ -133,6 +133,8 @@ export function useDragDimming(
     const sourceCell = source ? cellOf(source, cellKey) : null;
     // The source's shadow dims with it: it draws its own, and its tile's picture leaves it out.
     const withoutSource = source && sourceCell ? pictureWithout(root, cellKey) : null;
+    // The source tile draws its own look: its dragged cell's box dims with the cell.
+    source?.classList.add(OWN_LOOK_CLASS);
     if (sourceCell) sourceCell.style.opacity = DRAG_SOURCE_OPACITY;
     if (source && sourceCell && withoutSource) {
       sourceCell.classList.add(OWN_SHADOW_CLASS);
@@ -152,6 +154,7 @@ export function useDragDimming(
       window.removeEventListener('resize', dimTiles);
       veils.style.visibility = 'hidden';
       veils.removeAttribute(DRAG_DIM_ATTR);
+      source?.classList.remove(OWN_LOOK_CLASS);
       if (sourceCell) sourceCell.style.opacity = '';
       if (source && sourceCell && withoutSource) {
         sourceCell.classList.remove(OWN_SHADOW_CLASS);

@@ -1,13 +1,13 @@
 // A list's first tile drawn ahead, out of sight, before its tab is first
 // opened: the web view then has the tile's fonts, styles and the grid's
-// shadow picture (tileShadows.ts) when the tab draws its first rows.
+// pictures (tilePictures.ts) when the tab draws its first rows.
 import { flushSync } from 'react-dom';
 import { createRoot } from 'react-dom/client';
 import { canDraw } from '../../styles/shadows';
 import { tileGridTemplate } from '../layout/tileLayout';
 import type { ColumnDef, GridRow, TileCell } from '../types';
 import { createDraftStore } from './draftStore';
-import { tileShadowsAhead } from './tileShadows';
+import { tileShadowsAhead } from './tilePictures';
 import { TileRow, type RowHandlers } from './TileRow';
 
 export interface TileAhead {

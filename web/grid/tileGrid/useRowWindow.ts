@@ -46,8 +46,8 @@ export function noteListRoom(px: number | null): void {
   listRoom = px !== null && px > 0 ? px : null;
 }
 
-/** A picture still being made for a cell marks its element so (the photo cells do). */
-export const PENDING_PICTURE = '[data-qvn-picture="pending"]';
+/** A picture still being made for a cell marks its element so (the photo cells do), also while it shows the photo itself meanwhile. */
+export const PENDING_PICTURE = '[data-qvn-picture="pending"], [data-qvn-picture="photo"]';
 /** Frames after which the rows beyond the view are drawn even if a picture is still coming. */
 const MOST_SETTLE_FRAMES = 120;
 

@@ -1,6 +1,6 @@
-import { useEffect, useReducer } from 'react';
+import { useEffect, useReducer, useRef, useState } from 'react';
 import type { PhotoSlot } from '../../document';
-import { photoThumbUrl, smallViewBytes } from '../photoUrls';
+import { photoBlob, photoThumbUrl, smallViewBytes } from '../photoUrls';
 import { cellPictures } from './cellPictures';
 import { deviceBox } from './coverSize';
 
@@ -8,6 +8,12 @@ import { deviceBox } from './coverSize';
 export interface CellPicture {
   url: string | null;
   pending: boolean;
+  /**
+   * The photo itself while the cell's picture is being made, and then under
+   * the picture until that is ready to paint (`shown` tells so).
+   */
+  photo: string | null;
+  shown?: () => void;
 }
 
 /**
@@ -18,20 +24,48 @@ export interface CellPicture {
  */
 const cellBox = (cssW: number, cssH: number, zoom: number) => deviceBox(cssW, cssH, zoom, typeof window !== 'undefined' ? window.devicePixelRatio : 1);
 
-export function useCellPicture(photo: PhotoSlot | undefined, cssW: number, cssH: number, zoom: number): CellPicture {
+/**
+ * `firstDrawing`: the cell is drawn with its table's first rows. Such a cell
+ * whose picture is not made yet shows the photo itself meanwhile, scaled by
+ * the web view as the picture is, so the table opens with its photos; any
+ * other cell (rows drawn later, by a scroll say) waits for the picture, as
+ * decoding whole photos for rows scrolled into view was most of a frame.
+ */
+export function useCellPicture(photo: PhotoSlot | undefined, cssW: number, cssH: number, zoom: number, firstDrawing = false): CellPicture {
   const source = smallViewBytes(photo ?? null);
   const box = cellBox(cssW, cssH, zoom);
   const [, changed] = useReducer((n: number) => n + 1, 0);
   const mime = photo?.mime ?? '';
+  // The photo the cell was first drawn with, when its picture was not known then, under an
+  // address of its own: the web view keeps a decoded image while its address lives, so the
+  // address is let go once the picture has taken its place (whole photos decoded for good
+  // were most of the page's memory above the table's).
+  const [whole] = useState(() => {
+    const blob = firstDrawing && source && cellPictures().peek(source, box) === undefined ? photoBlob(photo ?? null) : null;
+    return blob ? { source, url: URL.createObjectURL(blob) } : null;
+  });
+  const [swapped, setSwapped] = useState(false);
+  useEffect(() => {
+    if (whole && swapped) URL.revokeObjectURL(whole.url);
+  }, [swapped]);
+  useEffect(() => () => void (whole && URL.revokeObjectURL(whole.url)), []);
+  const made = source ? cellPictures().peek(source, box) : undefined;
+  const drawnKnown = useRef(false);
+  drawnKnown.current = made !== undefined;
   useEffect(() => {
     if (!source) return;
-    return cellPictures().want(source, mime, box, changed);
+    const release = cellPictures().want(source, mime, box, changed);
+    // Made between the drawing and now: nothing else would tell the cell.
+    if (!drawnKnown.current && cellPictures().peek(source, box) !== undefined) changed();
+    return release;
     // The box by its sides: a new object each render.
   }, [source, mime, box.w, box.h]);
-  if (!source) return { url: photoThumbUrl(photo ?? null), pending: false };
-  const made = cellPictures().peek(source, box);
-  if (made === undefined) return { url: null, pending: true };
-  return { url: made ?? photoThumbUrl(photo ?? null), pending: false };
+  const small = () => photoThumbUrl(photo ?? null);
+  if (!source) return { url: small(), pending: false, photo: null };
+  const itself = whole && whole.source === source && !swapped ? whole.url : null;
+  if (made === undefined) return itself ? { url: null, pending: false, photo: itself } : { url: null, pending: true, photo: null };
+  if (made === null) return { url: small(), pending: false, photo: null };
+  return itself ? { url: made, pending: false, photo: itself, shown: () => setSwapped(true) } : { url: made, pending: false, photo: null };
 }
 
 /** Has the picture of a cell not drawn yet made ahead, in the background, for when it is. */

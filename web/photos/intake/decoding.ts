@@ -4,16 +4,10 @@
 // refuses a picture cut short, and answers with the bitmap (moved, not
 // copied) or the failure.
 import { CHANGED_WHILE_READ, DECODER_STOPPED } from './intakeTexts';
-import { checkPictureBytes } from './pictureSource';
+import { checkPictureBytes, type PieceReader } from './pictureSource';
 
 /** The picture's bytes in one: a view (its buffer is moved where it can be) or a byte object. */
 export type PictureBytes = Uint8Array | Blob;
-
-/** Where a file's pieces go as they are read: opened with the file's size, then given each piece in order. */
-export type PieceSink = (piece: Uint8Array) => void;
-
-/** Reads a picture's file piece by piece into the sink it opens; fails with the read's or the checks' message. */
-export type PieceReader = (open: (size: number) => PieceSink) => Promise<void>;
 
 export type DecodeRequest =
   | { id: number; bytes: PictureBytes }

@@ -1,7 +1,8 @@
 // A picture brought in becomes a 16:9 JPEG of at most 1920 × 1080 with a
 // small thumbnail: decode, cut the chosen rectangle, scale, encode.
 import type { PhotoRef } from '../../document';
-import { DecodeFailed, PictureRefused, pictureDecoder, type PictureBytes, type PictureDecoder, type PieceReader } from './decoding';
+import { DecodeFailed, PictureRefused, pictureDecoder, type PictureBytes, type PictureDecoder } from './decoding';
+import type { PieceReader } from './pictureSource';
 import { DECODE_FAILED, ENCODE_FAILED, NO_CANVAS, READ_FAILED } from './intakeTexts';
 
 export const MAX_PHOTO_WIDTH = 1920;

@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { CHANGED_WHILE_READ, CUT_SHORT, DECODE_FAILED, fileTooLargeText, tooManyPixelsText } from './intakeTexts';
-import type { PieceReader } from './decoding';
+import type { PieceReader } from './pictureSource';
 import { PICTURE_PIECE_BYTES, checkPicture, checkPictureBytes, pictureFile, type FileStretch, type StretchReader } from './pictureSource';
 import { concat, samplePicture, withCameraMetadata } from './testing';
 

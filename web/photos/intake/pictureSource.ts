@@ -3,7 +3,6 @@
 // hold, and bytes that run to the picture's end. Every road (file dialog, drop,
 // paste) goes through the same checks.
 import { isPhotoPath } from '../../frame/files/paths';
-import type { PieceReader } from './decoding';
 import { holdsWholePicture, readPictureHeader, type HeaderReading, type PictureHeader } from './pictureHeader';
 import {
   CHANGED_WHILE_READ,
@@ -14,6 +13,12 @@ import {
   fileTooLargeText,
   tooManyPixelsText,
 } from './intakeTexts';
+
+/** Where a file's pieces go as they are read: opened with the file's size, then given each piece in order. */
+export type PieceSink = (piece: Uint8Array) => void;
+
+/** Reads a picture's file piece by piece into the sink it opens; fails with the read's or the checks' message. */
+export type PieceReader = (open: (size: number) => PieceSink) => Promise<void>;
 
 /** Enough for the header of any picture whose size is not hidden behind large metadata. */
 export const PICTURE_HEAD_BYTES = 64 * 1024;

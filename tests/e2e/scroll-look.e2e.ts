@@ -1,0 +1,153 @@
+// The editor's list at rest on the real window, in both themes: the same
+// after the wheel has scrolled it away and back, and its plain tiles, painted
+// as one picture each, the same as tiles that draw their own look.
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { normalizePackage, type PhotoRef } from '../../web/document';
+import { blobPhotoSource, buildPackage } from '../../web/package';
+import { removeFolders, startApp, type RunningApp } from './harness';
+import { openFixturesAtRest, photosInViewDrawn, saveShot, xClick } from './input';
+import { userWithDocuments } from './shows';
+import { prepareWindow, toScreen, windowPicture, xdo } from './xwindow';
+
+const SCROLLER = '.qvn-table-scroller';
+/** Rows with photos come first, so the first screen shows photo cells filled and empty. */
+const PHOTO_ROWS = 4;
+
+async function scrollShow(pictures: string[]): Promise<Uint8Array> {
+  const photo = (k: number): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([readFileSync(pictures[k % pictures.length])], { type: 'image/jpeg' }) });
+  const fixtures = Array.from({ length: 60 }, (_, i) => ({
+    channel: String(i + 1),
+    dmx: `1/${i + 1}`,
+    type: i % 2 ? 'FRESNEL 1KW' : 'PROFILE 26°',
+    position: `LX${(i % 4) + 1}`,
+    gel: i % 3 ? 'L201' : 'R27',
+    purpose: `Front wash ${i + 1}`,
+    focus: `area ${(i % 12) + 1}`,
+    ...(i < PHOTO_ROWS ? { photos: [photo(i), photo(i + 1), i % 2 ? null : photo(i + 2), null, null, null] } : {}),
+  }));
+  const pkg = normalizePackage({ show: { title: 'At rest' }, fixtures, presets: [], cues: [] } as never);
+  return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
+}
+
+/** Pixels that differ beyond antialiasing between two pictures, within the rectangle (ImageMagick's count). */
+function differing(a: Buffer, b: Buffer, r: { x: number; y: number; w: number; h: number }, dir: string): number {
+  const crop = (png: Buffer, name: string) => {
+    const file = join(dir, name);
+    execFileSync('convert', ['png:-', '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', file], { input: png });
+    return file;
+  };
+  const [fa, fb] = [crop(a, 'a.png'), crop(b, 'b.png')];
+  // The count is on the error output; the status is 1 when the pictures differ.
+  const run = spawnSync('compare', ['-metric', 'AE', '-fuzz', '2%', fa, fb, 'null:'], { encoding: 'utf8' });
+  if (run.status !== 0 && run.status !== 1) throw new Error(`compare failed: ${run.stderr}`);
+  const out = run.stderr;
+  return Number(/^[\d.e+]+/.exec(out.trim())?.[0] ?? NaN);
+}
+
+describe('the list at rest', { timeout: 240000 }, () => {
+  let app: RunningApp;
+  let folders: ReturnType<typeof userWithDocuments>;
+  let win: string;
+  let work: string;
+
+  /** The list's rectangle in window pixels between the bars over it, clear of the scroll bar. */
+  const listArea = () =>
+    app.run((sel: string) => {
+      const r = document.querySelector(sel)!.getBoundingClientRect();
+      const top = Math.ceil(document.querySelector('.qvn-hint-bar')!.getBoundingClientRect().bottom);
+      const bottom = Math.floor(document.querySelector('.qvn-bottom-bar')!.getBoundingClientRect().top);
+      return { x: Math.ceil(r.left), y: top, w: Math.floor(r.width) - 16, h: bottom - top };
+    }, SCROLLER);
+  /** Until every photo in view is drawn. */
+  const picturesDrawn = () => app.waitFor(photosInViewDrawn, { timeoutMs: 60000 }, SCROLLER);
+  /** Until the list stands still, scrolled by `from` to `to` px. */
+  const restsBetween = (from: number, to: number) =>
+    app.waitFor(
+      async (sel: string, lo: number, hi: number) => {
+        const box = document.querySelector(sel) as HTMLElement;
+        const now = box.scrollTop;
+        await new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+        await new Promise((done) => setTimeout(done, 250));
+        return now === box.scrollTop && now >= lo && now <= hi;
+      },
+      { timeoutMs: 30000 },
+      SCROLLER,
+      from,
+      to,
+    );
+
+  beforeAll(async () => {
+    work = mkdtempSync(join(tmpdir(), 'qvn-rest-'));
+    const pictures = [0, 1, 2, 3, 4, 5].map((k) => {
+      const file = join(work, `${k}.jpg`);
+      execFileSync('convert', ['-seed', String(k + 1), '-size', '640x360', 'plasma:fractal', '-quality', '85', file]);
+      return file;
+    });
+    folders = userWithDocuments();
+    const path = join(folders.documents, 'At rest.tessary');
+    writeFileSync(path, await scrollShow(pictures));
+    app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
+    win = await prepareWindow(app);
+    await openFixturesAtRest(app, win);
+  });
+
+  afterAll(async () => {
+    await app?.close();
+    if (folders) removeFolders(folders);
+    if (work) rmSync(work, { recursive: true, force: true });
+  });
+
+  it.each(['dark', 'light'])('looks the same after the wheel scrolled it away and back, its tiles as tiles that draw their own look (%s theme)', async (theme) => {
+    if ((await app.run(() => document.documentElement.dataset.theme ?? 'dark')) !== theme) {
+      await xClick(app, win, '.qvn-bottom-bar button[title^="Switch to"]');
+      await app.waitFor((t: string) => document.documentElement.dataset.theme === t, {}, theme);
+    }
+    // The pointer off the list: no tile under it.
+    const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', win).split('\n').map((l) => l.split('=')));
+    const off = { x: String(Number(g.X) + 640), y: String(Number(g.Y) + 5) };
+    xdo(app, 'mousemove', '--sync', off.x, off.y);
+    await restsBetween(0, 0);
+    await picturesDrawn();
+    const area = await listArea();
+    const before = await windowPicture(app);
+    await saveShot(app, `scroll-rest-${theme}`);
+
+    // Away with the wheel, over the middle of the list, and back past the top.
+    const over = toScreen(app, win, { x: area.x + area.w / 2, y: area.y + area.h / 2 });
+    xdo(app, 'mousemove', '--sync', String(over.x), String(over.y));
+    // The notches go on while the window is pictured (with $QVN_SCREENSHOT_DIR): the list as it moves.
+    const notches = spawn('xdotool', ['click', '--repeat', '24', '--delay', '50', '5'], { env: { ...process.env, DISPLAY: app.display }, stdio: 'ignore' });
+    const sent = new Promise<number | null>((done) => notches.on('exit', done));
+    await app.waitFor((sel: string) => (document.querySelector(sel) as HTMLElement).scrollTop > 0, { timeoutMs: 30000 }, SCROLLER);
+    await saveShot(app, `scroll-moving-${theme}`, 0);
+    expect(await sent).toBe(0);
+    await restsBetween(301, 1e9);
+    xdo(app, 'click', '--repeat', '36', '--delay', '50', '4');
+    await restsBetween(0, 0);
+    xdo(app, 'mousemove', '--sync', off.x, off.y);
+    await picturesDrawn();
+    const after = await windowPicture(app);
+    expect(differing(before, after, area, work)).toBe(0);
+
+    // The tiles drawn each their own way: the page at the corners, the tile, the cells' boxes and borders.
+    const plain = await app.run((sel: string) => {
+      const grid = document.querySelector(`${sel} .qvn-tile-grid`)!;
+      const tiles = Array.from(grid.querySelectorAll(':scope > .qvn-tile:not([data-selected])'));
+      tiles.forEach((tile) => tile.classList.add('qvn-own-look'));
+      return { pictured: grid.hasAttribute('data-qvn-tile-look'), tiles: tiles.length };
+    }, SCROLLER);
+    try {
+      expect(plain.tiles).toBeGreaterThan(5);
+      // Where the list is drawn a pixel to a pixel, its plain tiles are painted as one picture each.
+      expect(plain.pictured).toBe(true);
+      const drawnOwn = await windowPicture(app);
+      expect(differing(before, drawnOwn, area, work)).toBe(0);
+    } finally {
+      await app.run((sel: string) => document.querySelectorAll(`${sel} .qvn-own-look`).forEach((tile) => tile.classList.remove('qvn-own-look')), SCROLLER);
+    }
+  });
+});
