@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
 
 using namespace qvn;
 using namespace qvn::testing;
@@ -35,26 +40,129 @@ std::vector<std::string> names_in(const fs::path& folder) {
 
 } // namespace
 
+namespace {
+
+// The settings file as its store writes it: through the one writer, with its mode and its name's link not followed.
+void write_settings(const fs::path& file, const std::string& text) {
+    services::write_file(file, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), services::Admit::any(),
+                         services::ReplaceOptions::own_file(services::kSettingsFileMode));
+}
+
+// The system's random source as the writers see it. Fixed, the random part of
+// every temporary name is known, so a test can place a link where a writer
+// will look; otherwise it passes on to the kernel.
+std::atomic<bool> fixed_random{false};
+
+} // namespace
+
+extern "C" ssize_t getrandom(void* buf, size_t n, unsigned flags) {
+    if (fixed_random) {
+        std::memset(buf, 0xab, n);
+        return static_cast<ssize_t>(n);
+    }
+    return ::syscall(SYS_getrandom, buf, n, flags);
+}
+
 TEST(AtomicWrite, ReplacesTheTargetWholeAndLeavesNoTemporaryFile) {
     ScratchFolder s;
     s.write("settings.json", "old");
-    services::write_file_atomically(s.root() / "settings.json", "new content", 1712345678901);
+    write_settings(s.root() / "settings.json", "new content");
     EXPECT_EQ(s.read("settings.json"), "new content");
     EXPECT_EQ(names_in(s.root()), std::vector<std::string>{"settings.json"});
-    EXPECT_EQ(services::temporary_beside("/d/settings.json", 42).string(), "/d/settings.json.tmp-42");
+    struct stat st{};
+    ASSERT_EQ(::stat(s.at("settings.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(AtomicWrite, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     ScratchFolder s;
     s.write("settings.json", "old");
-    // The rename cannot replace a folder: the write fails after the temporary file was written.
+    // The rename cannot replace a folder: the write fails before anything is written.
     fs::create_directories(s.root() / "folder.json" / "inside");
-    EXPECT_THROW(services::write_file_atomically(s.root() / "folder.json", "new", 7), services::FileFailure);
-    EXPECT_FALSE(fs::exists(s.root() / "folder.json.tmp-7"));
-    // A temporary file that cannot be made leaves the target untouched.
-    fs::create_directories(s.root() / "settings.json.tmp-8");
-    EXPECT_THROW(services::write_file_atomically(s.root() / "settings.json", "new", 8), services::FileFailure);
+    EXPECT_THROW(write_settings(s.root() / "folder.json", "new"), services::FileFailure);
+    EXPECT_EQ(names_in(s.root()), (std::vector<std::string>{"folder.json", "settings.json"}));
     EXPECT_EQ(s.read("settings.json"), "old");
+}
+
+namespace {
+
+/** A link to `victim` at every name "<file>.tmp-<ms><suffix>" for the next seconds. */
+std::vector<fs::path> links_at_temporary_names(const fs::path& file, const fs::path& victim, const std::string& suffix) {
+    std::vector<fs::path> links;
+    const std::int64_t now = services::now_ms();
+    for (std::int64_t ms = now; ms < now + 4000; ++ms) {
+        fs::path link = file;
+        link += ".tmp-" + std::to_string(ms) + suffix;
+        fs::create_symlink(victim, link);
+        links.push_back(link);
+    }
+    return links;
+}
+
+void expect_links_untouched(const std::vector<fs::path>& links, const fs::path& victim) {
+    for (const fs::path& l : links) {
+        ASSERT_TRUE(fs::is_symlink(l)) << l;
+        ASSERT_EQ(fs::read_symlink(l), victim) << l;
+    }
+}
+
+} // namespace
+
+// Whoever can write in the data folder could place links where a writer with a
+// guessable temporary name would open one, and have the settings written over
+// any file of the user's. The writer opens only names of its own, never through a link.
+TEST(SettingsStore, ALinkWhereAGuessableTemporaryNameWouldBeIsNeverFollowed) {
+    ScratchFolder s;
+    s.write("elsewhere/victim.txt", "the user's own file");
+    const fs::path victim = s.root() / "elsewhere" / "victim.txt";
+    const fs::path file = s.root() / "data" / "settings.json";
+    s.write("data/settings.json", R"({"k": 0})");
+    const std::vector<fs::path> links = links_at_temporary_names(file, victim, "");
+    services::SettingsStore store(file, std::chrono::hours(1));
+    store.set("k", 1);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(ScratchFolder::read_path(victim), "the user's own file");
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(nlohmann::json::parse(ScratchFolder::read_path(file)), (nlohmann::json{{"k", 1}}));
+    expect_links_untouched(links, victim);
+}
+
+TEST(SettingsStore, ALinkAtTheWritersOwnTemporaryNameIsRefusedAndTheFileKept) {
+    ScratchFolder s;
+    s.write("elsewhere/victim.txt", "the user's own file");
+    const fs::path victim = s.root() / "elsewhere" / "victim.txt";
+    const fs::path file = s.root() / "settings.json";
+    s.write("settings.json", R"({"k": 0})");
+    // Every name the writer will try now is taken by a link.
+    const std::vector<fs::path> links = links_at_temporary_names(file, victim, "-abababababababab");
+    services::SettingsStore store(file, std::chrono::hours(1));
+    store.set("k", 1);
+    fixed_random = true;
+    const bool written = store.flush();
+    fixed_random = false;
+    EXPECT_FALSE(written); // refused: the change stays pending
+    EXPECT_EQ(ScratchFolder::read_path(victim), "the user's own file");
+    EXPECT_EQ(nlohmann::json::parse(ScratchFolder::read_path(file)), (nlohmann::json{{"k", 0}}));
+    expect_links_untouched(links, victim);
+    // With names of its own again, the change goes in.
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(nlohmann::json::parse(ScratchFolder::read_path(file)), (nlohmann::json{{"k", 1}}));
+    EXPECT_EQ(ScratchFolder::read_path(victim), "the user's own file");
+}
+
+TEST(SettingsStore, ALinkAtTheSettingsFileIsReplacedAndWhatItLedToKept) {
+    ScratchFolder s;
+    s.write("elsewhere/victim.txt", "the user's own file");
+    const fs::path victim = s.root() / "elsewhere" / "victim.txt";
+    const fs::path file = s.root() / "settings.json";
+    fs::create_symlink(victim, file);
+    {
+        services::SettingsStore store(file, std::chrono::hours(1));
+        store.set("k", 1);
+    }
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(nlohmann::json::parse(ScratchFolder::read_path(file)), (nlohmann::json{{"k", 1}}));
+    EXPECT_EQ(ScratchFolder::read_path(victim), "the user's own file");
 }
 
 TEST(SettingsStore, ChangesReachTheFileOnceShortlyAfterTheLastOne) {

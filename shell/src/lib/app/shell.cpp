@@ -56,6 +56,12 @@ Shell::Shell(config::ApplicationContext context, channel::CommandScript script, 
     serve_.policy = context_.configuration.security.content_policy;
 }
 
+Shell::~Shell() {
+    for (const auto& f : families_.items()) f->stop();
+    router_.reset();
+    platform_.reset();
+}
+
 std::vector<std::string> Shell::page_scripts(std::string_view label) const {
     std::vector<std::string> out{script_.for_window(label)};
     for (const auto& f : families_.items())

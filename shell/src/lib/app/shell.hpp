@@ -84,6 +84,13 @@ public:
 
     int run() { return platform_->run(); }
 
+    /**
+     * The families' stop steps first (their last work goes to the task
+     * runner), then the platform, which ends its runners before anything
+     * their tasks use goes, then the families.
+     */
+    ~Shell();
+
 private:
     friend class ShellBuilder;
     Shell(config::ApplicationContext context, channel::CommandScript script, channel::FamilyList families);

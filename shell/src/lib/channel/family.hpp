@@ -44,6 +44,14 @@ public:
      * the channel then fails the call with "Command <name> not found".
      */
     virtual bool dispatch(Request& request) = 0;
+
+    /**
+     * The program is ending (the message loop is over), on the main thread,
+     * before the task runner stops: what must still be done goes to it now
+     * (the settings' last write), and the runner's end waits for it a grace
+     * period. Nothing is dispatched after it.
+     */
+    virtual void stop() {}
 };
 
 /** A family registered by name that offers no command yet (every call: not found). */

@@ -1,5 +1,7 @@
 #include "channel/reply.hpp"
 
+#include "core/unique_fd.hpp"
+
 #include <unistd.h>
 
 #include <atomic>
@@ -45,36 +47,30 @@ bool Reply::resolve_bytes(Bytes bytes) const {
 }
 
 bool Reply::resolve_file(int fd, std::uint64_t size_hint) const {
-    if (!state_ || !state_->claim()) {
-        if (fd >= 0) ::close(fd);
-        return false;
-    }
-    if (state_->transport == Transport::binary) {
-        state_->sink->file(fd, size_hint);
-    } else {
-        if (fd >= 0) ::close(fd);
+    UniqueFd file(fd);
+    if (!state_ || !state_->claim()) return false;
+    if (state_->transport == Transport::binary)
+        state_->sink->file(file.release(), size_hint);
+    else
         state_->sink->error("command " + state_->command + " answers raw bytes: call it through invokeBinary");
-    }
     return true;
 }
 
 void ReplySink::file(int fd, std::uint64_t size_hint) {
+    const UniqueFd file(fd);
     Bytes out;
     out.reserve(static_cast<std::size_t>(size_hint));
     std::uint8_t buf[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        const ssize_t n = ::read(file.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const std::string reason = std::strerror(errno);
-            ::close(fd);
-            error("cannot read the answer: " + reason);
+            error("cannot read the answer: " + std::string(std::strerror(errno)));
             return;
         }
         if (n == 0) break;
         out.insert(out.end(), buf, buf + n);
     }
-    ::close(fd);
     bytes(std::move(out));
 }
 

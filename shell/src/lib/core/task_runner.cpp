@@ -1,49 +1,29 @@
 #include "core/task_runner.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <exception>
+#include <mutex>
 
-namespace qvn {
+namespace qvn::detail {
 
-TaskRunner::TaskRunner(std::size_t threads) {
-    if (threads == 0) {
-        const unsigned hw = std::thread::hardware_concurrency();
-        threads = std::clamp<std::size_t>(hw, 2, 8);
-    }
-    wanted_ = threads;
-}
+struct TaskState {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable ended;
+    std::deque<std::function<void()>> queue;
+    std::vector<std::thread> threads; // started on the first post
+    std::size_t wanted = 0;
+    bool stopping = false;           // the workers end once the queue is empty; tasks may still post follow-ups
+    bool stopped = false;            // past the grace period: nothing is taken any more
+    std::size_t running = 0;         // workers not yet returned
 
-TaskRunner::~TaskRunner() {
-    std::unique_lock lock(state_->mutex);
-    state_->stopping = true;
-    state_->wake.notify_all();
-    const bool all_ended = state_->ended.wait_for(lock, grace_, [this] { return state_->running == 0; });
-    lock.unlock();
-    for (auto& t : threads_) {
-        // The workers share the state, so one left behind outlives the runner safely.
-        if (all_ended) t.join();
-        else t.detach();
-    }
-    if (!all_ended) std::fputs("quorvane: a task did not end in time; left behind\n", stderr);
-}
+    static void work(const std::shared_ptr<TaskState>& s);
+};
 
-void TaskRunner::post(std::function<void()> task) {
-    {
-        std::lock_guard lock(state_->mutex);
-        if (threads_.empty()) {
-            threads_.reserve(wanted_);
-            for (std::size_t i = 0; i < wanted_; ++i) {
-                ++state_->running;
-                threads_.emplace_back([s = state_] { work(s); });
-            }
-        }
-        state_->queue.push_back(std::move(task));
-    }
-    state_->wake.notify_one();
-}
-
-void TaskRunner::work(const std::shared_ptr<State>& s) {
+void TaskState::work(const std::shared_ptr<TaskState>& s) {
     for (;;) {
         std::function<void()> task;
         {
@@ -64,7 +44,64 @@ void TaskRunner::work(const std::shared_ptr<State>& s) {
         } catch (...) {
             std::fprintf(stderr, "quorvane: task failed\n");
         }
+        task = nullptr; // what it held goes before the next one is waited for
     }
+}
+
+} // namespace qvn::detail
+
+namespace qvn {
+
+bool TaskQueue::post(std::function<void()> task) const {
+    if (!state_) return false;
+    auto& s = *state_;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.stopped || (s.stopping && s.threads.empty())) return false; // `task` goes with this call, unrun
+        if (s.threads.empty()) {
+            s.threads.reserve(s.wanted);
+            for (std::size_t i = 0; i < s.wanted; ++i) {
+                ++s.running;
+                s.threads.emplace_back([st = state_] { detail::TaskState::work(st); });
+            }
+        }
+        s.queue.push_back(std::move(task));
+    }
+    s.wake.notify_one();
+    return true;
+}
+
+TaskRunner::TaskRunner(std::size_t threads) : state_(std::make_shared<detail::TaskState>()) {
+    if (threads == 0) {
+        const unsigned hw = std::thread::hardware_concurrency();
+        threads = std::clamp<std::size_t>(hw, 2, 8);
+    }
+    wanted_ = threads;
+    state_->wanted = threads;
+}
+
+TaskRunner::~TaskRunner() { stop(); }
+
+void TaskRunner::stop() {
+    auto& s = *state_;
+    std::unique_lock lock(s.mutex);
+    if (s.stopping) return;
+    s.stopping = true;
+    s.wake.notify_all();
+    const bool all_ended = s.ended.wait_for(lock, grace_, [&] { return s.running == 0; });
+    s.stopped = true;
+    // Left unrun: no task starts once the runner's owner may be gone.
+    std::deque<std::function<void()>> unrun = std::move(s.queue);
+    s.queue.clear();
+    std::vector<std::thread> threads = std::move(s.threads);
+    lock.unlock();
+    unrun.clear();
+    for (auto& t : threads) {
+        // A worker left behind shares the state, and its task what it touches.
+        if (all_ended) t.join();
+        else t.detach();
+    }
+    if (!all_ended) std::fputs("quorvane: a task did not end in time; left behind\n", stderr);
 }
 
 } // namespace qvn

@@ -75,30 +75,23 @@ class Output {
 public:
     Output(const std::filesystem::path& p, const Admit& admit, const Assembly& a) : path_(p), more_(a.more) {
         if (a.at) fd_ = open_for_appending(p, *a.at, admit);
-        else replacement_ = std::make_unique<Replacement>(p, "write", admit, std::nullopt, true);
+        else replacement_ = std::make_unique<Replacement>(p, "write", admit, ReplaceOptions::new_file());
     }
-    ~Output() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-    int fd() const { return replacement_ ? replacement_->fd() : fd_; }
+    int fd() const { return replacement_ ? replacement_->fd() : fd_.get(); }
     void commit() {
         if (replacement_) {
             replacement_->commit(!more_);
             return;
         }
-        if (!more_) flush_to_disk(fd_, path_);
-        const int f = fd_;
-        fd_ = -1;
-        if (::close(f) != 0) throw FileFailure(file_failure_text("write", path_, errno));
+        if (!more_) flush_to_disk(fd_.get(), path_);
+        if (!fd_.close_now()) throw FileFailure(file_failure_text("write", path_, errno));
     }
 
 private:
     std::filesystem::path path_;
     bool more_;
     std::unique_ptr<Replacement> replacement_;
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 std::uint64_t whole_number(const channel::Request& r, const nlohmann::json& v, double most) {
@@ -150,14 +143,14 @@ std::shared_ptr<const Assembly> assembly_of(const channel::Request& r) {
 // The request's body written by the page's side straight into `fd`, then `out` committed on the task
 // runner: the flush waits for the disk, and the answer may come on the main thread.
 template <class Out>
-void body_then_commit(const Request& r, int fd, const std::filesystem::path& p, std::shared_ptr<Out> out,
-                      channel::HostServices* services, std::shared_ptr<void> writing) {
-    r.body_into(fd, [services, reply = r.reply, p, out, writing](std::optional<std::string> error) mutable {
+void body_then_commit(const Request& r, UniqueFd fd, const std::filesystem::path& p, std::shared_ptr<Out> out,
+                      const TaskQueue& tasks, std::shared_ptr<void> writing) {
+    r.body_into(fd.release(), [tasks, reply = r.reply, p, out, writing](std::optional<std::string> error) mutable {
         if (error) {
             reply.reject("cannot write " + p.string() + ": " + *error);
             return; // the target as it was
         }
-        services->tasks().post([reply, out, writing] {
+        tasks.post([reply, out, writing] {
             try {
                 out->commit();
                 reply.resolve_bytes({});
@@ -169,11 +162,11 @@ void body_then_commit(const Request& r, int fd, const std::filesystem::path& p, 
 }
 
 void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::string& path,
-                     std::shared_ptr<const Assembly> assembly, channel::HostServices* services,
-                     std::shared_ptr<void> writing) {
-    services->tasks().post([r = std::move(r), acc, path, assembly, services, writing] {
+                     std::shared_ptr<const Assembly> assembly, const TaskQueue& tasks, std::shared_ptr<void> writing) {
+    tasks.post([r = std::move(r), acc, path, assembly, tasks, writing] {
         with_path(*acc, r, path, [&](const std::filesystem::path& p, const Admit& admit) {
-            auto source = std::make_shared<int>(-1);
+            // Shared by the steps that use it; closed after the last.
+            auto source = std::make_shared<UniqueFd>();
             std::filesystem::path source_path;
             if (assembly->from) {
                 const access::PathCheck from = acc->control().check_path(grants_of(r), r.family, *assembly->from);
@@ -187,13 +180,10 @@ void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::stri
                 }
                 source_path = from.path;
             }
-            auto guard = std::shared_ptr<void>(nullptr, [source](void*) {
-                if (*source >= 0) ::close(*source);
-            });
             // A new name (the save's temporary file) is written directly: the rename after it flushes the folder.
             auto out = std::make_shared<Output>(p, admit, *assembly);
             if (!r.body_into) {
-                if (assembly->from) write_pieces(out->fd(), p, r.body.data(), r.body.size(), *source, source_path, assembly->pieces);
+                if (assembly->from) write_pieces(out->fd(), p, r.body.data(), r.body.size(), source->get(), source_path, assembly->pieces);
                 else write_pieces(out->fd(), p, r.body.data(), r.body.size(), -1, {}, {Piece{false, 0, r.body.size(), 0}});
                 out->commit();
                 r.reply.resolve_bytes({});
@@ -201,37 +191,31 @@ void write_assembled(Request r, std::shared_ptr<HostAccess> acc, const std::stri
             }
             if (!assembly->from) {
                 // Only the page's bytes: written straight into the file where the last call ended, as a plain write is.
-                const int given = ::fcntl(out->fd(), F_DUPFD_CLOEXEC, 0);
-                if (given < 0) throw FileFailure(file_failure_text("write", p, errno));
-                body_then_commit(r, given, p, out, services, writing);
+                UniqueFd given(::fcntl(out->fd(), F_DUPFD_CLOEXEC, 0));
+                if (!given) throw FileFailure(file_failure_text("write", p, errno));
+                body_then_commit(r, std::move(given), p, out, tasks, writing);
                 return;
             }
-            auto finish = [out, assembly, source, guard, p, source_path, writing](int body, std::size_t n) {
-                write_pieces_from_fd(out->fd(), p, body, n, *source, source_path, assembly->pieces);
+            auto finish = [out, assembly, source, p, source_path, writing](int body, std::size_t n) {
+                write_pieces_from_fd(out->fd(), p, body, n, source->get(), source_path, assembly->pieces);
                 out->commit();
             };
-            const int memory = ::memfd_create("qvn-body", MFD_CLOEXEC);
-            if (memory < 0) throw FileFailure(file_failure_text("write", p, errno));
-            const int given = ::fcntl(memory, F_DUPFD_CLOEXEC, 0);
-            if (given < 0) {
-                ::close(memory);
-                throw FileFailure(file_failure_text("write", p, errno));
-            }
-            r.body_into(given, [services, reply = r.reply, p, memory, finish](std::optional<std::string> error) mutable {
+            auto memory = std::make_shared<UniqueFd>(::memfd_create("qvn-body", MFD_CLOEXEC));
+            if (!*memory) throw FileFailure(file_failure_text("write", p, errno));
+            UniqueFd given(::fcntl(memory->get(), F_DUPFD_CLOEXEC, 0));
+            if (!given) throw FileFailure(file_failure_text("write", p, errno));
+            r.body_into(given.release(), [tasks, reply = r.reply, p, memory, finish](std::optional<std::string> error) mutable {
                 if (error) {
-                    ::close(memory);
                     reply.reject("cannot write " + p.string() + ": " + *error);
                     return;
                 }
-                services->tasks().post([reply, memory, finish, p] {
+                tasks.post([reply, memory, finish, p] {
                     try {
                         struct stat st{};
-                        if (::fstat(memory, &st) != 0) throw FileFailure(file_failure_text("write", p, errno));
-                        finish(memory, static_cast<std::size_t>(st.st_size));
-                        ::close(memory);
+                        if (::fstat(memory->get(), &st) != 0) throw FileFailure(file_failure_text("write", p, errno));
+                        finish(memory->get(), static_cast<std::size_t>(st.st_size));
                         reply.resolve_bytes({});
                     } catch (const FileFailure& e) {
-                        ::close(memory);
                         reply.reject(e.what());
                     }
                 });
@@ -262,18 +246,19 @@ FileFamily::FileFamily(std::shared_ptr<HostAccess> access)
     : access_(std::move(access)), releases_(std::make_shared<LateRelease>(kQuietBeforeRelease)) {}
 
 void FileFamily::start(const nlohmann::json&, channel::HostServices& services) {
-    services_ = &services;
+    tasks_ = services.tasks().queue();
     access_->start(services.context());
 }
 
 bool FileFamily::dispatch(Request& r) {
     using namespace channel;
     const std::string& n = r.name;
+    // Every file command runs on the task runner: a rename, a flush or a test of a path on a slow or dead
+    // disk would hold the window. A task owns what it uses (a stuck one may return after the end).
     auto later = [this](Request req, std::function<void(const Request&)> body) {
-        services_->tasks().post([req = std::move(req), body = std::move(body)] { body(req); });
+        tasks_.post([req = std::move(req), body = std::move(body)] { body(req); });
     };
     const std::shared_ptr<HostAccess> acc = access_;
-    const HostAccess& a = *acc;
 
     if (n == "file_read" || n == "file_write") {
         std::string path;
@@ -305,22 +290,21 @@ bool FileFamily::dispatch(Request& r) {
             later(std::move(r), [acc, path](const Request& q) {
                 with_path(*acc, q, path, [&](const auto& p, const Admit& admit) {
                     std::uint64_t size = 0;
-                    const int fd = open_for_reading(p, size, admit);
-                    q.reply.resolve_file(fd, size); // handed to the page whole where the platform can
+                    UniqueFd fd = open_for_reading(p, size, admit);
+                    q.reply.resolve_file(fd.release(), size); // handed to the page whole where the platform can
                 });
             });
         } else if (assembly) {
-            write_assembled(std::move(r), acc, path, assembly, services_, releases_->writing());
+            write_assembled(std::move(r), acc, path, assembly, tasks_, releases_->writing());
         } else if (r.body_into) {
             // The page keeps the bytes until the file is open: they go into a new file beside the
             // target, which takes its place only once every byte is there.
-            channel::HostServices* services = services_;
-            later(std::move(r), [acc, path, services, writing = releases_->writing()](const Request& q) {
+            later(std::move(r), [acc, path, tasks = tasks_, writing = releases_->writing()](const Request& q) {
                 with_path(*acc, q, path, [&](const auto& p, const Admit& admit) {
                     auto out = std::make_shared<Replacement>(p, "write", admit);
-                    const int fd = ::fcntl(out->fd(), F_DUPFD_CLOEXEC, 0);
-                    if (fd < 0) throw FileFailure(file_failure_text("write", p, errno));
-                    body_then_commit(q, fd, p, out, services, writing);
+                    UniqueFd fd(::fcntl(out->fd(), F_DUPFD_CLOEXEC, 0));
+                    if (!fd) throw FileFailure(file_failure_text("write", p, errno));
+                    body_then_commit(q, std::move(fd), p, out, tasks, writing);
                 });
             });
         } else {
@@ -344,7 +328,9 @@ bool FileFamily::dispatch(Request& r) {
     if (n == "file_exists") {
         std::string path;
         if (!with_arguments(r, [&] { path = arg_string(r, "path"); })) return true;
-        with_path(a, r, path, [&](const auto& p, const Admit&) { r.reply.resolve(path_exists(p)); });
+        later(std::move(r), [acc, path](const Request& q) {
+            with_path(*acc, q, path, [&](const auto& p, const Admit&) { q.reply.resolve(path_exists(p)); });
+        });
         return true;
     }
     if (n == "dir_create") {
@@ -355,9 +341,11 @@ bool FileFamily::dispatch(Request& r) {
                 if (r.args.contains("recursive") && !r.args["recursive"].is_null()) recursive = arg_bool(r, "recursive");
             }))
             return true;
-        with_path(a, r, path, [&](const auto& p, const Admit&) {
-            create_folder(p, recursive);
-            r.reply.resolve(nullptr);
+        later(std::move(r), [acc, path, recursive](const Request& q) {
+            with_path(*acc, q, path, [&](const auto& p, const Admit&) {
+                create_folder(p, recursive);
+                q.reply.resolve(nullptr);
+            });
         });
         return true;
     }
@@ -395,17 +383,21 @@ bool FileFamily::dispatch(Request& r) {
     if (n == "file_set_aside") {
         std::string path;
         if (!with_arguments(r, [&] { path = arg_string(r, "path"); })) return true;
-        with_path(a, r, path, [&](const auto& p, const Admit& admit) {
-            r.reply.resolve(set_aside_file(p, "set aside", admit).string());
+        later(std::move(r), [acc, path](const Request& q) {
+            with_path(*acc, q, path, [&](const auto& p, const Admit& admit) {
+                q.reply.resolve(set_aside_file(p, "set aside", admit).string());
+            });
         });
         return true;
     }
     if (n == "file_remove") {
         std::string path;
         if (!with_arguments(r, [&] { path = arg_string(r, "path"); })) return true;
-        with_path(a, r, path, [&](const auto& p, const Admit& admit) {
-            remove_file(p, admit);
-            r.reply.resolve(nullptr);
+        later(std::move(r), [acc, path](const Request& q) {
+            with_path(*acc, q, path, [&](const auto& p, const Admit& admit) {
+                remove_file(p, admit);
+                q.reply.resolve(nullptr);
+            });
         });
         return true;
     }

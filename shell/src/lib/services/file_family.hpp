@@ -1,8 +1,9 @@
 #pragma once
 // The file-access family "fs": read, read as text, write, exists, create a
 // folder, copy, rename, remove. Every path argument passes check_path with
-// the request's grants before anything is touched. Reads, writes and copies
-// run on the task runner; the quick ones on the main thread.
+// the request's grants before anything is touched. Every command runs on the
+// task runner, never on the main thread: a test or a rename on a slow disk
+// would hold the window.
 
 #include "channel/family.hpp"
 #include "services/host_access.hpp"
@@ -22,7 +23,7 @@ public:
 
 private:
     std::shared_ptr<HostAccess> access_;
-    channel::HostServices* services_ = nullptr;
+    TaskQueue tasks_;
     std::shared_ptr<LateRelease> releases_;
 };
 

@@ -26,22 +26,17 @@ std::string size_text(std::uintmax_t bytes) { return std::to_string(bytes >> 20)
 /** The file's text, at most kMaxSettingsBytes + 1 bytes of it. */
 std::string read_bounded(const fs::path& file) {
     std::uint64_t size = 0;
-    const int fd = open_for_reading(file, size); // refuses FIFOs and devices, which would block
+    const UniqueFd fd = open_for_reading(file, size); // refuses FIFOs and devices, which would block
     std::string text;
     text.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, kMaxSettingsBytes) + 1));
     std::size_t got = 0;
     while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            throw SettingsFailure(file_failure_text("read the settings file", file, e));
-        }
+        if (n < 0) throw SettingsFailure(file_failure_text("read the settings file", file, errno));
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     text.resize(got);
     return text;
 }
@@ -144,7 +139,9 @@ bool SettingsStore::write_locked(std::unique_lock<std::mutex>& lock) {
         try {
             std::error_code ec;
             fs::create_directories(file_.parent_path(), ec);
-            write_file_atomically(file_, text, now_ms());
+            // Through the one writer: a random name of its own, never a link followed, mode 0600 as ever.
+            write_file(file_, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), Admit::any(),
+                       ReplaceOptions::own_file(kSettingsFileMode));
         } catch (const std::exception&) {
             ok = false; // stays pending: the next change or the final flush tries again
         }

@@ -1,6 +1,6 @@
 #pragma once
 // One JSON key-value settings file. Values change in memory at once; the
-// file is replaced whole (temporary file, then rename) a short delay after
+// file is replaced whole (by the Replacement writer) a short delay after
 // the last change, and once more when the store is flushed or destroyed.
 // What the store writes it can read again: values that would nest the file
 // deeper than the JSON limit or grow it past kMaxSettingsBytes are refused.
@@ -25,6 +25,9 @@ public:
 
 /** The largest settings file that is read; no setting of the program comes near it. */
 inline constexpr std::uintmax_t kMaxSettingsBytes = 16u << 20;
+
+/** The settings file's mode: one user's file, read by nobody else (what every earlier build wrote). */
+inline constexpr unsigned kSettingsFileMode = 0600;
 
 /** A damaged settings file, renamed so that the store starts empty beside it. */
 struct SetAside {

@@ -2,8 +2,10 @@
 // The settings-file family "store": settings_open, settings_get,
 // settings_set over the JSON key-value file "settings.json" in the
 // application data folder. Each file is saved shortly after every change and
-// when the family ends. settings_open answers the file's handle, or, when it
-// found the file damaged and set it aside, {handle, setAside, reason}.
+// when the program ends, off the main thread. settings_open answers the
+// file's handle, or, when it found the file damaged and set it aside,
+// {handle, setAside, reason}; it reads (and may rename) the file on the task
+// runner, since a slow disk would hold the window.
 
 #include "access/folders.hpp"
 #include "channel/family.hpp"
@@ -26,17 +28,27 @@ public:
     ~StoreFamily() override;
 
     std::string_view name() const override { return "store"; }
+    void start(const nlohmann::json& settings, channel::HostServices& services) override;
     bool dispatch(channel::Request& request) override;
+    /** Hands the last writes to the task runner. */
+    void stop() override;
 
-    /** Writes every file with changes that are not on disk yet (also done at destruction). */
+    /** Writes every file with changes that are not on disk yet, on the task runner (also done at stop and destruction). */
     void flush_all();
 
 private:
+    struct Stores {
+        std::mutex mutex;                                               // the maps: held only briefly
+        std::mutex opening;                                             // one open at a time, off the main thread
+        std::map<std::string, std::uint64_t> handle_of;                 // by file name
+        std::map<std::uint64_t, std::shared_ptr<SettingsStore>> stores; // by handle
+    };
     std::shared_ptr<const access::FolderResolver> folders_;
     std::chrono::milliseconds delay_;
-    std::mutex mutex_;
-    std::map<std::string, std::uint64_t> handle_of_;               // by file name
-    std::map<std::uint64_t, std::unique_ptr<SettingsStore>> stores_; // by handle
+    TaskQueue tasks_;
+    bool stopped_ = false;
+    // Shared with the opening tasks, which may end after the family.
+    std::shared_ptr<Stores> state_ = std::make_shared<Stores>();
 };
 
 /** A settings file's name must be one plain file name: no folder part, not "." or "..". */

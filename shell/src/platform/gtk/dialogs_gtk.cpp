@@ -65,7 +65,7 @@ void activate_at_once_in_file_choosers(GtkButton* button) {
     // One click however often it is activated meanwhile, as GTK's own timer gives.
     if (g_object_get_data(G_OBJECT(button), CLICK_PENDING)) return;
     g_object_set_data(G_OBJECT(button), CLICK_PENDING, button);
-    g_idle_add_full(G_PRIORITY_DEFAULT, click_now, g_object_ref(button), g_object_unref);
+    g_idle_add_full(G_PRIORITY_DEFAULT, click_now, GRef<GtkButton>::share(button).release(), release_ref);
 }
 
 void speed_up_file_chooser_buttons() {
@@ -88,7 +88,7 @@ void on_pick_response(GtkNativeDialog* dialog, gint response, gpointer data) {
         g_slist_free(files);
     }
     gtk_native_dialog_destroy(dialog);
-    g_object_unref(dialog);
+    GRef<GtkNativeDialog>::take(dialog).reset(); // the reference the dialog was made with
     job->done(std::move(result));
 }
 

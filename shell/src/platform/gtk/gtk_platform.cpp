@@ -9,18 +9,16 @@
 namespace qvn::gtk {
 namespace {
 
-struct MainWork {
-    std::function<void()> work;
-};
-
+// The loop's turn for the main queue; the source holds the queue only weakly, so a source that
+// outlives the platform finds nothing to run.
 gboolean run_main_work(gpointer data) {
-    std::unique_ptr<MainWork> w(static_cast<MainWork*>(data));
-    try {
-        w->work();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvane: main-thread work failed: %s\n", e.what());
-    }
+    if (auto queue = static_cast<std::weak_ptr<MainQueue>*>(data)->lock()) queue->run_pending();
     return G_SOURCE_REMOVE;
+}
+
+void wake_main(const std::weak_ptr<MainQueue>& queue) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_main_work, new std::weak_ptr<MainQueue>(queue),
+                    [](gpointer d) { delete static_cast<std::weak_ptr<MainQueue>*>(d); });
 }
 
 // Page text for a log line: printable ASCII only, bounded.
@@ -111,10 +109,10 @@ struct DestroyBinding {
 
 void destroy_binding_free(gpointer data, GClosure*) { delete static_cast<DestroyBinding*>(data); }
 
-GdkPixbuf* icon_pixbuf(const config::WindowIcon& icon) {
+GRef<GdkPixbuf> icon_pixbuf(const config::WindowIcon& icon) {
     GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-    GdkPixbuf* p = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, config::WindowIcon::kSize,
-                                             config::WindowIcon::kSize, config::WindowIcon::kSize * 4);
+    auto p = GRef<GdkPixbuf>::take(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, config::WindowIcon::kSize,
+                                                             config::WindowIcon::kSize, config::WindowIcon::kSize * 4));
     g_bytes_unref(bytes);
     return p;
 }
@@ -134,19 +132,18 @@ void GtkPlatform::on_window_destroy(GtkWidget*, gpointer data) {
 
 GtkPlatform::GtkPlatform(app::Shell& shell, PlatformOptions options)
     : shell_(shell), options_(options), main_thread_(std::this_thread::get_id()) {
+    main_ = std::make_shared<MainQueue>(wake_main);
     if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("cannot open the display");
     g_set_prgname("quorvane-desktop");
     g_set_application_name("QUORVANE");
     // Dialogs the shell opens (file choosers, print) carry the icon too.
-    GdkPixbuf* default_icon = icon_pixbuf(shell.context().default_window_icon);
-    gtk_window_set_default_icon(default_icon);
-    g_object_unref(default_icon);
+    gtk_window_set_default_icon(icon_pixbuf(shell.context().default_window_icon).get());
 
     const std::string id(shell.context().configuration.identity.identifier);
     // The web view's own data (local storage with the interface preferences)
     // lies in the application data folder, where cache cleaners leave it; a
     // store that an earlier version kept in the cache folder is moved once.
-    WebKitWebsiteDataManager* data = nullptr;
+    GRef<WebKitWebsiteDataManager> data;
     auto base = config::webview_data_folder(id);
     auto local = config::local_data_folder(id);
     if (base && local) {
@@ -155,20 +152,19 @@ GtkPlatform::GtkPlatform(app::Shell& shell, PlatformOptions options)
             g_warning("could not move the web view's data from %s to %s", old->c_str(), base->c_str());
         const std::string dir = base->string();
         const std::string cache = (*local / "webkit-cache").string();
-        data = webkit_website_data_manager_new("base-data-directory", dir.c_str(), "base-cache-directory",
-                                               cache.c_str(), nullptr);
+        data = GRef<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(
+            "base-data-directory", dir.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     } else {
-        data = webkit_website_data_manager_new(nullptr);
+        data = GRef<WebKitWebsiteDataManager>::take(webkit_website_data_manager_new(nullptr));
     }
-    context_ = webkit_web_context_new_with_website_data_manager(data);
-    g_object_unref(data);
-    page_extension_ = use_page_extension(context_);
+    context_ = GRef<WebKitWebContext>::take(webkit_web_context_new_with_website_data_manager(data.get()));
+    page_extension_ = use_page_extension(context_.get());
 
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, "qvn");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "qvn");
-    register_app_scheme(*this, context_);
-    if (options_.automation) enable_automation(*this, context_);
+    register_app_scheme(*this, context_.get());
+    if (options_.automation) enable_automation(*this, context_.get());
 
     // Before any web view is made: a view that sees the switch later hands the new look
     // to its web process while the page loads, which costs more than the switch.
@@ -178,20 +174,21 @@ GtkPlatform::GtkPlatform(app::Shell& shell, PlatformOptions options)
 }
 
 GtkPlatform::~GtkPlatform() {
-    for (auto& [label, rec] : windows_) {
-        for (auto* r : rec->held_replies) webkit_script_message_reply_unref(r);
-        for (auto* r : rec->held_requests) g_object_unref(r);
-    }
-    if (context_) g_object_unref(context_);
+    // The runners end first, while everything their tasks reach is still here: a task stuck in the
+    // kernel is left behind with only what it owns.
+    asset_tasks_.stop();
+    tasks_.stop();
+    // Then nothing more runs on the main thread's queue: what is posted there uses the platform.
+    main_->close();
+    windows_.clear();
+    context_.reset();
 }
 
 GtkPlatform& GtkPlatform::of(channel::HostServices& services) {
     return dynamic_cast<GtkPlatform&>(services);
 }
 
-void GtkPlatform::post_to_main(std::function<void()> work) {
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_main_work, new MainWork{std::move(work)}, nullptr);
-}
+void GtkPlatform::post_to_main(std::function<void()> work) { (void)main_->post(std::move(work)); }
 
 bool GtkPlatform::emit_to_page(const std::string& webview_label, std::uint64_t handler_id, const std::string& event,
                                std::uint64_t event_id, const nlohmann::json& payload) {
@@ -244,31 +241,30 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
     auto rec = std::make_unique<WindowRecord>();
     rec->label = def.label;
 
-    rec->content = webkit_user_content_manager_new();
+    rec->content = GRef<WebKitUserContentManager>::take(webkit_user_content_manager_new());
     const char* allow[] = {"qvn://app/*", nullptr};
     for (const std::string& text : shell_.page_scripts(def.label)) {
         WebKitUserScript* s = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-        webkit_user_content_manager_add_script(rec->content, s);
+        webkit_user_content_manager_add_script(rec->content.get(), s);
         webkit_user_script_unref(s);
     }
 
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    const auto settings = GRef<WebKitSettings>::take(webkit_settings_new());
+    webkit_settings_set_enable_developer_extras(settings.get(), FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
     static const bool gpu = has_gpu_render_node();
-    if (!gpu) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    if (!gpu) webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     // Autofill: WebKitGTK fills no forms of its own (that is the browser's
     // work), so the configured "on" has nothing to switch. The secure origin
     // form does not apply either: the page lives on the own scheme, whose one
     // origin, qvn://app, never changes between versions, so local storage stays.
-    rec->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                             rec->content, "settings", settings, "is-controlled-by-automation",
+    rec->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(), "user-content-manager",
+                                             rec->content.get(), "settings", settings.get(), "is-controlled-by-automation",
                                              options_.automation ? TRUE : FALSE, "is-ephemeral",
                                              def.private_mode ? TRUE : FALSE, nullptr));
-    g_object_unref(settings);
     if (!def.zoom_hotkeys) {
         // WebKitGTK binds no zoom keys itself and Ctrl+wheel reaches the page,
         // which zooms its own way; should anything still change the view's
@@ -331,20 +327,17 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
                          }),
                          GINT_TO_POINTER(functions));
     }
-    GdkPixbuf* icon = icon_pixbuf(shell_.context().default_window_icon);
-    gtk_window_set_icon(rec->window, icon);
-    g_object_unref(icon);
+    gtk_window_set_icon(rec->window, icon_pixbuf(shell_.context().default_window_icon).get());
 
     if (def.background) {
         const config::Rgba& c = *def.background;
         const GdkRGBA rgba{c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0};
         webkit_web_view_set_background_color(rec->view, &rgba);
-        GtkCssProvider* css = gtk_css_provider_new();
+        const auto css = GRef<GtkCssProvider>::take(gtk_css_provider_new());
         const std::string rule = "window { background-color: " + css_colour(c) + "; }";
-        gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
-        gtk_style_context_add_provider(gtk_widget_get_style_context(win), GTK_STYLE_PROVIDER(css),
+        gtk_css_provider_load_from_data(css.get(), rule.c_str(), -1, nullptr);
+        gtk_style_context_add_provider(gtk_widget_get_style_context(win), GTK_STYLE_PROVIDER(css.get()),
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-        g_object_unref(css);
     }
 
     gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(rec->view));
@@ -367,18 +360,14 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
 
 void GtkPlatform::load_page(WindowRecord& record, const std::string& uri) {
     // The gate compares addresses as WebKit writes them (its URL parser's form).
-    WebKitURIRequest* request = webkit_uri_request_new(uri.c_str());
-    record.navigation.expect(webkit_uri_request_get_uri(request));
-    g_object_unref(request);
+    const auto request = GRef<WebKitURIRequest>::take(webkit_uri_request_new(uri.c_str()));
+    record.navigation.expect(webkit_uri_request_get_uri(request.get()));
     webkit_web_view_load_uri(record.view, uri.c_str());
 }
 
 void GtkPlatform::window_destroyed(WindowRecord* record) {
     const auto it = windows_.find(record->label);
     if (it == windows_.end() || it->second.get() != record) return;
-    for (auto* r : record->held_replies) webkit_script_message_reply_unref(r);
-    for (auto* r : record->held_requests) g_object_unref(r);
-    if (record->content) g_object_unref(record->content);
     events_->forget(record->label);
     windows_.erase(it);
     // Nothing keeps the process alive once its last window is gone.

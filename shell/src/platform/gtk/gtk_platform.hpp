@@ -5,6 +5,8 @@
 
 #include "app/navigation_gate.hpp"
 #include "app/shell.hpp"
+#include "core/main_queue.hpp"
+#include "platform/gtk/gobject_ref.hpp"
 #include "pdf/print_sheet.hpp"
 #include "services/event_registry.hpp"
 #include "services/host_access.hpp"
@@ -34,19 +36,25 @@ struct PlatformOptions {
     std::optional<std::string> print_to_pdf;
 };
 
+/** A reference on a reply of the JSON channel (a boxed type, not a GObject). */
+struct ScriptReplyUnref {
+    void operator()(WebKitScriptMessageReply* r) const { webkit_script_message_reply_unref(r); }
+};
+using ScriptReplyRef = std::unique_ptr<WebKitScriptMessageReply, ScriptReplyUnref>;
+
 /** One window of the program with its web view. */
 struct WindowRecord {
     std::string label;
-    GtkWindow* window = nullptr;
-    WebKitWebView* view = nullptr;
-    WebKitUserContentManager* content = nullptr;
+    GtkWindow* window = nullptr;  // the toolkit's: destroyed with its widgets
+    WebKitWebView* view = nullptr; // inside the window
+    GRef<WebKitUserContentManager> content;
     /**
      * Replies to requests with a wrong key: held, never answered, released
      * with the view. At most kMaxHeld of each: beyond, the oldest is let go
      * unanswered.
      */
-    std::deque<WebKitScriptMessageReply*> held_replies;
-    std::deque<WebKitURISchemeRequest*> held_requests;
+    std::deque<ScriptReplyRef> held_replies;
+    std::deque<GRef<WebKitURISchemeRequest>> held_requests;
     static constexpr std::size_t kMaxHeld = 256;
     /** What the view may load: only what the shell loads (load_page). */
     app::NavigationGate navigation;
@@ -65,6 +73,14 @@ public:
     /** Whether the web processes load the program's page extension (raw bytes then never take the scheme). */
     bool page_extension_loaded() const { return page_extension_; }
     void post_to_main(std::function<void()> work) override;
+    /**
+     * The main thread's queue, for work posted from other threads that may
+     * outlive the platform (a reply sink, a page's staged body): closed as the
+     * platform goes, so what is posted to it runs only while the platform is
+     * there. What crosses to it from another thread carries no GObject
+     * reference that the crossing would let go off the main thread.
+     */
+    const std::shared_ptr<MainQueue>& main_queue() const { return main_; }
     bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
     bool emit_to_page(const std::string& webview_label, std::uint64_t handler_id, const std::string& event,
                       std::uint64_t event_id, const nlohmann::json& payload) override;
@@ -97,7 +113,7 @@ public:
     const PlatformOptions& options() const { return options_; }
 
     app::Shell& shell() { return shell_; }
-    WebKitWebContext* web_context() { return context_; }
+    WebKitWebContext* web_context() { return context_.get(); }
 
     /** The platform behind the services a family or own command receives. */
     static GtkPlatform& of(channel::HostServices& services);
@@ -110,10 +126,11 @@ private:
     app::Shell& shell_;
     PlatformOptions options_;
     std::thread::id main_thread_;
+    std::shared_ptr<MainQueue> main_;
     TaskRunner tasks_;
     TaskRunner asset_tasks_{2};
     bool page_extension_ = false;
-    WebKitWebContext* context_ = nullptr;
+    GRef<WebKitWebContext> context_;
     std::map<std::string, std::unique_ptr<WindowRecord>> windows_;
     std::shared_ptr<services::EventRegistry> events_ = std::make_shared<services::EventRegistry>();
     bool loop_running_ = false;

@@ -22,76 +22,65 @@ void finish(WebKitURISchemeRequest* request, int status, const std::vector<std::
     const gsize size = body.size();
     auto* heap = new Bytes(std::move(body));
     GBytes* data = g_bytes_new_with_free_func(heap->data(), size, [](gpointer p) { delete static_cast<Bytes*>(p); }, heap);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    const auto stream = GRef<GInputStream>::take(g_memory_input_stream_new_from_bytes(data));
     g_bytes_unref(data);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-    webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
+    const auto response =
+        GRef<WebKitURISchemeResponse>::take(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
     SoupMessageHeaders* h = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     for (const auto& [name, value] : headers) {
-        if (name == "Content-Type") webkit_uri_scheme_response_set_content_type(response, value.c_str());
+        if (name == "Content-Type") webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
         soup_message_headers_append(h, name.c_str(), value.c_str());
     }
-    webkit_uri_scheme_response_set_http_headers(response, h); // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
+    webkit_uri_scheme_response_set_http_headers(response.get(), h); // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 Bytes text_bytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-// Answers of the raw-bytes channel. Called from any thread; WebKit is only
-// touched on the main thread.
+// Answers of the raw-bytes channel. Called from any thread, also after the platform is gone (a task
+// stuck in the kernel that returns): WebKit is only touched in work on the main queue, which runs only
+// while the platform is there. The request travels there as a plain reference, taken into an owning
+// type on the main thread: one that never gets there is never released off it.
 class RawSink final : public channel::ReplySink {
 public:
-    RawSink(GtkPlatform& p, WebKitURISchemeRequest* r) : platform_(p), request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
+    RawSink(GtkPlatform& p, WebKitURISchemeRequest* r)
+        : main_(p.main_queue()), platform_(&p), request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(r))) {}
     ~RawSink() override {
-        if (request_) {
-            WebKitURISchemeRequest* r = request_;
-            platform_.post_to_main([r] { g_object_unref(r); });
-        }
+        if (request_) main_->post([r = take()] { const auto gone = GRef<WebKitURISchemeRequest>::take(r); });
     }
     void value(std::string json_text) override { send(200, "application/json", text_bytes(json_text)); }
     void bytes(Bytes body) override { send(200, "application/octet-stream", std::move(body)); }
     void error(std::string text) override { send(400, "text/plain; charset=utf-8", text_bytes(text)); }
     void hold() override {
-        WebKitURISchemeRequest* r = take();
-        GtkPlatform* p = &platform_;
-        p->post_to_main([p, r] {
-            WebKitWebView* view = webkit_uri_scheme_request_get_web_view(r);
+        GtkPlatform* p = platform_;
+        main_->post([p, r = take()] {
+            auto request = GRef<WebKitURISchemeRequest>::take(r);
+            WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request.get());
             WindowRecord* rec = view ? p->find_by_view(view) : nullptr;
-            if (!rec) {
-                g_object_unref(r); // its page is gone
-                return;
-            }
-            rec->held_requests.push_back(r);
-            if (rec->held_requests.size() > WindowRecord::kMaxHeld) {
-                g_object_unref(rec->held_requests.front());
-                rec->held_requests.pop_front();
-            }
+            if (!rec) return; // its page is gone
+            rec->held_requests.push_back(std::move(request));
+            if (rec->held_requests.size() > WindowRecord::kMaxHeld) rec->held_requests.pop_front();
         });
     }
 
 private:
-    WebKitURISchemeRequest* take() {
-        WebKitURISchemeRequest* r = request_;
-        request_ = nullptr;
-        return r;
-    }
+    WebKitURISchemeRequest* take() { return std::exchange(request_, nullptr); }
     void send(int status, const char* type, Bytes body) {
-        WebKitURISchemeRequest* r = take();
         std::string content_type = type;
-        platform_.post_to_main([r, status, content_type, body = std::move(body)]() mutable {
-            finish(r, status,
+        main_->post([r = take(), status, content_type, body = std::move(body)]() mutable {
+            const auto request = GRef<WebKitURISchemeRequest>::take(r);
+            finish(request.get(), status,
                    {{"Content-Type", content_type},
                     {"Access-Control-Allow-Origin", std::string(channel::kOwnOrigin)},
                     {"Cache-Control", "no-store"}},
                    std::move(body));
-            g_object_unref(r);
         });
     }
 
-    GtkPlatform& platform_;
-    WebKitURISchemeRequest* request_;
+    std::shared_ptr<MainQueue> main_;
+    GtkPlatform* platform_; // used only in work on the main queue
+    WebKitURISchemeRequest* request_; // a reference of ours, until it is sent to the main thread
 };
 
 std::optional<std::string> header(SoupMessageHeaders* h, std::string_view name) {
@@ -107,14 +96,14 @@ std::optional<std::string> header(SoupMessageHeaders* h, std::string_view name) 
 // is the call's error, never a shorter body.
 std::variant<Bytes, std::string> read_body(WebKitURISchemeRequest* request) {
     Bytes body;
-    GInputStream* in = webkit_uri_scheme_request_get_http_body(request);
+    const auto in = GRef<GInputStream>::take(webkit_uri_scheme_request_get_http_body(request));
     if (!in) return body;
     std::uint8_t chunk[65536];
     std::optional<std::string> failure;
     for (;;) {
         gsize n = 0;
         GError* error = nullptr;
-        if (!g_input_stream_read_all(in, chunk, sizeof chunk, &n, nullptr, &error)) {
+        if (!g_input_stream_read_all(in.get(), chunk, sizeof chunk, &n, nullptr, &error)) {
             failure = std::string("the body cannot be read: ") + (error && error->message ? error->message : "failed");
             g_clear_error(&error);
             break;
@@ -122,7 +111,6 @@ std::variant<Bytes, std::string> read_body(WebKitURISchemeRequest* request) {
         body.insert(body.end(), chunk, chunk + n);
         if (n < sizeof chunk) break;
     }
-    g_object_unref(in);
     if (failure) return *failure;
     return body;
 }
@@ -193,6 +181,11 @@ bool serve_at_once(const assets::AssetProvider& assets, const std::string& uri) 
     return !e || e->data_length <= kServeAtOnce; // a name not there falls back to a page
 }
 
+// A reference of ours on the request, for work that ends on the main thread, where it is taken.
+WebKitURISchemeRequest* request_for_main(WebKitURISchemeRequest* request) {
+    return WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request));
+}
+
 void handle_asset(GtkPlatform& platform, WebKitURISchemeRequest* request, std::string uri) {
     if (auto early = take_early_answer(uri)) {
         finish(request, early->status, early->headers, std::move(early->body));
@@ -204,14 +197,14 @@ void handle_asset(GtkPlatform& platform, WebKitURISchemeRequest* request, std::s
         finish(request, r.status, r.headers, std::move(r.body));
         return;
     }
-    g_object_ref(request);
-    // Decoding runs off the main thread, on threads of its own: file work that waits cannot stop the page's files.
-    platform.asset_tasks().post([&platform, request, uri = std::move(uri)] {
-        assets::AssetResponse r = assets::serve_app_request(platform.context().assets, platform.shell().serve_options(),
-                                                            uri, channel::kOwnOrigin);
-        platform.post_to_main([request, r = std::move(r)]() mutable {
-            finish(request, r.status, r.headers, std::move(r.body));
-            g_object_unref(request);
+    // Decoding runs off the main thread, on threads of its own: file work that waits cannot stop the page's
+    // files. It only decodes memory, so it always ends, and the platform ends these threads before it goes.
+    platform.asset_tasks().post([&platform, r = request_for_main(request), uri = std::move(uri)] {
+        assets::AssetResponse answer = assets::serve_app_request(
+            platform.context().assets, platform.shell().serve_options(), uri, channel::kOwnOrigin);
+        platform.post_to_main([r, answer = std::move(answer)]() mutable {
+            const auto request = GRef<WebKitURISchemeRequest>::take(r);
+            finish(request.get(), answer.status, answer.headers, std::move(answer.body));
         });
     });
 }

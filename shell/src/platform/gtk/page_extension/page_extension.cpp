@@ -23,6 +23,8 @@
 #include <webkit2/webkit-web-extension.h>
 
 #include "core/block_crcs.hpp"
+#include "core/unique_fd.hpp"
+#include "platform/gtk/gobject_ref.hpp"
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -34,12 +36,16 @@
 #include <cstdint>
 #include <cstring>
 #include <algorithm>
+#include <memory>
 #include <thread>
 #include <vector>
 #include <map>
 #include <string>
 
 namespace {
+
+using qvn::UniqueFd;
+using qvn::gtk::GRef;
 
 constexpr const char kOrigin[] = "qvn://app";
 constexpr const char kStagedKey[] = "qvn-staged";
@@ -53,40 +59,30 @@ bool own_page(const char* uri) {
 }
 
 // Staged bodies of one page, by token: the typed arrays of each, in order, kept alive here.
+using Parts = std::vector<GRef<JSCValue>>;
+
 struct Staged {
-    std::map<std::string, std::vector<JSCValue*>> by_token;
-    ~Staged() {
-        for (auto& [t, parts] : by_token)
-            for (JSCValue* v : parts) g_object_unref(v);
-    }
-    void drop(const std::string& token) {
-        if (auto it = by_token.find(token); it != by_token.end()) {
-            for (JSCValue* v : it->second) g_object_unref(v);
-            by_token.erase(it);
-        }
-    }
+    std::map<std::string, Parts> by_token;
+    void drop(const std::string& token) { by_token.erase(token); }
 };
 
-// The typed arrays of a body (referenced): the value itself, or each element of a list of them; false when it is neither.
-bool body_parts(JSCValue* bytes, std::vector<JSCValue*>& parts) {
+// The typed arrays of a body: the value itself, or each element of a list of them; false when it is neither.
+bool body_parts(JSCValue* bytes, Parts& parts) {
     if (jsc_value_is_typed_array(bytes)) {
-        parts.push_back(JSC_VALUE(g_object_ref(bytes)));
+        parts.push_back(GRef<JSCValue>::share(bytes));
         return true;
     }
     if (!jsc_value_is_array(bytes)) return false;
-    JSCValue* length = jsc_value_object_get_property(bytes, "length");
-    const double n = length && jsc_value_is_number(length) ? jsc_value_to_double(length) : -1;
-    if (length) g_object_unref(length);
+    const auto length = GRef<JSCValue>::take(jsc_value_object_get_property(bytes, "length"));
+    const double n = length && jsc_value_is_number(length.get()) ? jsc_value_to_double(length.get()) : -1;
     if (!(n >= 0) || n > 1e6) return false;
     for (guint i = 0; i < static_cast<guint>(n); ++i) {
-        JSCValue* part = jsc_value_object_get_property_at_index(bytes, i);
-        if (!part || !jsc_value_is_typed_array(part)) {
-            if (part) g_object_unref(part);
-            for (JSCValue* v : parts) g_object_unref(v);
+        auto part = GRef<JSCValue>::take(jsc_value_object_get_property_at_index(bytes, i));
+        if (!part || !jsc_value_is_typed_array(part.get())) {
             parts.clear();
             return false;
         }
-        parts.push_back(part);
+        parts.push_back(std::move(part));
     }
     return true;
 }
@@ -102,7 +98,7 @@ Staged& staged_of(WebKitWebPage* page) {
 
 gboolean stage(const char* token, JSCValue* bytes, gpointer page) {
     if (!token || !bytes) return FALSE;
-    std::vector<JSCValue*> parts;
+    Parts parts;
     if (!body_parts(bytes, parts)) return FALSE;
     Staged& s = staged_of(WEBKIT_WEB_PAGE(page));
     s.drop(token);
@@ -116,25 +112,21 @@ void unstage(const char* token, gpointer page) {
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
     if (!webkit_frame_is_main_frame(frame) || !own_page(webkit_frame_get_uri(frame))) return;
-    JSCContext* js = webkit_frame_get_js_context_for_script_world(frame, world);
-    JSCValue* api = jsc_value_new_object(js, nullptr, nullptr);
-    JSCValue* f = jsc_value_new_function(js, "stage", G_CALLBACK(stage), page, nullptr, G_TYPE_BOOLEAN, 2, G_TYPE_STRING,
-                                         JSC_TYPE_VALUE);
-    jsc_value_object_define_property_data(api, "stage", JSCValuePropertyFlags(0), f);
-    g_object_unref(f);
-    f = jsc_value_new_function(js, "unstage", G_CALLBACK(unstage), page, nullptr, G_TYPE_NONE, 1, G_TYPE_STRING);
-    jsc_value_object_define_property_data(api, "unstage", JSCValuePropertyFlags(0), f);
-    g_object_unref(f);
-    JSCValue* global = jsc_context_get_global_object(js);
+    auto js = GRef<JSCContext>::take(webkit_frame_get_js_context_for_script_world(frame, world));
+    const auto api = GRef<JSCValue>::take(jsc_value_new_object(js.get(), nullptr, nullptr));
+    const auto stage_f = GRef<JSCValue>::take(jsc_value_new_function(js.get(), "stage", G_CALLBACK(stage), page, nullptr,
+                                                                     G_TYPE_BOOLEAN, 2, G_TYPE_STRING, JSC_TYPE_VALUE));
+    jsc_value_object_define_property_data(api.get(), "stage", JSCValuePropertyFlags(0), stage_f.get());
+    const auto unstage_f = GRef<JSCValue>::take(
+        jsc_value_new_function(js.get(), "unstage", G_CALLBACK(unstage), page, nullptr, G_TYPE_NONE, 1, G_TYPE_STRING));
+    jsc_value_object_define_property_data(api.get(), "unstage", JSCValuePropertyFlags(0), unstage_f.get());
+    const auto global = GRef<JSCValue>::take(jsc_context_get_global_object(js.get()));
     // Not writable, not configurable: page code cannot put another in its place.
-    jsc_value_object_define_property_data(global, "__QVN_FD__", JSCValuePropertyFlags(0), api);
-    g_object_unref(global);
-    g_object_unref(api);
+    jsc_value_object_define_property_data(global.get(), "__QVN_FD__", JSCValuePropertyFlags(0), api.get());
     if (world == webkit_script_world_get_default()) {
-        g_object_set_data_full(G_OBJECT(page), kArrayBufferKey, jsc_context_get_value(js, "ArrayBuffer"), g_object_unref);
-        g_object_set_data_full(G_OBJECT(page), kContextKey, js, g_object_unref); // keeps the reference
-    } else {
-        g_object_unref(js);
+        g_object_set_data_full(G_OBJECT(page), kArrayBufferKey, jsc_context_get_value(js.get(), "ArrayBuffer"),
+                               qvn::gtk::release_ref);
+        g_object_set_data_full(G_OBJECT(page), kContextKey, js.release(), qvn::gtk::release_ref); // keeps the reference
     }
 }
 
@@ -142,10 +134,10 @@ void reply(WebKitUserMessage* message, bool ok, const std::string& error) {
     webkit_user_message_send_reply(message, webkit_user_message_new("qvn-done", g_variant_new("(bs)", ok, error.c_str())));
 }
 
-int take_fd(WebKitUserMessage* message) {
+UniqueFd take_fd(WebKitUserMessage* message) {
     GUnixFDList* list = webkit_user_message_get_fd_list(message);
-    if (!list || g_unix_fd_list_get_length(list) < 1) return -1;
-    return g_unix_fd_list_get(list, 0, nullptr); // a duplicate of our own
+    if (!list || g_unix_fd_list_get_length(list) < 1) return UniqueFd();
+    return UniqueFd(g_unix_fd_list_get(list, 0, nullptr)); // a duplicate of our own
 }
 
 std::string token_of(WebKitUserMessage* message) {
@@ -161,11 +153,11 @@ std::string token_of(WebKitUserMessage* message) {
 // handed to it) and is filled before the page can see it.
 
 struct ReadJob {
-    WebKitWebPage* page;        // referenced
-    WebKitUserMessage* message; // referenced
+    GRef<WebKitWebPage> page;
+    GRef<WebKitUserMessage> message;
     std::string token;
-    int fd;
-    JSCValue* buffer;  // referenced; touched on the main thread only
+    UniqueFd fd;
+    GRef<JSCValue> buffer; // touched on the main thread only
     guint8* data;      // the buffer's bytes
     gsize size;        // its length
     gsize have = 0;    // bytes read
@@ -216,13 +208,16 @@ void read_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
     std::vector<gssize> got(parts, 0);
     job->crcs.resize(qvn::core::block_count(job->size));
     std::uint32_t* crcs = job->crcs.data();
-    std::vector<std::thread> threads;
-    for (unsigned i = 1; i < parts; ++i) {
-        const gsize from = std::min(job->size, i * step), to = std::min(job->size, (i + 1) * step);
-        threads.emplace_back([&, i, from, to] { got[i] = read_range(job->fd, job->data, from, to, crcs); });
+    const int fd = job->fd.get();
+    {
+        // Joined as the block ends, also when a thread cannot be started: none outlives the buffer.
+        std::vector<std::jthread> threads;
+        for (unsigned i = 1; i < parts; ++i) {
+            const gsize from = std::min(job->size, i * step), to = std::min(job->size, (i + 1) * step);
+            threads.emplace_back([&, i, from, to] { got[i] = read_range(fd, job->data, from, to, crcs); });
+        }
+        got[0] = read_range(fd, job->data, 0, std::min(job->size, step), crcs);
     }
-    got[0] = read_range(job->fd, job->data, 0, std::min(job->size, step), crcs);
-    for (auto& t : threads) t.join();
     for (unsigned i = 0; i < parts; ++i) {
         const gsize from = std::min(job->size, i * step), to = std::min(job->size, (i + 1) * step);
         if (got[i] < 0) {
@@ -233,8 +228,7 @@ void read_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
         if (from + static_cast<gsize>(got[i]) < to) break; // shorter than it was: the rest is not there
     }
     job->crcs.resize(qvn::core::block_count(job->have)); // the blocks of what was read
-    ::close(job->fd);
-    job->fd = -1;
+    job->fd.reset();
     g_task_return_boolean(task, TRUE);
 }
 
@@ -247,17 +241,16 @@ void read_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
 // collected, wherever it was moved to; the first is let go on the page's own
 // thread.
 void release_owner(gpointer owner) {
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer v) -> gboolean {
-        g_object_unref(v);
-        return G_SOURCE_REMOVE;
-    }, owner, nullptr);
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, owner,
+                    qvn::gtk::release_ref);
 }
 
-JSCValue* movable_view(JSCContext* js, JSCValue* owner, gsize length) {
+GRef<JSCValue> movable_view(JSCContext* js, JSCValue* owner, gsize length) {
     gsize size = 0;
     void* data = jsc_value_array_buffer_get_data(owner, &size);
-    if (!data || length > size) return nullptr;
-    return jsc_value_new_array_buffer(js, data, length, release_owner, g_object_ref(owner));
+    if (!data || length > size) return {};
+    return GRef<JSCValue>::take(
+        jsc_value_new_array_buffer(js, data, length, release_owner, GRef<JSCValue>::share(owner).release()));
 }
 
 std::string exception_text(JSCContext* js, const char* fallback) {
@@ -271,88 +264,70 @@ std::string exception_text(JSCContext* js, const char* fallback) {
 // The blocks' checksums, in a buffer of the page's own engine: memory from
 // elsewhere cannot back an array the page reads (the engine keeps the memory
 // of its arrays apart, and the web process fails on any other).
-JSCValue* crcs_buffer(JSCContext* js, JSCValue* ctor, const std::vector<std::uint32_t>& crcs) {
+GRef<JSCValue> crcs_buffer(JSCContext* js, JSCValue* ctor, const std::vector<std::uint32_t>& crcs) {
     const gsize bytes = crcs.size() * sizeof(std::uint32_t);
-    JSCValue* buffer = ctor ? jsc_value_constructor_call(ctor, G_TYPE_DOUBLE, static_cast<double>(bytes), G_TYPE_NONE) : nullptr;
-    if (!exception_text(js, "").empty() || !buffer || !jsc_value_is_array_buffer(buffer)) {
-        if (buffer) g_object_unref(buffer);
-        return nullptr;
-    }
+    auto buffer = GRef<JSCValue>::take(
+        ctor ? jsc_value_constructor_call(ctor, G_TYPE_DOUBLE, static_cast<double>(bytes), G_TYPE_NONE) : nullptr);
+    if (!exception_text(js, "").empty() || !buffer || !jsc_value_is_array_buffer(buffer.get())) return {};
     gsize size = 0;
-    void* data = jsc_value_array_buffer_get_data(buffer, &size);
-    if (bytes > 0 && (!data || size != bytes)) {
-        g_object_unref(buffer);
-        return nullptr;
-    }
+    void* data = jsc_value_array_buffer_get_data(buffer.get(), &size);
+    if (bytes > 0 && (!data || size != bytes)) return {};
     if (bytes > 0) std::memcpy(data, crcs.data(), bytes);
     return buffer;
 }
 
 void read_done(GObject*, GAsyncResult*, gpointer data) {
-    auto* job = static_cast<ReadJob*>(data);
+    const std::unique_ptr<ReadJob> job(static_cast<ReadJob*>(data));
     std::string error = job->error;
-    auto* js = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(job->page), kContextKey));
-    JSCValue* buffer = job->buffer;
+    auto* js = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(job->page.get()), kContextKey));
+    auto* ctor = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(job->page.get()), kArrayBufferKey));
+    GRef<JSCValue> buffer = std::move(job->buffer);
     if (error.empty() && js) {
         // A file that got shorter while it was read gives only what was there.
-        auto* ctor = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(job->page), kArrayBufferKey));
-        JSCValue* movable = job->have > 0 ? movable_view(js, buffer, job->have)
-                            : ctor    ? jsc_value_constructor_call(ctor, G_TYPE_DOUBLE, 0.0, G_TYPE_NONE)
-                                      : nullptr;
-        g_object_unref(buffer);
-        buffer = movable;
+        buffer = job->have > 0 ? movable_view(js, buffer.get(), job->have)
+                 : ctor        ? GRef<JSCValue>::take(jsc_value_constructor_call(ctor, G_TYPE_DOUBLE, 0.0, G_TYPE_NONE))
+                               : GRef<JSCValue>();
         if (!buffer) error = "cannot hand the bytes over";
     }
     if (error.empty()) {
-        JSCValue* q = js ? jsc_context_get_value(js, "__QVN__") : nullptr;
-        if (q && jsc_value_is_object(q)) {
-            auto* ctor = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(job->page), kArrayBufferKey));
-            JSCValue* crcs = crcs_buffer(js, ctor, job->crcs);
-            JSCValue* r = crcs ? jsc_value_object_invoke_method(q, "__bytes", G_TYPE_STRING, job->token.c_str(), JSC_TYPE_VALUE,
-                                                                buffer, JSC_TYPE_VALUE, crcs, G_TYPE_NONE)
-                               : jsc_value_object_invoke_method(q, "__bytes", G_TYPE_STRING, job->token.c_str(), JSC_TYPE_VALUE,
-                                                                buffer, G_TYPE_NONE);
-            if (r) g_object_unref(r);
-            if (crcs) g_object_unref(crcs);
+        const auto q = GRef<JSCValue>::take(js ? jsc_context_get_value(js, "__QVN__") : nullptr);
+        if (q && jsc_value_is_object(q.get())) {
+            const GRef<JSCValue> crcs = crcs_buffer(js, ctor, job->crcs);
+            const auto r = GRef<JSCValue>::take(
+                crcs ? jsc_value_object_invoke_method(q.get(), "__bytes", G_TYPE_STRING, job->token.c_str(), JSC_TYPE_VALUE,
+                                                      buffer.get(), JSC_TYPE_VALUE, crcs.get(), G_TYPE_NONE)
+                     : jsc_value_object_invoke_method(q.get(), "__bytes", G_TYPE_STRING, job->token.c_str(), JSC_TYPE_VALUE,
+                                                      buffer.get(), G_TYPE_NONE));
             error = exception_text(js, "the page did not take the bytes");
         } else {
             error = "the page has no channel";
         }
-        if (q) g_object_unref(q);
     }
-    if (buffer) g_object_unref(buffer);
-    reply(job->message, error.empty(), error);
-    g_object_unref(job->message);
-    g_object_unref(job->page);
-    delete job;
+    reply(job->message.get(), error.empty(), error);
 }
 
-void start_read(WebKitWebPage* page, WebKitUserMessage* message, const std::string& token, int fd) {
+void start_read(WebKitWebPage* page, WebKitUserMessage* message, const std::string& token, UniqueFd fd) {
     auto* js = static_cast<JSCContext*>(g_object_get_data(G_OBJECT(page), kContextKey));
     auto* ctor = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(page), kArrayBufferKey));
     struct stat st{};
-    if (!js || !ctor || fstat(fd, &st) != 0) {
-        ::close(fd);
+    if (!js || !ctor || fstat(fd.get(), &st) != 0) {
         reply(message, false, js ? std::strerror(errno) : "the page has no channel");
         return;
     }
     const double size = st.st_size > 0 ? static_cast<double>(st.st_size) : 0;
-    JSCValue* buffer = jsc_value_constructor_call(ctor, G_TYPE_DOUBLE, size, G_TYPE_NONE);
+    auto buffer = GRef<JSCValue>::take(jsc_value_constructor_call(ctor, G_TYPE_DOUBLE, size, G_TYPE_NONE));
     const std::string error = exception_text(js, "out of memory");
-    if (!error.empty() || !buffer || !jsc_value_is_array_buffer(buffer)) {
-        if (buffer) g_object_unref(buffer);
-        ::close(fd);
+    if (!error.empty() || !buffer || !jsc_value_is_array_buffer(buffer.get())) {
         reply(message, false, error.empty() ? "no buffer" : error);
         return;
     }
     gsize length = 0;
-    auto* bytes = static_cast<guint8*>(jsc_value_array_buffer_get_data(buffer, &length));
-    auto* job = new ReadJob{WEBKIT_WEB_PAGE(g_object_ref(page)), WEBKIT_USER_MESSAGE(g_object_ref(message)), token, fd,
-                            buffer, bytes, length};
-    GTask* task = g_task_new(nullptr, nullptr, read_done, job);
-    g_task_set_task_data(task, job, nullptr);
-    g_task_run_in_thread(task, read_whole);
-    g_object_unref(task);
+    auto* bytes = static_cast<guint8*>(jsc_value_array_buffer_get_data(buffer.get(), &length));
+    auto* job = new ReadJob{GRef<WebKitWebPage>::share(page), GRef<WebKitUserMessage>::share(message), token, std::move(fd),
+                            std::move(buffer), bytes, length};
+    const auto task = GRef<GTask>::take(g_task_new(nullptr, nullptr, read_done, job));
+    g_task_set_task_data(task.get(), job, nullptr);
+    g_task_run_in_thread(task.get(), read_whole);
 }
 
 // --- writing: on a worker thread, so the page goes on while hundreds of megabytes go out ---
@@ -366,10 +341,10 @@ struct WritePart {
 };
 
 struct WriteJob {
-    WebKitWebPage* page;        // referenced
-    WebKitUserMessage* message; // referenced
-    std::vector<JSCValue*> bytes; // referenced; released on the main thread
-    int fd;
+    GRef<WebKitWebPage> page;
+    GRef<WebKitUserMessage> message;
+    Parts bytes; // released on the main thread, with the job
+    UniqueFd fd;
     std::vector<WritePart> parts;
     std::string error = {};
 };
@@ -380,7 +355,7 @@ void write_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
         const guint8* at = part.data;
         gsize left = part.length;
         while (left > 0) {
-            const ssize_t n = ::write(job->fd, at, left);
+            const ssize_t n = ::write(job->fd.get(), at, left);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 job->error = std::strerror(errno);
@@ -391,8 +366,7 @@ void write_whole(GTask* task, gpointer, gpointer data, GCancellable*) {
         }
         if (!job->error.empty()) break;
     }
-    if (::close(job->fd) != 0 && job->error.empty()) job->error = std::strerror(errno);
-    job->fd = -1;
+    if (!job->fd.close_now() && job->error.empty()) job->error = std::strerror(errno);
     g_task_return_boolean(task, TRUE);
 }
 
@@ -426,48 +400,40 @@ void collect_soon(WebKitWebPage* page) {
         if (const CollectNow now = collect_now()) now(js);
         else JSGarbageCollect(js);
         return G_SOURCE_REMOVE;
-    }, g_object_ref(page), g_object_unref);
+    }, GRef<WebKitWebPage>::share(page).release(), qvn::gtk::release_ref);
     g_object_set_data(G_OBJECT(page), kCollectKey, GUINT_TO_POINTER(id));
 }
 
 void write_done(GObject*, GAsyncResult*, gpointer data) {
-    auto* job = static_cast<WriteJob*>(data);
-    collect_soon(job->page);
-    reply(job->message, job->error.empty(), job->error);
-    for (JSCValue* v : job->bytes) g_object_unref(v);
-    g_object_unref(job->message);
-    g_object_unref(job->page);
-    delete job;
+    const std::unique_ptr<WriteJob> job(static_cast<WriteJob*>(data));
+    collect_soon(job->page.get());
+    reply(job->message.get(), job->error.empty(), job->error);
 }
 
-void start_write(WebKitWebPage* page, WebKitUserMessage* message, const std::string& token, int fd) {
+void start_write(WebKitWebPage* page, WebKitUserMessage* message, const std::string& token, UniqueFd fd) {
     Staged& s = staged_of(page);
     const auto it = s.by_token.find(token);
     if (it == s.by_token.end()) {
-        ::close(fd);
         reply(message, false, "the bytes to write are gone");
         return;
     }
-    std::vector<JSCValue*> bytes = std::move(it->second);
+    Parts bytes = std::move(it->second);
     s.by_token.erase(it);
     std::vector<WritePart> parts;
-    for (JSCValue* v : bytes) {
+    for (const GRef<JSCValue>& v : bytes) {
         gsize length = 0;
-        const auto* data = static_cast<const guint8*>(jsc_value_typed_array_get_data(v, &length));
+        const auto* data = static_cast<const guint8*>(jsc_value_typed_array_get_data(v.get(), &length));
         if (!data && length > 0) {
-            for (JSCValue* b : bytes) g_object_unref(b);
-            ::close(fd);
             reply(message, false, "the bytes to write cannot be reached");
             return;
         }
         parts.push_back({data, length});
     }
-    auto* job = new WriteJob{WEBKIT_WEB_PAGE(g_object_ref(page)), WEBKIT_USER_MESSAGE(g_object_ref(message)),
-                             std::move(bytes), fd, std::move(parts)};
-    GTask* task = g_task_new(nullptr, nullptr, write_done, job);
-    g_task_set_task_data(task, job, nullptr);
-    g_task_run_in_thread(task, write_whole);
-    g_object_unref(task);
+    auto* job = new WriteJob{GRef<WebKitWebPage>::share(page), GRef<WebKitUserMessage>::share(message), std::move(bytes),
+                             std::move(fd), std::move(parts)};
+    const auto task = GRef<GTask>::take(g_task_new(nullptr, nullptr, write_done, job));
+    g_task_set_task_data(task.get(), job, nullptr);
+    g_task_run_in_thread(task.get(), write_whole);
 }
 
 gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -476,17 +442,13 @@ gboolean on_user_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     const bool write = g_strcmp0(name, "qvn-write") == 0;
     if (!read && !write) return FALSE;
     const std::string token = token_of(message);
-    const int fd = take_fd(message);
-    if (token.empty() || fd < 0) {
-        if (fd >= 0) ::close(fd);
+    UniqueFd fd = take_fd(message);
+    if (token.empty() || !fd) {
         reply(message, false, "a malformed hand-over");
         return TRUE;
     }
-    if (write) {
-        start_write(page, message, token, fd);
-        return TRUE;
-    }
-    start_read(page, message, token, fd);
+    if (write) start_write(page, message, token, std::move(fd));
+    else start_read(page, message, token, std::move(fd));
     return TRUE;
 }
 
