@@ -13,6 +13,7 @@ PACKAGES=(
   imagemagick poppler-utils webp woff2 fonttools python3-brotli fonts-dejavu-core chromium zip unzip xclip
   e2fsprogs mount exfatprogs exfat-fuse
   cups cups-client cups-ipp-utils printer-driver-cups-pdf
+  libqpdf-dev libjpeg-dev img2pdf
 )
 
 missing=()

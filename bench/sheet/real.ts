@@ -68,7 +68,7 @@ async function findWindow(app: RunningApp, name: string, timeoutMs = 60000): Pro
   }
 }
 
-async function openExportDialog(app: RunningApp, key: 'EXPORT HTML' | 'PRINT'): Promise<void> {
+export async function openExportDialog(app: RunningApp, key: 'EXPORT HTML' | 'PRINT'): Promise<void> {
   await clickOn(app, 'button', key);
   await app.waitFor(() => document.querySelector('[role="dialog"]') !== null, { timeoutMs: 20000 });
 }
@@ -112,7 +112,7 @@ export async function timedExport(app: RunningApp, path: string): Promise<{ answ
 }
 
 /** file_write of `bytes` bytes from a buffer filled in the page, ms. */
-function timedWrite(app: RunningApp, path: string, bytes: number): Promise<number> {
+export function timedWrite(app: RunningApp, path: string, bytes: number): Promise<number> {
   return app.run(
     async (p: string, n: number) => {
       const buf = new Uint8Array(n);
@@ -126,7 +126,7 @@ function timedWrite(app: RunningApp, path: string, bytes: number): Promise<numbe
   );
 }
 
-async function waitForOutput(app: RunningApp, text: string, times: number): Promise<number> {
+export async function waitForOutput(app: RunningApp, text: string, times: number): Promise<number> {
   for (;;) {
     if (app.output().split(text).length - 1 >= times) return performance.now();
     await sleep(5);

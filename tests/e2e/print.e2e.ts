@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { chromium } from 'playwright-core';
 import { makeFolders, REPO_ROOT, removeFolders, sleep, startApp, until, type AppFolders, type PageWindow, type RunningApp } from './harness';
 import { clickOn, findElement, saveShot } from './input';
+import { inkOf } from './pdfPages';
 import { showFile, userWithDocuments } from './shows';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
@@ -182,6 +183,8 @@ describe('PRINT from the editor into a PDF', () => {
     expect(starts[0]).toBe(1);
     for (const start of starts) expectFullWidth(pdf(), start + 1);
     expect(printSheets(folders.tmpDir)).toEqual([]);
+    // The photos went to the print window through descriptors: no object was let go twice on the way.
+    expect(app.output()).not.toMatch(/CRITICAL/);
   });
 
   it('Letter portrait gives 612 × 792; the second PRINT replaces the first window', async () => {
@@ -290,20 +293,6 @@ async function wholePdf(file: string): Promise<void> {
   }, `the PDF ${file}`);
 }
 
-/** A page of the PDF drawn at 30 dpi: how many pixels are not white, and how many are coloured (a photo's, not text's grey). */
-function inkOf(file: string, page: number): { inked: number; coloured: number; total: number } {
-  const ppm = execFileSync('pdftoppm', ['-r', '30', '-f', String(page), '-l', String(page), file]);
-  const head = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 40).toString('latin1'))!;
-  const data = ppm.subarray(head[0].length);
-  let inked = 0;
-  let coloured = 0;
-  for (let i = 0; i + 2 < data.length; i += 3) {
-    const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-    if (r < 245 || g < 245 || b < 245) inked++;
-    if (Math.max(r, g, b) - Math.min(r, g, b) > 40) coloured++;
-  }
-  return { inked, coloured, total: Number(head[1]) * Number(head[2]) };
-}
 
 /** Saves the whole screen (the dialog over its window) as <name>.png in $QVN_SCREENSHOT_DIR. */
 function screenShot(app: RunningApp, name: string): void {

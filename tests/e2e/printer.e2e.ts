@@ -11,6 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { makeFolders, removeFolders, startApp, until, type AppFolders, type RunningApp } from './harness';
 import { clickOn, findElement } from './input';
 import { startCups, type Cups, type Job } from './cups';
+import { inkOf, pagePicture } from './pdfPages';
 import { pressUntilClosed, switchToWindow } from './xwindow';
 
 const QUEUES = ['Office', 'Upstairs'];
@@ -104,23 +105,7 @@ const pageSize = (pdf: string) => /Page size:\s+([\d.]+) x ([\d.]+) pts/.exec(pd
 const squash = (t: string) => t.replace(/\s+/g, '').toUpperCase();
 const pageText = (pdf: string, page: number) => squash(poppler('pdftotext', '-f', String(page), '-l', String(page), pdf, '-').toString());
 const images = (pdf: string) => poppler('pdfimages', '-list', pdf).toString().trim().split('\n').slice(2);
-/** A page drawn at 30 dpi, as a PPM picture. */
-const drawn = (pdf: string, page: number) => poppler('pdftoppm', '-r', '30', '-f', String(page), '-l', String(page), pdf);
 
-/** A page drawn at 30 dpi: how many pixels are not white, and how many are coloured (a photo's, not text's grey). */
-function inkOf(pdf: string, page: number): { inked: number; coloured: number } {
-  const ppm = drawn(pdf, page);
-  const head = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.subarray(0, 40).toString('latin1'))!;
-  const data = ppm.subarray(head[0].length);
-  let inked = 0;
-  let coloured = 0;
-  for (let i = 0; i + 2 < data.length; i += 3) {
-    const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-    if (r < 245 || g < 245 || b < 245) inked++;
-    if (Math.max(r, g, b) - Math.min(r, g, b) > 40) coloured++;
-  }
-  return { inked, coloured };
-}
 
 interface SheetShown {
   photos: number;
@@ -270,7 +255,7 @@ describe('PRINT to a printer through the system print dialog', () => {
     // Collated: the two pages, then the two again.
     const printed = printedOf('Office', job);
     expect(pageCount(printed)).toBe(4);
-    const pictures = [1, 2, 3, 4].map((p) => drawn(printed, p));
+    const pictures = [1, 2, 3, 4].map((p) => pagePicture(printed, p));
     expect(pictures[0].equals(pictures[2]) && pictures[1].equals(pictures[3])).toBe(true);
     expect(pictures[0].equals(pictures[1])).toBe(false);
   });

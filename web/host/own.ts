@@ -8,6 +8,8 @@ export interface PrintSheetArgs {
   widthMm: number;
   heightMm: number;
   marginMm: number;
+  /** The pack the printed pages take the sheet's photos from (a file in the temporary folder). */
+  photos?: string;
 }
 
 /** What `bookmark_open` answers where file bookmarks exist. */
@@ -38,7 +40,8 @@ export async function bookmarkOpen(bookmark: string): Promise<BookmarkOpenResult
 
 /** Asks the web view of the window `label` to open the system print dialog; resolves once handed over. */
 export async function printSheetCommand(args: PrintSheetArgs): Promise<void> {
-  await call(C.printSheet, { label: args.label, widthMm: args.widthMm, heightMm: args.heightMm, marginMm: args.marginMm });
+  const photos = args.photos ? { photos: args.photos } : {};
+  await call(C.printSheet, { label: args.label, widthMm: args.widthMm, heightMm: args.heightMm, marginMm: args.marginMm, ...photos });
 }
 
 /** The picture on the system clipboard as PNG, JPEG or WebP bytes; empty when it holds none. */

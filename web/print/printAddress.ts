@@ -7,6 +7,11 @@ export function printSheetParam(search: string = typeof location === 'undefined'
   return new URLSearchParams(search).get('sheet');
 }
 
+/** The "photos" value of the page's address: the pack of the sheet's photos; null without one. */
+export function printPhotosParam(search: string = typeof location === 'undefined' ? '' : location.search): string | null {
+  return new URLSearchParams(search).get('photos') || null;
+}
+
 function positive(text: string | null, fallback: number): number {
   const n = Number(text ?? '');
   return Number.isFinite(n) && n > 0 ? n : fallback;

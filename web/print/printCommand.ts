@@ -3,9 +3,13 @@
 import { printSheetCommand } from '../host';
 import type { SheetPaper } from './options';
 
-/** Asks the shell to open the system print dialog over the window `label`; fails with the shell's text. */
-export async function printSheet(label: string, paper: SheetPaper): Promise<void> {
-  await printSheetCommand({ label, widthMm: paper.widthMm, heightMm: paper.heightMm, marginMm: paper.marginMm });
+/**
+ * Asks the shell to open the system print dialog over the window `label`;
+ * fails with the shell's text. `photos`: the pack the printed pages take the
+ * sheet's photos from.
+ */
+export async function printSheet(label: string, paper: SheetPaper, photos?: string | null): Promise<void> {
+  await printSheetCommand({ label, widthMm: paper.widthMm, heightMm: paper.heightMm, marginMm: paper.marginMm, photos: photos ?? undefined });
 }
 
 /** The host event that tells the print window's page its print failed after the hand-over. */

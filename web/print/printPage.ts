@@ -2,22 +2,36 @@
 // it in place of itself with a small print bar, and asks the shell to print
 // once the pictures and fonts are in. This page has host access and the file
 // lies in a shared folder, so only inert markup of the sheet is taken.
-import { currentWindowLabel, errorText, fileRead, fileRemove, subscribeHostEvent, windowDestroy } from '../host';
+import { currentWindowLabel, errorText, fileRead, fileReadRange, fileRemove, onCloseRequested, subscribeHostEvent, windowDestroy } from '../host';
 import { fitFileName } from '../frame/files/fileNames';
 import type { SheetPaper } from './options';
-import { PRINT_WINDOW_LABEL, printPaperFromAddress, printSheetParam } from './printAddress';
+import { PRINT_WINDOW_LABEL, printPaperFromAddress, printPhotosParam, printSheetParam } from './printAddress';
 import { PRINT_FAILED_EVENT, printSheet } from './printCommand';
+import { PACK_EXTENSION } from './photoPack';
+import { showPackedPhotos, type PreviewDeps } from './printPreviews';
 
-export { PRINT_WINDOW_LABEL, printPaperFromAddress, printSheetParam };
+export { PRINT_WINDOW_LABEL, printPaperFromAddress, printPhotosParam, printSheetParam };
 
 /** The name PRINT gives the sheet file it writes for the print window. */
 export function printSheetFileName(stem: string, now: number): string {
   return fitFileName(stem, `-print-${now}.html`);
 }
 
+const baseNameOf = (path: string) => path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
+
 /** Whether the path names a file as PRINT names its sheets: only such a file is removed once read. */
 export function isPrintSheetFile(path: string): boolean {
-  return /-print-\d+\.html$/.test(path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1));
+  return /-print-\d+\.html$/.test(baseNameOf(path));
+}
+
+/** The name PRINT gives the pack of the sheet's photos, which lives as long as the print window. */
+export function printPhotosFileName(stem: string, now: number): string {
+  return fitFileName(stem, `-photos-${now}${PACK_EXTENSION}`);
+}
+
+/** Whether the path names a file as PRINT names its photo packs: only such a file is removed with the window. */
+export function isPrintPhotosFile(path: string): boolean {
+  return /-photos-\d+\.qvnphotos$/.test(baseNameOf(path));
 }
 
 // The print page has host access and its sheet file lies in a shared folder,
@@ -139,7 +153,9 @@ const BAR_STYLES =
 export const PRINT_HINT_SUB =
   'Need a file? In the dialog: macOS — PDF ▾ → Save as PDF; Windows — destination → Save as PDF; Linux — Print to File.';
 
-export function installPrintBar(onPrint: () => void, paper: SheetPaper, doc: Document = document): void {
+const closeOwnWindow = () => void windowDestroy(currentWindowLabel() ?? undefined).catch(() => undefined);
+
+export function installPrintBar(onPrint: () => void, paper: SheetPaper, doc: Document = document, onClose: () => void = closeOwnWindow): void {
   const style = doc.createElement('style');
   style.textContent = BAR_STYLES;
   doc.head.appendChild(style);
@@ -160,7 +176,7 @@ export function installPrintBar(onPrint: () => void, paper: SheetPaper, doc: Doc
     b.addEventListener('click', onClick);
     return b;
   };
-  bar.append(hint, key('PRINT', onPrint), key('CLOSE', () => void windowDestroy(currentWindowLabel() ?? undefined).catch(() => undefined)));
+  bar.append(hint, key('PRINT', onPrint), key('CLOSE', onClose));
   doc.body.appendChild(bar);
 }
 
@@ -210,10 +226,26 @@ function messageOf(payload: unknown): string {
   return errorText(payload);
 }
 
-/** The whole of print mode. */
-export async function runPrintWindow(sheetPath: string, doc: Document = document, search?: string): Promise<void> {
+/**
+ * The window goes with its photo pack, by its CLOSE key or the system's
+ * close button: the pack is as large as the sheet's photos, and nothing else
+ * would remove it. A print under way has its photos open already.
+ */
+function closeWithPhotos(photos: string): () => void {
+  let closing = false;
+  return () => {
+    if (closing) return;
+    closing = true;
+    const remove = isPrintPhotosFile(photos) ? fileRemove(photos).catch(() => undefined) : Promise.resolve();
+    void remove.then(closeOwnWindow);
+  };
+}
+
+/** The whole of print mode. `previews` stands in for the host's reads of the photo pack (tests). */
+export async function runPrintWindow(sheetPath: string, doc: Document = document, search?: string, previews: Partial<PreviewDeps> = {}): Promise<void> {
   const label = currentWindowLabel() ?? 'print';
   const paper = printPaperFromAddress(search);
+  const photos = printPhotosParam(search);
   let html: string;
   try {
     html = new TextDecoder().decode(await fileRead(sheetPath));
@@ -232,10 +264,16 @@ export async function runPrintWindow(sheetPath: string, doc: Document = document
   rules.textContent = SYSTEM_PRINT_RULES;
   doc.head.appendChild(rules);
   const request = () => {
-    printSheet(label, paper).catch((error: unknown) => showPrintRefused(doc, errorText(error)));
+    printSheet(label, paper, photos).catch((error: unknown) => showPrintRefused(doc, errorText(error)));
   };
-  installPrintBar(request, paper, doc);
+  const close = photos ? closeWithPhotos(photos) : closeOwnWindow;
+  installPrintBar(request, paper, doc, close);
   fitSheetsToWindow(paper, doc);
+  if (photos) {
+    showPackedPhotos(doc, photos, { read: fileReadRange, ...previews });
+    // While the page listens, the close button only says so: the page closes the window.
+    void onCloseRequested(close).catch(() => undefined);
+  }
   // A print that fails after the hand-over is told by the shell as an event.
   const failures = subscribeHostEvent(PRINT_FAILED_EVENT, (payload) => showPrintRefused(doc, messageOf(payload)));
   await failures.ready.catch(() => undefined);

@@ -53,13 +53,24 @@ function bytesOf(photo: PhotoRef): Uint8Array | null {
 // a PNG or WebP photo may have.
 const isJpeg = (b: Uint8Array) => b.length > 3 && b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff;
 
-async function printSized(photo: PhotoRef, resize: PrintResizer): Promise<PhotoRef> {
+/**
+ * Takes a photo at its printed size (its JPEG bytes and their pixel size)
+ * and gives what the sheet shows in its place, so that the bytes need not be
+ * held until the sheet is written (PRINT puts them in its photo pack).
+ */
+export type PrintedPlace = (photo: PhotoRef, jpeg: Uint8Array, size: { width: number; height: number }) => PhotoRef;
+
+async function printSized(photo: PhotoRef, resize: PrintResizer, place?: PrintedPlace): Promise<PhotoRef> {
   const bytes = bytesOf(photo);
   if (!bytes || !isJpeg(bytes)) return photo;
   const header = readPictureHeader(bytes);
   if (typeof header !== 'object' || !worthScaling(header.width, header.height)) return photo;
   const small = await resize(bytes);
   if (!small) return photo;
+  if (place) {
+    const size = readPictureHeader(small);
+    if (typeof size === 'object' && size.kind === 'jpeg') return place(photo, small, size);
+  }
   // Only the sheet's copy changes: the document keeps its photo.
   return { ...photo, base64: '', bytes: small, mime: 'image/jpeg', ext: 'jpg', blob: undefined };
 }
@@ -73,8 +84,9 @@ const AT_ONCE = 4;
  * already in Base64 or bytes (`inlinePhotos` first). A photo that is not a
  * JPEG, or cannot be scaled (not a picture the web view decodes, say), is
  * printed as it is, as before. The same photo in several places is scaled once.
+ * With `place`, each scaled photo is handed to it as it comes.
  */
-export async function printSizedPhotos(pkg: ShowPackage, resize: PrintResizer): Promise<ShowPackage> {
+export async function printSizedPhotos(pkg: ShowPackage, resize: PrintResizer, place?: PrintedPlace): Promise<ShowPackage> {
   const lists = [pkg.fixtures, pkg.presets, pkg.cues, pkg.groups ?? []];
   const sized = new Map<PhotoRef, PhotoRef>();
   for (const rows of lists) {
@@ -88,7 +100,7 @@ export async function printSizedPhotos(pkg: ShowPackage, resize: PrintResizer): 
   const runner = async () => {
     while (next < todo.length) {
       const p = todo[next++];
-      sized.set(p, await printSized(p, resize));
+      sized.set(p, await printSized(p, resize, place));
     }
   };
   await Promise.all(Array.from({ length: Math.min(AT_ONCE, todo.length) }, runner));

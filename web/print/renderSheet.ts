@@ -36,6 +36,14 @@ export interface SheetInput {
   cues: readonly Cue[];
   groups?: readonly Group[] | null;
   options?: Partial<ExportOptions> | null;
+  /** Photos that PRINT hands the shell apart from the sheet: their cells show these placeholders instead. */
+  placeholders?: ReadonlyMap<object, SheetPlaceholder> | null;
+}
+
+/** A photo cell's placeholder: its picture's address and the photo's number, for the print window. */
+export interface SheetPlaceholder {
+  src: string;
+  index: number;
 }
 
 const DASH = '—';
@@ -95,6 +103,7 @@ interface Ctx {
   stamp: string;
   photos: boolean;
   fixtures: readonly Fixture[];
+  placeholders: ReadonlyMap<object, SheetPlaceholder> | null;
 }
 
 function footer(ctx: Ctx, sectionName: string): string {
@@ -112,12 +121,19 @@ function photoImg(photo: Parameters<typeof photoDataParts>[0] & { bytes?: unknow
   return [`<img${cls ? ` class="${cls}"` : ''} src="${head}`, new Base64Data(bytes ?? data), '" alt="" onclick="lbOpen(this)">'];
 }
 
-function photoStrip(record: PhotoHolder): Markup {
+// Its address is Base64 and its number a number: nothing to escape.
+function placeholderImg(p: SheetPlaceholder): string {
+  return `<img src="${p.src}" alt="" data-qvn-photo="${p.index}">`;
+}
+
+function photoStrip(ctx: Ctx, record: PhotoHolder): Markup {
   const filled = sheetPhotos(record);
   const cells: Markup[] = ['<div class="photos">'];
   for (let i = 0; i < 3; i++) {
     const p = filled[i];
-    cells.push(p ? ['<div class="pcell">', photoImg(p.photo), `${marksToSvg(p.marks, { className: 'marks' })}</div>`] : '<div class="pcell empty"></div>');
+    const held = p ? ctx.placeholders?.get(p.photo) : undefined;
+    const img = !p ? '' : held ? placeholderImg(held) : photoImg(p.photo);
+    cells.push(p ? ['<div class="pcell">', img, `${marksToSvg(p.marks, { className: 'marks' })}</div>`] : '<div class="pcell empty"></div>');
   }
   cells.push('</div>');
   return cells;
@@ -148,7 +164,7 @@ function numberCell(number: string, word: string): string {
 }
 
 function tile(ctx: Ctx, record: PhotoHolder, cells: string): Markup {
-  return [`<div class="tile">${cells}`, ctx.photos ? photoStrip(record) : '', '</div>'];
+  return [`<div class="tile">${cells}`, ctx.photos ? photoStrip(ctx, record) : '', '</div>'];
 }
 
 function cueAction(action: unknown): string {
@@ -236,12 +252,25 @@ function fixtureTile(ctx: Ctx, f: Fixture): Markup {
   );
 }
 
+/** Tiles a group holds. */
+const TILES_A_GROUP = 64;
+
+// The web view paints each printed page by walking the boxes of its section:
+// in groups, a page passes over a group it does not touch at once, where a
+// section of 10,000 tiles cost every page a walk over all of them. A group is
+// a plain block, so the tiles lie and break across pages as before.
+function tileGroups(tiles: Markup[]): Markup[] {
+  const groups: Markup[] = [];
+  for (let i = 0; i < tiles.length; i += TILES_A_GROUP) groups.push(['<div class="tiles">', tiles.slice(i, i + TILES_A_GROUP), '</div>']);
+  return groups;
+}
+
 function listSection(ctx: Ctx, key: SectionKey, tiles: Markup[]): Markup {
   const name = SECTION_NAMES[key];
   const header =
     `<header><div class="htitle">${wordMarkSvg('headbrand')}<h1 class="head">${name}</h1></div>` +
     `<div class="hgroup"><span class="doc-kind">${key.toUpperCase()} · ${tiles.length}</span><a class="backlink" href="#cover">↑ COVER</a></div></header>`;
-  const body = tiles.length ? tiles : `<div class="sub">${DASH}</div>`;
+  const body = tiles.length ? tileGroups(tiles) : `<div class="sub">${DASH}</div>`;
   return [`<section class="sheet" id="${key}" data-sec="${key}">${header}`, body, `${footer(ctx, name)}</section>`];
 }
 
@@ -291,7 +320,13 @@ function cover(ctx: Ctx, counts: [SectionKey, number][]): Markup {
 
 function sheetMarkup(input: SheetInput): Markup {
   const o = normalizeExportOptions(input.options ?? {});
-  const ctx: Ctx = { show: input.show, stamp: revisionStamp(input.meta), photos: o.photos, fixtures: input.fixtures ?? [] };
+  const ctx: Ctx = {
+    show: input.show,
+    stamp: revisionStamp(input.meta),
+    photos: o.photos,
+    fixtures: input.fixtures ?? [],
+    placeholders: input.placeholders ?? null,
+  };
   const lists: Record<SectionKey, readonly unknown[]> = {
     cues: input.cues ?? [],
     presets: input.presets ?? [],

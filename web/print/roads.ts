@@ -1,24 +1,25 @@
 // EXPORT HTML and PRINT: photos given their data, the sheet built, then saved
 // where the user chooses or handed to a print window.
-import type { PhotoHolder, PhotoSlot, ShowPackage } from '../document';
+import type { PhotoHolder, PhotoRef, PhotoSlot, ShowPackage } from '../document';
 import { defaultSavePath, failureNaming, fitFileName, rememberSaveFolder, temporaryPathFor } from '../frame/files';
 import { dialogSaveFile, fileExists, fileRemove, fileRename, fileWrite, folderPath, pathJoin, webviewWindowOpen, windowDestroy, windowList } from '../host';
 import { sheetPaperFor, type ExportOptions, type SheetPaper } from './options';
 import { photoBase64 } from '../photos';
 import { printedSlots, readSheetPhotos, type PhotoReads } from './photoReads';
-import { renderSheetHtml, renderSheetPieces, sheetPieces, type Base64Data, type SheetInput } from './renderSheet';
+import { renderSheetHtml, renderSheetPieces, sheetPieces, type Base64Data, type SheetInput, type SheetPlaceholder } from './renderSheet';
 import { ChunkBuffers, encodeSheetTexts, sheetBytes, sheetChunks, type SheetPart } from './sheetBytes';
 
-import { PRINT_WINDOW_LABEL, printSheetFileName } from './printPage';
-import { printSizedPhotos, type PrintResizer } from './printSize';
+import { PRINT_WINDOW_LABEL, printPhotosFileName, printSheetFileName } from './printPage';
+import { printSizedPhotos, type PrintedPlace, type PrintResizer } from './printSize';
 import { workerResizer } from './printScaling';
+import { newPrintNonce, PackWriter, placeholderSrc } from './photoPack';
 
 export { printSheet } from './printCommand';
 export { PRINT_WINDOW_LABEL };
 const STEM_LIMIT = 100;
 
-function sheetInput(pkg: ShowPackage, options?: Partial<ExportOptions> | null): SheetInput {
-  return { show: pkg.show, meta: pkg.meta, fixtures: pkg.fixtures, presets: pkg.presets, cues: pkg.cues, groups: pkg.groups ?? [], options };
+function sheetInput(pkg: ShowPackage, options?: Partial<ExportOptions> | null, placeholders?: ReadonlyMap<object, SheetPlaceholder>): SheetInput {
+  return { show: pkg.show, meta: pkg.meta, fixtures: pkg.fixtures, presets: pkg.presets, cues: pkg.cues, groups: pkg.groups ?? [], options, placeholders };
 }
 
 export function packageToSheetHtml(pkg: ShowPackage, options?: Partial<ExportOptions> | null): string {
@@ -31,8 +32,12 @@ export function packageToSheetBytes(pkg: ShowPackage, options?: Partial<ExportOp
 }
 
 /** The sheet's pieces of `pkg`, each made only as it is taken. */
-function lazySheetPieces(pkg: ShowPackage, options?: Partial<ExportOptions> | null): Iterable<string | Base64Data> {
-  return sheetPieces(sheetInput(pkg, options));
+function lazySheetPieces(
+  pkg: ShowPackage,
+  options?: Partial<ExportOptions> | null,
+  placeholders?: ReadonlyMap<object, SheetPlaceholder>,
+): Iterable<string | Base64Data> {
+  return sheetPieces(sheetInput(pkg, options, placeholders));
 }
 
 // Only the slots the sheet prints are read: a spare that cannot be read never
@@ -189,50 +194,89 @@ export async function writeTempSheet(html: string | Uint8Array | SheetPieces, st
   return path;
 }
 
-export function printWindowAddress(sheetPath: string, paper: SheetPaper): string {
+/** The print window's address; `photos`, the pack of the sheet's photos, goes last when there is one. */
+export function printWindowAddress(sheetPath: string, paper: SheetPaper, photos?: string | null): string {
   const q = new URLSearchParams();
   q.set('sheet', sheetPath);
   q.set('paper', paper.label);
   q.set('w', String(paper.widthMm));
   q.set('h', String(paper.heightMm));
   q.set('m', String(paper.marginMm));
+  if (photos) q.set('photos', photos);
   return `index.html?${q.toString()}`;
 }
 
-async function replacePrintWindow(sheetPath: string, paper: SheetPaper): Promise<void> {
+// The photo pack of the print window on show: it goes with that window.
+let shownPhotos: string | null = null;
+
+async function replacePrintWindow(sheetPath: string, paper: SheetPaper, photos: string | null): Promise<void> {
   if ((await windowList()).includes(PRINT_WINDOW_LABEL)) await windowDestroy(PRINT_WINDOW_LABEL);
+  // A print of that window under way has its photos open already.
+  if (shownPhotos !== null && shownPhotos !== photos) await removeIfPresent(shownPhotos);
+  shownPhotos = null;
   await webviewWindowOpen(PRINT_WINDOW_LABEL, {
-    url: printWindowAddress(sheetPath, paper),
+    url: printWindowAddress(sheetPath, paper, photos),
     title: 'PRINT',
     width: 980,
     height: 760,
     theme: 'light',
   });
+  shownPhotos = photos;
 }
 
 // Print windows are replaced one after the other, so two quick PRINTs never
 // race for the label.
 let windowTurn: Promise<unknown> = Promise.resolve();
 
-export function openPrintWindow(sheetPath: string, paper: SheetPaper): Promise<void> {
-  const mine = windowTurn.then(() => replacePrintWindow(sheetPath, paper));
+export function openPrintWindow(sheetPath: string, paper: SheetPaper, photos: string | null = null): Promise<void> {
+  const mine = windowTurn.then(() => replacePrintWindow(sheetPath, paper, photos));
   windowTurn = mine.catch(() => undefined);
   return mine;
 }
 
+/** The print's photos at their printed size in a pack beside the sheet, and the placeholders its cells show. */
+interface PackedPhotos {
+  path: string;
+  placeholders: Map<object, SheetPlaceholder>;
+}
+
 /**
  * The package the print sheet is built from: photos inlined, and those of the
- * photo cells at their printed size (the export's sheet keeps them whole).
+ * photo cells at their printed size (the export's sheet keeps them whole),
+ * which go into the print's photo pack as they are made, their cells showing
+ * placeholders. A pack that fails is removed.
  */
-async function printInput(pkg: ShowPackage, options: Partial<ExportOptions> | null | undefined, reads: PhotoReads | null, resizer?: PrintResizer): Promise<ShowPackage> {
+async function printInput(
+  pkg: ShowPackage,
+  options: Partial<ExportOptions> | null | undefined,
+  reads: PhotoReads | null,
+  stem: string,
+  resizer?: PrintResizer,
+): Promise<{ pkg: ShowPackage; photos: PackedPhotos | null }> {
   const inlined = await inlinePhotos(pkg, options, reads);
-  if (options?.photos === false) return inlined;
-  if (resizer) return printSizedPhotos(inlined, resizer);
-  const own = workerResizer();
+  if (options?.photos === false) return { pkg: inlined, photos: null };
+  const path = await pathJoin(await folderPath('temporary'), printPhotosFileName(stem, Date.now()));
+  const nonce = newPrintNonce();
+  const pack = new PackWriter(path, nonce, (p, runs, sequel) => fileWrite(p, runs, sequel));
+  const placeholders = new Map<object, SheetPlaceholder>();
+  const place: PrintedPlace = (_photo, jpeg, size) => {
+    const index = pack.add(jpeg);
+    const shown: PhotoRef = { base64: '', mime: 'image/jpeg', ext: 'jpg' };
+    placeholders.set(shown, { index, src: placeholderSrc(nonce, { index, ...size }) });
+    return shown;
+  };
+  const own = resizer ? null : workerResizer();
   try {
-    return await printSizedPhotos(inlined, own);
+    const sized = await printSizedPhotos(inlined, resizer ?? own!, place);
+    if (pack.count === 0) return { pkg: sized, photos: null };
+    await pack.finish();
+    return { pkg: sized, photos: { path, placeholders } };
+  } catch (e) {
+    await pack.settled();
+    if (pack.count > 0) await removeIfPresent(path);
+    throw e;
   } finally {
-    own.close();
+    own?.close();
   }
 }
 
@@ -242,12 +286,21 @@ export async function printPackage(
   reads: PhotoReads | null = null,
   resizer?: PrintResizer,
 ): Promise<void> {
-  const path = await writeTempSheet(lazySheetPieces(await printInput(pkg, options, reads, resizer), options), safeShowFileName(pkg));
+  const stem = safeShowFileName(pkg);
+  const { pkg: printed, photos } = await printInput(pkg, options, reads, stem, resizer);
+  let path: string;
   try {
-    await openPrintWindow(path, sheetPaperFor(options));
+    path = await writeTempSheet(lazySheetPieces(printed, options, photos?.placeholders), stem);
   } catch (error) {
-    // No window will read it, so nothing else would remove it.
+    if (photos) await removeIfPresent(photos.path);
+    throw error;
+  }
+  try {
+    await openPrintWindow(path, sheetPaperFor(options), photos?.path ?? null);
+  } catch (error) {
+    // No window will read them, so nothing else would remove them.
     await fileRemove(path).catch(() => undefined);
+    if (photos) await removeIfPresent(photos.path);
     throw error;
   }
 }

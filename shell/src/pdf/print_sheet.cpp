@@ -24,6 +24,7 @@ void run_print_sheet(channel::Request r, channel::HostServices& services, const 
         a.width_mm = arg_number(r, "widthMm");
         a.height_mm = arg_number(r, "heightMm");
         a.margin_mm = arg_number(r, "marginMm");
+        if (r.args.is_object() && r.args.contains("photos")) a.photos = arg_string(r, "photos");
     });
     if (!ok) return;
     services.post_to_main([reply = r.reply, a, print_page] {

@@ -9,6 +9,7 @@
 #include "channel/request.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qvn::pdf {
@@ -16,6 +17,8 @@ namespace qvn::pdf {
 struct PrintSheetArgs {
     std::string label;
     double width_mm = 0, height_mm = 0, margin_mm = 0;
+    /** `photos`, optional: the pack of the sheet's photos (photo_pack.hpp), which the printed PDF takes its photos from. */
+    std::optional<std::string> photos;
 };
 
 struct PrintHandOver {

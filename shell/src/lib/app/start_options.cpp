@@ -1,6 +1,22 @@
 #include "app/start_options.hpp"
 
+#include <charconv>
+#include <cstring>
+
 namespace qvn::app {
+namespace {
+
+// A positive whole number, as the whole of the text.
+std::optional<int> positive(const char* text) {
+    if (!text) return std::nullopt;
+    int n = 0;
+    const char* end = text + std::strlen(text);
+    const auto [at, ec] = std::from_chars(text, end, n);
+    if (ec != std::errc() || at != end || n <= 0) return std::nullopt;
+    return n;
+}
+
+} // namespace
 
 StartOptions read_start_options(const std::vector<std::string>& argv, const EnvLookup& env) {
     StartOptions o;
@@ -13,6 +29,8 @@ StartOptions read_start_options(const std::vector<std::string>& argv, const EnvL
     }
     if (o.automation && env) {
         if (const char* pdf = env("QVN_TEST_PRINT_TO_PDF"); pdf && *pdf) o.print_to_pdf = pdf;
+        o.print_part_pages = positive(env("QVN_TEST_PRINT_PART_PAGES"));
+        o.print_fail_part = positive(env("QVN_TEST_PRINT_FAIL_PART"));
     }
     return o;
 }

@@ -34,6 +34,9 @@ struct PlatformOptions {
      * this PDF file instead of opening the print dialog.
      */
     std::optional<std::string> print_to_pdf;
+    /** Test switches ($QVN_TEST_PRINT_PART_PAGES, $QVN_TEST_PRINT_FAIL_PART): pages a part, and a part (from 1) that fails. */
+    std::optional<int> print_part_pages;
+    std::optional<int> print_fail_part;
 };
 
 /** A reference on a reply of the JSON channel (a boxed type, not a GObject). */

@@ -2,25 +2,38 @@
 // print dialog opens over the labelled window's page, so the page's call is
 // answered first and never waits for the dialog. The dialog starts from the
 // sheet's page setup; with the test switch the page prints into a PDF file
-// instead of asking. A printer gets the pages as a PDF file the web view
-// wrote first (print_to_printer.cpp).
+// instead of asking.
+//
+// The web view prints the pages in parts of a few hundred, each into a PDF
+// file of its own in a folder of the program's: it holds every picture of a
+// print decoded and the whole PDF in memory until the print's last page.
+// Once the last part is written, the parts become the one PDF, the sheet's
+// photos put in from their pack (print_parts.hpp), which goes to the chosen
+// file whole or not at all, or to the printer (print_to_printer.cpp).
 
 #include "platform/gtk/print_parts.hpp"
 
+#include "platform/gtk/gobject_ref.hpp"
+
+#include "pdf/assemble.hpp"
+#include "pdf/pages.hpp"
 #include "pdf/paper.hpp"
 #include "pdf/printer_job.hpp"
+#include "services/file_ops.hpp"
 
 #include <glib/gstdio.h>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qvn::gtk {
 namespace {
 
-GtkPageSetup* page_setup_for(const pdf::PaperSetup& p) {
-    GtkPageSetup* setup = gtk_page_setup_new();
+GRef<GtkPageSetup> page_setup_for(const pdf::PaperSetup& p) {
+    auto owned = GRef<GtkPageSetup>::take(gtk_page_setup_new());
+    GtkPageSetup* setup = owned.get();
     GtkPaperSize* paper = p.standard_name ? gtk_paper_size_new(p.standard_name->c_str())
                                           : gtk_paper_size_new_custom("qvn-sheet", "Sheet", p.portrait_width_mm,
                                                                       p.portrait_height_mm, GTK_UNIT_MM);
@@ -31,62 +44,23 @@ GtkPageSetup* page_setup_for(const pdf::PaperSetup& p) {
     gtk_page_setup_set_bottom_margin(setup, p.bottom_mm, GTK_UNIT_MM);
     gtk_page_setup_set_left_margin(setup, p.left_mm, GTK_UNIT_MM);
     gtk_page_setup_set_right_margin(setup, p.right_mm, GTK_UNIT_MM);
-    return setup;
+    return owned;
 }
+
+/**
+ * Pages a part: the web view keeps a part's PDF in memory, about a third of
+ * a megabyte a page with the photos left out, and every part costs a walk
+ * over the whole sheet again: at 10,000 fixtures parts of 500 pages cost
+ * more time and no less memory than parts of 1,000.
+ */
+constexpr int kPagesPerPart = 1000;
 
 struct PrintJob {
     GtkPlatform* platform;
-    WebKitWebView* view; // referenced
+    GRef<WebKitWebView> view;
     pdf::PrintSheetArgs args;
+    std::shared_ptr<pdf::PhotoPack> photos;
 };
-
-// The PDF that the web view writes for a printer, in a folder of its own
-// that only this user may enter; both go once the job has the file open, or
-// with the print that never got that far.
-struct PdfForPrinter {
-    GtkPrinter* printer;        // referenced
-    GtkPrintSettings* settings; // the dialog's, referenced
-    GtkPageSetup* setup;        // referenced
-    std::string title;
-    std::string folder, pdf;
-
-    ~PdfForPrinter() {
-        if (!pdf.empty()) g_remove(pdf.c_str());
-        if (!folder.empty()) g_rmdir(folder.c_str());
-        g_object_unref(setup);
-        g_object_unref(settings);
-        g_object_unref(printer);
-    }
-};
-
-// What the print operation's signals need once the job itself is gone.
-struct PrintWatch {
-    std::shared_ptr<PrintingPage> page;
-    std::string pdf_file; // empty without the test switch
-    bool failed = false;
-    std::unique_ptr<PdfForPrinter> for_printer; // set when the written PDF goes on to a printer
-};
-
-void free_watch(gpointer data) { delete static_cast<PrintWatch*>(data); }
-
-// A print that fails after the hand-over reaches the printing page as an
-// event, which the page shows as one more failure. Cancelling is no failure.
-void on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
-    auto* w = static_cast<PrintWatch*>(data);
-    w->failed = true;
-    w->page->tell_failure(error && error->message ? error->message : "unknown error");
-}
-
-// The PDF file is whole once the operation finishes without failing: under
-// the test switch it is the print; for a printer it now goes to the printer.
-void on_print_finished(WebKitPrintOperation*, gpointer data) {
-    auto* w = static_cast<PrintWatch*>(data);
-    if (!w->pdf_file.empty() && !w->failed) std::fprintf(stderr, "quorvane: print finished: %s\n", w->pdf_file.c_str());
-    std::unique_ptr<PdfForPrinter> p = std::move(w->for_printer);
-    if (!p || w->failed) return;
-    if (!pdf::pdf_file_whole(p->pdf)) w->page->tell_failure("the web view wrote no whole PDF for the printer");
-    else send_pdf_to_printer(w->page, p->printer, p->settings, p->setup, p->pdf, p->title);
-}
 
 bool view_shown(WebKitWebView* view) {
     return gtk_widget_get_realized(GTK_WIDGET(view)) && GTK_IS_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view)));
@@ -100,91 +74,325 @@ void tell_not_shown(GtkPlatform* platform, const std::string& label) {
 // GTK names its file printer in the user's language, and WebKit finds the printer by that name.
 const char* file_printer_name() { return g_dgettext("gtk30", "Print to File"); }
 
-// The web view renders the pages as a PDF, and draws them only when the
-// settings name that format: without it every page comes out white. GTK's
-// dialog leaves the format out of the settings it returns (it offers no
-// choice when PDF is all the program makes), so it is always set here.
+std::string error_text(const GError* error) { return error && error->message ? error->message : "unknown error"; }
+
+// What a PDF goes to once it is whole: a file, or a printer's queue.
+struct Destination {
+    std::string file;            // "Print to File" or the test switch: the file the PDF takes the place of
+    bool announce = false;       // the test switch's file: its end is written to stderr
+    GRef<GtkPrinter> printer;        // else none
+    GRef<GtkPrintSettings> dialog;   // the dialog's settings for the printer's job
+    GRef<GtkPageSetup> dialog_setup;
+    std::string title;
+};
+
+pdf::SheetOrder order_of(GtkPrintSettings* s) {
+    pdf::SheetOrder o;
+    switch (gtk_print_settings_get_page_set(s)) {
+    case GTK_PAGE_SET_EVEN: o.set = pdf::PageSet::even; break;
+    case GTK_PAGE_SET_ODD: o.set = pdf::PageSet::odd; break;
+    default: o.set = pdf::PageSet::all; break;
+    }
+    o.reverse = gtk_print_settings_get_reverse(s);
+    o.copies = std::max(1, gtk_print_settings_get_n_copies(s));
+    o.collate = gtk_print_settings_get_collate(s);
+    return o;
+}
+
+std::vector<pdf::PageRange> ranges_of(GtkPrintSettings* s) {
+    std::vector<pdf::PageRange> out;
+    if (gtk_print_settings_get_print_pages(s) != GTK_PRINT_PAGES_RANGES) return out;
+    gint n = 0;
+    GtkPageRange* ranges = gtk_print_settings_get_page_ranges(s, &n);
+    for (gint i = 0; i < n; ++i) out.push_back({ranges[i].start, ranges[i].end});
+    g_free(ranges);
+    // Ranges asked for that hold no page give no page, as the web view has it.
+    if (out.empty()) out.push_back({0, -1});
+    return out;
+}
+
+/**
+ * One print, from its first part to its PDF at the destination. Lives while
+ * a part is printed (the operation's data holds it) or the PDF is made (the
+ * task holds it); what is left of its folder goes with it.
+ */
+struct PrintRun : std::enable_shared_from_this<PrintRun> {
+    GtkPlatform* platform = nullptr;
+    GRef<WebKitWebView> view;
+    GRef<GtkPageSetup> setup;     // none: the operation's own
+    GRef<GtkPrintSettings> pdf;   // what the PDF holds
+    std::shared_ptr<PrintingPage> page;
+    std::shared_ptr<pdf::PhotoPack> photos;
+    std::unique_ptr<Destination> to;
+    std::string folder;
+    std::unique_ptr<pdf::PartPlan> plan;
+    pdf::SheetOrder order;
+    /** Several pages a sheet are the web view's to lay out: such a print is one part with every setting. */
+    bool whole = false;
+    std::vector<std::string> parts;
+    int pages = 0;
+    int started = 0;
+    std::vector<std::string> leftovers; // files of the folder to remove at the end
+
+    ~PrintRun() {
+        for (const auto& f : parts) g_remove(f.c_str());
+        for (const auto& f : leftovers) g_remove(f.c_str());
+        if (!folder.empty()) g_rmdir(folder.c_str());
+    }
+
+    std::string part_path(int n) const {
+        gchar name[32];
+        g_snprintf(name, sizeof name, "part-%04d.pdf", n);
+        gchar* path = g_build_filename(folder.c_str(), name, nullptr);
+        std::string out = path;
+        g_free(path);
+        return out;
+    }
+};
+
+using RunRef = std::shared_ptr<PrintRun>;
+
+void fail(const RunRef& run, const std::string& description) { run->page->tell_failure(description); }
+
+void next_part(const RunRef& run);
+void make_pdf(const RunRef& run);
+
+// What one part's operation needs of its run.
+struct PartWatch {
+    RunRef run;
+    std::string file;
+    bool failed = false;
+    bool no_pages = false;
+};
+
+void free_part_watch(gpointer data) { delete static_cast<PartWatch*>(data); }
+
+void on_part_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+    auto* w = static_cast<PartWatch*>(data);
+    // Pages asked for past the sheet's end: the part before was the last.
+    if (g_error_matches(error, WEBKIT_PRINT_ERROR, WEBKIT_PRINT_ERROR_INVALID_PAGE_RANGE) && !w->run->whole) w->no_pages = true;
+    else {
+        w->failed = true;
+        fail(w->run, error_text(error));
+    }
+}
+
+void on_part_finished(WebKitPrintOperation*, gpointer data) {
+    auto* w = static_cast<PartWatch*>(data);
+    RunRef run = w->run;
+    if (w->failed) return;
+    int got = 0;
+    if (!w->no_pages) {
+        // A web process that ended while it wrote leaves a file cut short, or none, and still reports the print finished.
+        if (!pdf::pdf_file_whole(w->file)) return fail(run, "the web view wrote no whole PDF");
+        try {
+            got = pdf::pdf_page_count(w->file);
+        } catch (const std::exception& e) {
+            return fail(run, e.what());
+        }
+        run->parts.push_back(w->file);
+        run->pages += got;
+        if (run->platform->options().automation) std::fprintf(stderr, "quorvane: print part %zu: %d pages\n", run->parts.size(), got);
+    }
+    if (run->whole) return make_pdf(run);
+    run->plan->printed(got);
+    next_part(run);
+}
+
 void print_as_pdf(WebKitPrintOperation* op, GtkPrintSettings* settings, GtkPageSetup* setup) {
+    // The web view draws its pages only when the settings name the PDF format:
+    // without it every page comes out white. GTK's dialog leaves the format
+    // out of the settings it returns.
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     webkit_print_operation_set_print_settings(op, settings);
     if (setup) webkit_print_operation_set_page_setup(op, setup);
     webkit_print_operation_print(op);
 }
 
-// What the open dialog needs when it is answered; freed with the dialog.
-struct DialogJob {
-    GtkPlatform* platform;
-    WebKitWebView* view;     // referenced
-    WebKitPrintOperation* op; // referenced
-    std::string label;
-};
-
-void free_dialog_job(gpointer data, GClosure*) {
-    auto* job = static_cast<DialogJob*>(data);
-    g_object_unref(job->op);
-    g_object_unref(job->view);
-    delete job;
+void next_part(const RunRef& run) {
+    std::optional<std::vector<pdf::PageRange>> ranges;
+    if (run->whole) {
+        if (run->started > 0) return make_pdf(run);
+    } else {
+        ranges = run->plan->next();
+        if (!ranges) {
+            if (run->parts.empty()) return fail(run, "none of the pages asked for is in the sheet");
+            return make_pdf(run);
+        }
+    }
+    // The window went meanwhile: nobody waits for this print any more.
+    if (!view_shown(run->view.get())) return;
+    const int n = ++run->started;
+    auto* watch = new PartWatch{run, run->part_path(n)};
+    auto owned = GRef<GtkPrintSettings>::take(gtk_print_settings_copy(run->pdf.get()));
+    GtkPrintSettings* s = owned.get();
+    gtk_print_settings_set_printer(s, file_printer_name());
+    std::string uri_of = watch->file;
+    const auto& fail_part = run->platform->options().print_fail_part;
+    // Test switch: this part goes into a folder that is not there, and the web view fails to write it.
+    if (fail_part && *fail_part == n) {
+        gchar* missing = g_build_filename(run->folder.c_str(), "missing", "part.pdf", nullptr);
+        uri_of = missing;
+        g_free(missing);
+    }
+    gchar* uri = g_filename_to_uri(uri_of.c_str(), nullptr, nullptr);
+    if (uri) gtk_print_settings_set(s, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    if (!run->whole) {
+        std::vector<GtkPageRange> gr;
+        for (const auto& r : *ranges) gr.push_back({r.first, *r.last});
+        gtk_print_settings_set_print_pages(s, GTK_PRINT_PAGES_RANGES);
+        gtk_print_settings_set_page_ranges(s, gr.data(), static_cast<gint>(gr.size()));
+        // The order on paper and the copies are the whole PDF's.
+        gtk_print_settings_set_n_copies(s, 1);
+        gtk_print_settings_set_collate(s, FALSE);
+        gtk_print_settings_set_reverse(s, FALSE);
+        gtk_print_settings_set_page_set(s, GTK_PAGE_SET_ALL);
+    }
+    auto op = GRef<WebKitPrintOperation>::take(webkit_print_operation_new(run->view.get()));
+    g_object_set_data_full(G_OBJECT(op.get()), "qvn-part-watch", watch, free_part_watch);
+    g_signal_connect(op.get(), "failed", G_CALLBACK(on_part_failed), watch);
+    g_signal_connect(op.get(), "finished", G_CALLBACK(on_part_finished), watch);
+    print_as_pdf(op.get(), s, run->setup.get());
 }
 
-// A printer's queue gets what the web view writes into a PDF file, made as
-// for "Print to File" with the dialog's settings and page setup. Printing to
-// the printer itself, the web view hands GTK's job pages that are white in
-// landscape: the right number, of the right size, with nothing drawn on them.
-void print_for_printer(DialogJob* job, GtkPrinter* printer, GtkPrintSettings* settings, GtkPageSetup* setup) {
-    auto* watch = static_cast<PrintWatch*>(g_object_get_data(G_OBJECT(job->op), "qvn-print-watch"));
+// The PDF of the parts at its destination; made on a worker thread (qpdf
+// copies tens of megabytes of a large sheet), its outcome taken up on the main thread.
+void make_pdf(const RunRef& run) {
+    pdf::Assembly a;
+    a.parts = run->parts;
+    a.sequence = run->whole ? pdf::sheet_sequence(run->pages, {}) : pdf::sheet_sequence(run->pages, run->order);
+    a.photos = run->photos.get();
+    if (a.sequence.empty()) return fail(run, "none of the pages asked for is in the sheet");
+    std::string target;
+    if (!run->to->printer) target = run->to->file;
+    else {
+        gchar* p = g_build_filename(run->folder.c_str(), "sheet.pdf", nullptr);
+        target = p;
+        g_free(p);
+        run->leftovers.push_back(target);
+    }
+    if (run->platform->options().automation)
+        std::fprintf(stderr, "quorvane: print parts: %zu\n", run->parts.size());
+    GtkPlatform* platform = run->platform;
+    platform->tasks().post([run, a = std::move(a), target, platform]() mutable {
+        std::string failure;
+        try {
+            // The chosen file stays as it was until the PDF is whole.
+            services::Replacement out(target, "print into", services::Admit::any());
+            pdf::assemble_pdf(a, out.fd());
+            out.commit();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        // The run's views and settings are the main thread's: it lets go of them there.
+        platform->post_to_main([run = std::move(run), target, failure] {
+            if (!failure.empty()) return fail(run, failure);
+            const Destination& to = *run->to;
+            if (!to.printer) {
+                if (to.announce) std::fprintf(stderr, "quorvane: print finished: %s\n", target.c_str());
+                return;
+            }
+            // The queue opens the file as it takes the job; the folder goes with the run.
+            send_pdf_to_printer(run->page, to.printer.get(), to.dialog.get(), to.dialog_setup.get(), target, to.title);
+        });
+    });
+}
+
+/** Starts a print of the view's page into the destination, with `pdf` the settings the PDF is made with. */
+void start_run(GtkPlatform* platform, WebKitWebView* view, GtkPageSetup* setup, GtkPrintSettings* pdf,
+               const std::string& label, std::shared_ptr<pdf::PhotoPack> photos, std::unique_ptr<Destination> to) {
+    auto run = std::make_shared<PrintRun>();
+    run->platform = platform;
+    run->view = GRef<WebKitWebView>::share(view);
+    run->setup = GRef<GtkPageSetup>::share(setup);
+    run->pdf = GRef<GtkPrintSettings>::take(gtk_print_settings_copy(pdf));
+    run->page = std::make_shared<PrintingPage>(*platform, label, view);
+    run->photos = std::move(photos);
+    run->to = std::move(to);
     GError* error = nullptr;
     gchar* folder = g_dir_make_tmp("quorvane-print-XXXXXX", &error);
     if (!folder) {
-        watch->page->tell_failure(std::string("no folder for the printed pages: ") + (error && error->message ? error->message : "unknown error"));
+        fail(run, "no folder for the printed pages: " + error_text(error));
         g_clear_error(&error);
         return;
     }
-    const char* title = webkit_web_view_get_title(job->view);
-    std::unique_ptr<PdfForPrinter> p(new PdfForPrinter{GTK_PRINTER(g_object_ref(printer)), GTK_PRINT_SETTINGS(g_object_ref(settings)),
-                                                        GTK_PAGE_SETUP(g_object_ref(setup)),
-                                                        title && *title ? title : g_get_application_name(), folder, ""});
+    run->folder = folder;
     g_free(folder);
-    gchar* pdf = g_build_filename(p->folder.c_str(), "sheet.pdf", nullptr);
-    p->pdf = pdf;
-    g_free(pdf);
-    gchar* uri = g_filename_to_uri(p->pdf.c_str(), nullptr, nullptr);
-    GtkPrintSettings* to_file = settings_for_printer_pdf(printer, settings);
-    gtk_print_settings_set_printer(to_file, file_printer_name());
-    if (uri) gtk_print_settings_set(to_file, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    g_free(uri);
-    watch->for_printer = std::move(p);
-    print_as_pdf(job->op, to_file, setup);
-    g_object_unref(to_file);
+    run->whole = gtk_print_settings_get_number_up(pdf) > 1;
+    const int per_part = platform->options().print_part_pages.value_or(kPagesPerPart);
+    run->plan = std::make_unique<pdf::PartPlan>(ranges_of(pdf), per_part);
+    run->order = order_of(pdf);
+    if (platform->options().automation) std::fprintf(stderr, "quorvane: print started, %d pages a part\n", per_part);
+    next_part(run);
 }
 
-// Print starts the operation with the dialog's printer, settings and page
-// setup; Cancel, Escape or the close button leave everything as it was.
+// What the open dialog needs when it is answered; freed with the dialog.
+struct DialogJob {
+    GtkPlatform* platform;
+    GRef<WebKitWebView> view;
+    GRef<GtkPageSetup> setup; // the sheet's, or none
+    std::string label;
+    std::shared_ptr<pdf::PhotoPack> photos;
+};
+
+void free_dialog_job(gpointer data, GClosure*) { delete static_cast<DialogJob*>(data); }
+
+// "Print to File" writes the chosen file. A printer's queue gets a PDF file
+// made as for "Print to File" with the dialog's settings less what the queue
+// does itself: printing to the printer itself, the web view hands GTK's job
+// pages that are white in landscape, the right number, of the right size,
+// with nothing drawn on them.
+void print_chosen(DialogJob* job, GtkPrinter* printer, GtkPrintSettings* settings, GtkPageSetup* setup) {
+    auto to = std::make_unique<Destination>();
+    const char* uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI);
+    const bool to_file = !printer || (gtk_printer_is_virtual(printer) && uri && *uri);
+    if (to_file) {
+        gchar* path = uri ? g_filename_from_uri(uri, nullptr, nullptr) : nullptr;
+        if (!path) {
+            PrintingPage(*job->platform, job->label, job->view.get())
+                .tell_failure(std::string("the chosen file is no file of this computer: ") + (uri ? uri : "none"));
+            return;
+        }
+        to->file = path;
+        g_free(path);
+        start_run(job->platform, job->view.get(), setup, settings, job->label, job->photos, std::move(to));
+        return;
+    }
+    const char* title = webkit_web_view_get_title(job->view.get());
+    to->printer = GRef<GtkPrinter>::share(printer);
+    to->dialog = GRef<GtkPrintSettings>::share(settings);
+    to->dialog_setup = GRef<GtkPageSetup>::share(setup);
+    to->title = title && *title ? title : g_get_application_name();
+    const GRef<GtkPrintSettings> for_pdf = settings_for_printer_pdf(printer, settings);
+    start_run(job->platform, job->view.get(), setup, for_pdf.get(), job->label, job->photos, std::move(to));
+}
+
+// Print starts the print with the dialog's printer, settings and page setup;
+// Cancel, Escape or the close button leave everything as it was.
 void on_dialog_response(GtkDialog* dialog, gint response, gpointer data) {
     auto* job = static_cast<DialogJob*>(data);
     if (response == GTK_RESPONSE_OK) {
         auto* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
-        if (!view_shown(job->view)) {
+        if (!view_shown(job->view.get())) {
             tell_not_shown(job->platform, job->label);
         } else {
-            GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(print_dialog);
+            const auto settings = GRef<GtkPrintSettings>::take(gtk_print_unix_dialog_get_settings(print_dialog));
             GtkPageSetup* setup = gtk_print_unix_dialog_get_page_setup(print_dialog);
             GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(print_dialog);
-            // "Print to File" writes the chosen file as it is.
-            if (printer && !gtk_printer_is_virtual(printer)) print_for_printer(job, printer, settings, setup);
-            else print_as_pdf(job->op, settings, setup);
-            g_object_unref(settings);
+            print_chosen(job, printer, settings.get(), setup);
         }
     }
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 // The dialog WebKit's own would be, without its nested loop: modal to the
-// page's window and gone with it, offering what the web view does itself
-// (page sets, copies, order, scale) and PDF as the one format. Several pages
-// a sheet end the web view's process, so only a printer that puts them on a
+// page's window and gone with it, offering what the print does itself (page
+// sets, copies, order, scale) and PDF as the one format. Several pages a
+// sheet end the web view's process, so only a printer that puts them on a
 // sheet itself offers them.
-void open_print_dialog(GtkPlatform* platform, WebKitWebView* view, WebKitPrintOperation* op, const std::string& label) {
-    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+void open_print_dialog(DialogJob* job) {
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(job->view.get()));
     GtkWidget* dialog = gtk_print_unix_dialog_new(nullptr, GTK_WINDOW(top));
     auto* print_dialog = GTK_PRINT_UNIX_DIALOG(dialog);
     gtk_print_unix_dialog_set_manual_capabilities(
@@ -192,14 +400,12 @@ void open_print_dialog(GtkPlatform* platform, WebKitWebView* view, WebKitPrintOp
                                                         GTK_PRINT_CAPABILITY_COPIES | GTK_PRINT_CAPABILITY_COLLATE |
                                                         GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_GENERATE_PDF));
     // The file printer misbehaves when the dialog starts without settings.
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_unix_dialog_set_settings(print_dialog, settings);
-    g_object_unref(settings);
-    if (GtkPageSetup* setup = webkit_print_operation_get_page_setup(op)) gtk_print_unix_dialog_set_page_setup(print_dialog, setup);
+    const auto settings = GRef<GtkPrintSettings>::take(gtk_print_settings_new());
+    gtk_print_unix_dialog_set_settings(print_dialog, settings.get());
+    if (job->setup) gtk_print_unix_dialog_set_page_setup(print_dialog, job->setup.get());
     gtk_print_unix_dialog_set_embed_page_setup(print_dialog, TRUE);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
-    auto* job = new DialogJob{platform, WEBKIT_WEB_VIEW(g_object_ref(view)), WEBKIT_PRINT_OPERATION(g_object_ref(op)), label};
     g_signal_connect_data(dialog, "response", G_CALLBACK(on_dialog_response), job, free_dialog_job, GConnectFlags(0));
     gtk_window_present(GTK_WINDOW(dialog));
 }
@@ -207,35 +413,22 @@ void open_print_dialog(GtkPlatform* platform, WebKitWebView* view, WebKitPrintOp
 gboolean run_print(gpointer data) {
     std::unique_ptr<PrintJob> job(static_cast<PrintJob*>(data));
     const auto& pdf_file = job->platform->options().print_to_pdf;
-    if (!view_shown(job->view)) {
+    if (!view_shown(job->view.get())) {
         // Hidden between the hand-over and this turn of the loop.
         tell_not_shown(job->platform, job->args.label);
     } else {
-        WebKitPrintOperation* op = webkit_print_operation_new(job->view);
-        if (const auto paper = pdf::paper_setup(job->args)) {
-            GtkPageSetup* setup = page_setup_for(*paper);
-            webkit_print_operation_set_page_setup(op, setup);
-            g_object_unref(setup);
-        }
-        auto* watch = new PrintWatch{std::make_shared<PrintingPage>(*job->platform, job->args.label, job->view),
-                                     pdf_file.value_or(std::string()), false, nullptr};
-        g_object_set_data_full(G_OBJECT(op), "qvn-print-watch", watch, free_watch);
-        g_signal_connect(op, "failed", G_CALLBACK(on_print_failed), watch);
-        g_signal_connect(op, "finished", G_CALLBACK(on_print_finished), watch);
+        GRef<GtkPageSetup> setup;
+        if (const auto paper = pdf::paper_setup(job->args)) setup = page_setup_for(*paper);
         if (pdf_file) {
-            GtkPrintSettings* settings = gtk_print_settings_new();
-            gtk_print_settings_set_printer(settings, file_printer_name());
-            gchar* uri = g_filename_to_uri(pdf_file->c_str(), nullptr, nullptr);
-            if (uri) gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-            g_free(uri);
-            print_as_pdf(op, settings, nullptr);
-            g_object_unref(settings);
+            const auto settings = GRef<GtkPrintSettings>::take(gtk_print_settings_new());
+            auto to = std::make_unique<Destination>();
+            to->file = *pdf_file;
+            to->announce = true;
+            start_run(job->platform, job->view.get(), setup.get(), settings.get(), job->args.label, job->photos, std::move(to));
         } else {
-            open_print_dialog(job->platform, job->view, op, job->args.label);
+            open_print_dialog(new DialogJob{job->platform, job->view, std::move(setup), job->args.label, job->photos});
         }
-        g_object_unref(op);
     }
-    g_object_unref(job->view);
     return G_SOURCE_REMOVE;
 }
 
@@ -246,7 +439,17 @@ pdf::PrintHandOver GtkPlatform::print_page(const pdf::PrintSheetArgs& args) {
     const bool found = rec && rec->view;
     const pdf::PrintHandOver h = pdf::hand_over_for({found, loop_running_, found && view_shown(WEBKIT_WEB_VIEW(rec->view))});
     if (h.outcome != pdf::PrintHandOver::Outcome::posted) return h;
-    auto* job = new PrintJob{this, WEBKIT_WEB_VIEW(g_object_ref(rec->view)), args};
+    // The photos are taken now: the page may let their file go once it is answered.
+    std::shared_ptr<pdf::PhotoPack> photos;
+    if (args.photos) {
+        const auto temporary = options_.access ? options_.access->folders().folder(access::ScopeFolder::temporary) : std::nullopt;
+        try {
+            photos = std::make_shared<pdf::PhotoPack>(pdf::PhotoPack::open(*args.photos, temporary.value_or("")));
+        } catch (const std::exception& e) {
+            return {pdf::PrintHandOver::Outcome::failed, e.what()};
+        }
+    }
+    auto* job = new PrintJob{this, GRef<WebKitWebView>::share(WEBKIT_WEB_VIEW(rec->view)), args, std::move(photos)};
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_print, job, nullptr);
     return {pdf::PrintHandOver::Outcome::posted, {}};
 }

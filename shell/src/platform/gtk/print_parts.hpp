@@ -1,7 +1,10 @@
 #pragma once
 // The parts of print_sheet after the dialog: the page a print belongs to,
-// and a PDF file sent to a printer as one job (print_to_printer.cpp).
+// and a PDF file sent to a printer as one job (print_to_printer.cpp). The
+// web view prints the pages into PDF parts, which become the one PDF
+// (print_page.cpp, pdf/assemble.hpp).
 
+#include "platform/gtk/gobject_ref.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 
 #include <gtk/gtkunixprint.h>
@@ -34,11 +37,8 @@ private:
     mutable GWeakRef view_;
 };
 
-/**
- * The settings the web view writes the PDF for a printer with (new, to be
- * released): the dialog's, less what the printer's queue does itself.
- */
-GtkPrintSettings* settings_for_printer_pdf(GtkPrinter* printer, GtkPrintSettings* dialog);
+/** The settings the web view writes the PDF for a printer with: the dialog's, less what the printer's queue does itself. */
+GRef<GtkPrintSettings> settings_for_printer_pdf(GtkPrinter* printer, GtkPrintSettings* dialog);
 
 /**
  * Sends the PDF, written with settings_for_printer_pdf, to the printer as one

@@ -3,6 +3,8 @@
 
 #include "platform/gtk/print_parts.hpp"
 
+#include "platform/gtk/gobject_ref.hpp"
+
 #include "pdf/print_sheet.hpp"
 #include "pdf/printer_job.hpp"
 
@@ -22,11 +24,10 @@ PrintingPage::~PrintingPage() { g_weak_ref_clear(&view_); }
 
 void PrintingPage::tell_failure(const std::string& description) const {
     std::fprintf(stderr, "quorvane: printing failed: %s\n", description.c_str());
-    auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&view_));
+    const auto view = GRef<WebKitWebView>::take(static_cast<WebKitWebView*>(g_weak_ref_get(&view_)));
     WindowRecord* rec = platform_->find_window(label_);
-    if (view && rec && rec->view == view)
+    if (view && rec && rec->view == view.get())
         platform_->events().emit(*platform_, label_, pdf::print_failed_event, {{"message", pdf::print_failed_text(description)}});
-    if (view) g_object_unref(view);
 }
 
 namespace {
@@ -62,11 +63,9 @@ struct Tracking {
     std::shared_ptr<PrintingPage> page;
     std::string printer;
     pdf::JobWatch watch;
-    GtkPrintJob* keep = nullptr; // our reference: while held, the toolkit keeps asking the queue about the job
+    GRef<GtkPrintJob> keep; // while held, the toolkit keeps asking the queue about the job
 
-    void stop_following() {
-        if (keep) g_object_unref(std::exchange(keep, nullptr));
-    }
+    void stop_following() { keep.reset(); }
 };
 
 // The job's data holds the tracking; lookups still running hold it too.
@@ -135,9 +134,10 @@ QueueDoes queue_does(GtkPrinter* printer) {
     return {(caps & GTK_PRINT_CAPABILITY_COPIES) && (caps & GTK_PRINT_CAPABILITY_COLLATE), (caps & GTK_PRINT_CAPABILITY_REVERSE) != 0};
 }
 
-GtkPrintSettings* settings_for_job(GtkPrinter* printer, GtkPrintSettings* dialog) {
+GRef<GtkPrintSettings> settings_for_job(GtkPrinter* printer, GtkPrintSettings* dialog) {
     const QueueDoes does = queue_does(printer);
-    GtkPrintSettings* s = gtk_print_settings_copy(dialog);
+    auto owned = GRef<GtkPrintSettings>::take(gtk_print_settings_copy(dialog));
+    GtkPrintSettings* s = owned.get();
     if (!does.copies) {
         gtk_print_settings_set_n_copies(s, 1);
         gtk_print_settings_set_collate(s, FALSE);
@@ -146,14 +146,15 @@ GtkPrintSettings* settings_for_job(GtkPrinter* printer, GtkPrintSettings* dialog
     gtk_print_settings_set_print_pages(s, GTK_PRINT_PAGES_ALL);
     gtk_print_settings_unset(s, GTK_PRINT_SETTINGS_PAGE_RANGES);
     gtk_print_settings_set_scale(s, 100);
-    return s;
+    return owned;
 }
 
 } // namespace
 
-GtkPrintSettings* settings_for_printer_pdf(GtkPrinter* printer, GtkPrintSettings* dialog) {
+GRef<GtkPrintSettings> settings_for_printer_pdf(GtkPrinter* printer, GtkPrintSettings* dialog) {
     const QueueDoes does = queue_does(printer);
-    GtkPrintSettings* s = gtk_print_settings_copy(dialog);
+    auto owned = GRef<GtkPrintSettings>::take(gtk_print_settings_copy(dialog));
+    GtkPrintSettings* s = owned.get();
     if (does.copies) {
         gtk_print_settings_set_n_copies(s, 1);
         gtk_print_settings_set_collate(s, FALSE);
@@ -162,23 +163,21 @@ GtkPrintSettings* settings_for_printer_pdf(GtkPrinter* printer, GtkPrintSettings
     gtk_print_settings_set_number_up(s, 1);
     gtk_print_settings_unset(s, GTK_PRINT_SETTINGS_NUMBER_UP_LAYOUT);
     gtk_print_settings_set_page_set(s, GTK_PAGE_SET_ALL);
-    return s;
+    return owned;
 }
 
 void send_pdf_to_printer(std::shared_ptr<PrintingPage> page, GtkPrinter* printer, GtkPrintSettings* settings,
                          GtkPageSetup* setup, const std::string& pdf, const std::string& title) {
     const std::string name = gtk_printer_get_name(printer);
-    GtkPrintSettings* job_settings = settings_for_job(printer, settings);
-    GtkPrintJob* job = gtk_print_job_new(title.c_str(), printer, job_settings, setup);
-    g_object_unref(job_settings);
+    auto owned = GRef<GtkPrintJob>::take(gtk_print_job_new(title.c_str(), printer, settings_for_job(printer, settings).get(), setup));
+    GtkPrintJob* job = owned.get();
     GError* error = nullptr;
     if (!gtk_print_job_set_source_file(job, pdf.c_str(), &error)) {
         page->tell_failure("the printed pages could not be read back: " + std::string(error && error->message ? error->message : "unknown error"));
         g_clear_error(&error);
-        g_object_unref(job);
         return;
     }
-    auto tracking = std::make_shared<Tracking>(Tracking{std::move(page), name, {}, job});
+    auto tracking = std::make_shared<Tracking>(Tracking{std::move(page), name, {}, std::move(owned)});
     g_object_set_data_full(G_OBJECT(job), "qvn-tracking", new TrackingRef(tracking), free_tracking);
     gtk_print_job_set_track_print_status(job, TRUE);
     g_signal_connect(job, "status-changed", G_CALLBACK(on_job_status), nullptr);
