@@ -1,5 +1,7 @@
 #include "pdf/assemble.hpp"
 
+#include "core/unique_fd.hpp"
+
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
@@ -151,12 +153,10 @@ AssemblyResult assemble_pdf(const Assembly& a, int fd) {
             ++result.photos;
         }
     }
-    const int copy = ::dup(fd);
-    FILE* file = copy < 0 ? nullptr : ::fdopen(copy, "wb");
-    if (!file) {
-        if (copy >= 0) ::close(copy);
-        throw std::runtime_error("cannot write the PDF");
-    }
+    UniqueFd copy(::dup(fd));
+    FILE* file = copy ? ::fdopen(copy.get(), "wb") : nullptr;
+    if (!file) throw std::runtime_error("cannot write the PDF");
+    (void)copy.release(); // the FILE owns it now
     try {
         QPDFWriter writer(out);
         writer.setOutputFile("the PDF", file, true);

@@ -98,36 +98,17 @@ std::array<std::uint8_t, 16> marker_bytes(const Marker& m) {
     return out;
 }
 
-PhotoPack::PhotoPack(int fd, std::string shown, PackIndex index) : fd_(fd), shown_(std::move(shown)), index_(std::move(index)) {}
-
-PhotoPack::PhotoPack(PhotoPack&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), shown_(std::move(other.shown_)), index_(std::move(other.index_)) {}
-
-PhotoPack& PhotoPack::operator=(PhotoPack&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        shown_ = std::move(other.shown_);
-        index_ = std::move(other.index_);
-    }
-    return *this;
-}
-
-PhotoPack::~PhotoPack() {
-    if (fd_ >= 0) ::close(fd_);
-}
+PhotoPack::PhotoPack(UniqueFd fd, std::string shown, PackIndex index) : fd_(std::move(fd)), shown_(std::move(shown)), index_(std::move(index)) {}
 
 PhotoPack PhotoPack::open(const std::filesystem::path& path, const std::filesystem::path& temporary_folder) {
     const std::string shown = path.string();
     if (!pack_path_admitted(path, temporary_folder)) throw std::runtime_error("not a photo pack of a print sheet: " + shown);
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) throw std::runtime_error("cannot open the sheet's photos " + shown + ": " + errno_text());
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd) throw std::runtime_error("cannot open the sheet's photos " + shown + ": " + errno_text());
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         throw std::runtime_error("the sheet's photos " + shown + " are not a file of this user");
-    }
-    PhotoPack pack(fd, shown, {});
+    PhotoPack pack(std::move(fd), shown, {});
     const auto size = static_cast<std::uint64_t>(st.st_size);
     std::uint8_t trailer[kPackTrailerBytes];
     if (size < kPackTrailerBytes) throw std::runtime_error("the sheet's photos " + shown + " are cut short");
@@ -144,7 +125,7 @@ PhotoPack PhotoPack::open(const std::filesystem::path& path, const std::filesyst
 
 void PhotoPack::read_at(std::uint64_t offset, char* into, std::size_t n) const {
     while (n > 0) {
-        const ssize_t got = ::pread(fd_, into, n, static_cast<off_t>(offset));
+        const ssize_t got = ::pread(fd_.get(), into, n, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw std::runtime_error("cannot read the sheet's photos " + shown_ + ": " + errno_text());
         if (got == 0) throw std::runtime_error("the sheet's photos " + shown_ + " were cut short");

@@ -17,6 +17,8 @@
 // 1: the print's 8 random bytes, the photo's number in the pack and the
 // CRC-32 of the twelve bytes before it, both big-endian.
 
+#include "core/unique_fd.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -88,11 +90,11 @@ public:
      * reads its table; throws std::runtime_error naming what is wrong.
      */
     static PhotoPack open(const std::filesystem::path& path, const std::filesystem::path& temporary_folder);
-    PhotoPack(PhotoPack&& other) noexcept;
-    PhotoPack& operator=(PhotoPack&& other) noexcept;
+    PhotoPack(PhotoPack&& other) noexcept = default;
+    PhotoPack& operator=(PhotoPack&& other) noexcept = default;
     PhotoPack(const PhotoPack&) = delete;
     PhotoPack& operator=(const PhotoPack&) = delete;
-    ~PhotoPack();
+    ~PhotoPack() = default;
 
     const PackIndex& index() const { return index_; }
     /** The bytes of photo `k` (a valid index), read anew; throws when they cannot be read. */
@@ -111,9 +113,9 @@ public:
     }
 
 private:
-    PhotoPack(int fd, std::string shown, PackIndex index);
+    PhotoPack(UniqueFd fd, std::string shown, PackIndex index);
     void read_at(std::uint64_t offset, char* into, std::size_t n) const;
-    int fd_ = -1;
+    UniqueFd fd_;
     std::string shown_;
     PackIndex index_;
 };
