@@ -243,7 +243,9 @@ export async function saveShot(app: RunningApp, name: string, settleMs = 400): P
   mkdirSync(dir, { recursive: true });
   const file = join(dir, `${name}.png`);
   // The driver's snapshot of a view drawn without compositing can stall; the
-  // X server's own picture of the window shows the same pixels.
+  // X server's own picture of the window shows the same pixels. For the main
+  // window only: a window destroyed while the driver's snapshot of it is
+  // pending takes the program down inside the web view's automation.
   const shot = await Promise.race([app.session.screenshot().catch(() => null), sleep(20000).then(() => null)]);
   if (shot) writeFileSync(file, Buffer.from(shot, 'base64'));
   else execFileSync('import', ['-window', await mainWindow(app), file], { env: { ...process.env, DISPLAY: app.display }, timeout: 60000 });

@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { chromium } from 'playwright-core';
 import { makeFolders, REPO_ROOT, removeFolders, sleep, startApp, until, type AppFolders, type PageWindow, type RunningApp } from './harness';
-import { clickOn, findElement, saveShot } from './input';
+import { clickOn, findElement } from './input';
 import { inkOf } from './pdfPages';
 import { showFile, userWithDocuments } from './shows';
 import { normalizePackage } from '../../web/document';
@@ -170,7 +170,10 @@ describe('PRINT from the editor into a PDF', () => {
     await switchToWindow(app, 'print');
     // The window is narrower than A4 landscape: on screen the sheet is drawn to fit it, cut nowhere.
     expect(await app.waitFor(() => document.querySelector('.sheet') !== null && document.documentElement.scrollWidth <= window.innerWidth)).toBe(true);
-    await saveShot(app, 'print-window-a4-landscape');
+    // The X server's picture: a driver's snapshot of this window could stall, and the next PRINT,
+    // which destroys the window, took the program down inside the web view's automation with it.
+    await app.run(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    screenShot(app, 'print-window-a4-landscape');
     const shown = await sheetShown(app);
     const squashed = expectSheetOnPaper(pdf(), shown);
     expect(squashed.join('\n')).not.toContain('PRINTTOFILE');
