@@ -43,11 +43,11 @@ describe('photo pack', () => {
     }
   });
 
-  it("gives a placeholder of the photo's own size, so a cell fits it as it fits the photo", () => {
-    const src = placeholderSrc(NONCE, { index: 3, width: 687, height: 386 });
-    const svg = atob(src.replace(/^data:image\/svg\+xml;base64,/, ''));
-    expect(svg).toMatch(/^<svg [^>]*width="687" height="386"/);
-    expect(svg).toContain(`href="data:image/bmp;base64,`);
+  it('gives the marker itself as the placeholder, a BMP of 16 × 8', () => {
+    const src = placeholderSrc(NONCE, 3);
+    expect(src.startsWith('data:image/bmp;base64,')).toBe(true);
+    const bmp = Uint8Array.from(atob(src.slice('data:image/bmp;base64,'.length)), (c) => c.charCodeAt(0));
+    expect(Array.from(bmp)).toEqual(Array.from(markerBitmap(markerBytes(NONCE, 3))));
   });
 
   it('writes photos and their table so that the print page reads them back', async () => {

@@ -1,7 +1,7 @@
 // PRINT's photos apart from its sheet. The web view deflates every picture
 // it prints and keeps each one decoded until the last page, about 12 bytes
 // a printed pixel; a JPEG in a PDF keeps its own bytes. So the print sheet's
-// photo cells show placeholders of the photos' sizes, each carrying a marker
+// photo cells show placeholders where their photos would lie, each a marker
 // of 16 × 8 black and white pixels, and the JPEGs go into a pack beside the
 // sheet. The shell gives each marker's picture in the printed PDF its JPEG
 // (shell/src/pdf/photo_pack.hpp has the layout, which this file writes).
@@ -25,13 +25,6 @@ export function newPrintNonce(): PrintNonce {
 export interface PackEntry {
   offset: number;
   length: number;
-}
-
-/** A photo in the pack as its cell shows it: its number there and its size in pixels. */
-export interface PackedPhoto {
-  index: number;
-  width: number;
-  height: number;
 }
 
 /** The 16 bytes of a marker: the nonce, the photo's number and the CRC-32 of both (big-endian). */
@@ -77,17 +70,14 @@ export function markerBitmap(bytes: Uint8Array): Uint8Array {
 const base64 = (bytes: Uint8Array) => btoa(String.fromCharCode(...bytes));
 
 /**
- * The placeholder's address: a picture of the photo's size, so that the cell
- * fits it exactly as it fits the photo, drawn as the marker stretched over
- * the whole of it.
+ * The placeholder's address: the marker as it is, a BMP, which its cell
+ * stretches over where the photo would lie (`coverBox`). Wrapped in an SVG
+ * of the photo's size, each placeholder cost the web view a document of its
+ * own, about 45 KB and 10 µs of every frame: 270 MB and a slow print window
+ * at 6,000 photos.
  */
-export function placeholderSrc(nonce: PrintNonce, photo: PackedPhoto): string {
-  const { width: w, height: h } = photo;
-  const marker = base64(markerBitmap(markerBytes(nonce, photo.index)));
-  const svg =
-    `<svg xmlns="http://www.w3.org/2000/svg" width="${w}" height="${h}" viewBox="0 0 ${w} ${h}" preserveAspectRatio="none">` +
-    `<image width="${w}" height="${h}" preserveAspectRatio="none" href="data:image/bmp;base64,${marker}"/></svg>`;
-  return `data:image/svg+xml;base64,${btoa(svg)}`;
+export function placeholderSrc(nonce: PrintNonce, index: number): string {
+  return `data:image/bmp;base64,${base64(markerBitmap(markerBytes(nonce, index)))}`;
 }
 
 function putU64(v: DataView, at: number, n: number): void {

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { normalizePackage, type PhotoRef, type ShowPackage } from '../document';
 import { jpegBytes } from './testing';
 import { PRINTED_CELL_PX, printedSize, printSizedPhotos, worthScaling, type PrintResizer } from './printSize';
+import { coverBox } from './printedSize';
 
 describe('the printed size of a photo cell', () => {
   it('is 29 mm by 16.3 mm at 600 dpi', () => {
@@ -23,6 +24,22 @@ describe('the printed size of a photo cell', () => {
       expect(size.width).toBeGreaterThanOrEqual(PRINTED_CELL_PX.width);
       expect(size.height).toBeGreaterThanOrEqual(PRINTED_CELL_PX.height);
     }
+  });
+});
+
+describe('where a photo lies in its printed cell', () => {
+  it.each([
+    ['a 16:9 photo of the printed size fills it, its rounding cut at the sides', 687, 386, { left: -0.06, top: 0, width: 100.11, height: 100 }],
+    ['a panorama is as high as the cell and cut at both sides', 2316, 386, { left: -118.75, top: 0, width: 337.5, height: 100 }],
+    ['a tall photo is as wide as the cell and cut above and below', 686, 1220, { left: 0, top: -108.1, width: 100, height: 316.2 }],
+    ['a picture with no size fills it', 0, 0, { left: 0, top: 0, width: 100, height: 100 }],
+  ])('%s', (_, w, h, box) => {
+    const got = coverBox(w, h);
+    for (const k of ['left', 'top', 'width', 'height'] as const) expect(got[k]).toBeCloseTo(box[k], 1);
+    // Centred, and never short of the cell on either side.
+    expect(got.left * 2 + got.width).toBeCloseTo(100, 6);
+    expect(got.top * 2 + got.height).toBeCloseTo(100, 6);
+    expect(Math.min(got.width, got.height)).toBeCloseTo(100, 6);
   });
 });
 

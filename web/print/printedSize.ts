@@ -26,3 +26,19 @@ export function printedSize(width: number, height: number): { width: number; hei
   if (scale >= 1) return null;
   return { width: Math.max(1, Math.ceil(width * scale)), height: Math.max(1, Math.ceil(height * scale)) };
 }
+
+/**
+ * Where a picture of `width` × `height` lies in the cell when it is
+ * cover-fitted and centred, in percent of the cell's sides: what
+ * `object-fit: cover` gives the photo itself.
+ */
+export function coverBox(width: number, height: number): { left: number; top: number; width: number; height: number } {
+  const cell = PRINTED_CELL_MM.width / PRINTED_CELL_MM.height;
+  const picture = width > 0 && height > 0 ? width / height : cell;
+  if (picture >= cell) {
+    const w = (100 * picture) / cell;
+    return { left: (100 - w) / 2, top: 0, width: w, height: 100 };
+  }
+  const h = (100 * cell) / picture;
+  return { left: 0, top: (100 - h) / 2, width: 100, height: h };
+}

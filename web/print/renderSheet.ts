@@ -40,10 +40,11 @@ export interface SheetInput {
   placeholders?: ReadonlyMap<object, SheetPlaceholder> | null;
 }
 
-/** A photo cell's placeholder: its picture's address and the photo's number, for the print window. */
+/** A photo cell's placeholder: its picture's address, the photo's number for the print window, and where it lies in the cell (percent). */
 export interface SheetPlaceholder {
   src: string;
   index: number;
+  box: { left: number; top: number; width: number; height: number };
 }
 
 const DASH = '—';
@@ -121,9 +122,11 @@ function photoImg(photo: Parameters<typeof photoDataParts>[0] & { bytes?: unknow
   return [`<img${cls ? ` class="${cls}"` : ''} src="${head}`, new Base64Data(bytes ?? data), '" alt="" onclick="lbOpen(this)">'];
 }
 
-// Its address is Base64 and its number a number: nothing to escape.
+// Its address is Base64 and the rest numbers: nothing to escape.
 function placeholderImg(p: SheetPlaceholder): string {
-  return `<img src="${p.src}" alt="" data-qvn-photo="${p.index}">`;
+  const pc = (n: number) => `${Number(n.toFixed(4))}%`;
+  const { left, top, width, height } = p.box;
+  return `<img src="${p.src}" alt="" data-qvn-photo="${p.index}" style="left:${pc(left)};top:${pc(top)};width:${pc(width)};height:${pc(height)}">`;
 }
 
 function photoStrip(ctx: Ctx, record: PhotoHolder): Markup {

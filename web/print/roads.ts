@@ -12,6 +12,7 @@ import { ChunkBuffers, encodeSheetTexts, sheetBytes, sheetChunks, type SheetPart
 import { PRINT_WINDOW_LABEL, printPhotosFileName, printSheetFileName } from './printPage';
 import { printSizedPhotos, type PrintedPlace, type PrintResizer } from './printSize';
 import { workerResizer } from './printScaling';
+import { coverBox } from './printedSize';
 import { newPrintNonce, PackWriter, placeholderSrc } from './photoPack';
 
 export { printSheet } from './printCommand';
@@ -262,7 +263,7 @@ async function printInput(
   const place: PrintedPlace = (_photo, jpeg, size) => {
     const index = pack.add(jpeg);
     const shown: PhotoRef = { base64: '', mime: 'image/jpeg', ext: 'jpg' };
-    placeholders.set(shown, { index, src: placeholderSrc(nonce, { index, ...size }) });
+    placeholders.set(shown, { index, src: placeholderSrc(nonce, index), box: coverBox(size.width, size.height) });
     return shown;
   };
   const own = resizer ? null : workerResizer();

@@ -44,6 +44,7 @@ a{color:inherit;text-decoration:none}
 .photos{flex:0 0 89.4mm;width:89.4mm;display:flex;gap:1.2mm;align-items:center}
 .pcell{position:relative;flex:0 0 29mm;width:29mm;height:16.3125mm;border:.5px solid var(--hair);border-radius:1.2mm;background:var(--cell);overflow:hidden}
 .pcell img{width:100%;height:100%;object-fit:cover;cursor:zoom-in}
+.pcell img[data-qvn-photo]{position:absolute;object-fit:fill}
 .pcell.empty{border-color:transparent;background:transparent}
 svg.marks{position:absolute;inset:0;width:100%;height:100%;pointer-events:none}
 .lbl{position:absolute;top:1.1mm;right:1.8mm;margin:0;font-family:var(--lbl-ff),var(--cyr);font-weight:100;font-size:8px;letter-spacing:.25em;color:var(--mut);text-transform:uppercase}
