@@ -50,12 +50,11 @@ GRef<GtkPageSetup> page_setup_for(const pdf::PaperSetup& p) {
 /**
  * Pages a part: the web view keeps a part's PDF in memory, about a third of
  * a megabyte a page with the photos left out, and every part costs a walk
- * over the whole sheet again (about 30 s at 10,000 fixtures). Those 1,234
- * pages in one part took 165 s against 211 s in two of 1,000, at the same
- * peak: the sheet in the print window outweighs a part's PDF. Parts of 500
- * cost more time and no less memory than parts of 1,000.
+ * over the whole sheet again: at 10,000 fixtures parts of 500 pages cost
+ * more time and no less memory than parts of 1,000; its 1,234 pages in one
+ * part of 1,500 took a tenth less time and 160 MiB more.
  */
-constexpr int kPagesPerPart = 1500;
+constexpr int kPagesPerPart = 1000;
 
 struct PrintJob {
     GtkPlatform* platform;
