@@ -219,6 +219,14 @@ describe('nothing of a planted sheet moves the print window', () => {
     expect(el.getAttribute('data-x')).toBe(kept ? value : null);
   });
 
+  it('two attributes of one name made through the DOM are each judged: the active one goes, the other stays', () => {
+    const el = document.createElement('div');
+    el.setAttributeNS('urn:a', 'p:data-x', 'plain');
+    el.setAttributeNS('urn:b', 'p:data-x', 'javascript:alert(1)');
+    stripActiveMarkup(el);
+    expect(Array.from(el.attributes).map((a) => a.value)).toEqual(['plain']);
+  });
+
   it('SVG links lose their addresses and animations that would give them one', () => {
     const body = bodyOf(
       '<svg><a href="index.html"><text>a</text></a><a xlink:href="index.html"><text>b</text></a>' +

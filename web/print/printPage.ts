@@ -74,15 +74,31 @@ function isActiveAttribute(name: string, value: string): boolean {
 
 /** Takes out of a subtree what may run, fetch a document, submit or navigate (lists above). */
 export function stripActiveMarkup(root: Element | DocumentFragment): void {
-  const all = root instanceof Element ? [root, ...Array.from(root.querySelectorAll('*'))] : Array.from(root.querySelectorAll('*'));
-  for (const el of all) {
+  if (root instanceof Element) stripAttributes(root);
+  // A static list, walked as it is: an array of a sheet's 260,000 elements is a copy for nothing.
+  const all = root.querySelectorAll('*');
+  for (let i = 0; i < all.length; i++) {
+    const el = all[i];
     // By local name: SVG names keep their capitals, which selectors would have to match exactly.
-    if (el !== root && DROPPED_ELEMENTS.has(el.localName.toLowerCase())) {
+    if (DROPPED_ELEMENTS.has(el.localName.toLowerCase())) {
       el.remove();
       continue;
     }
-    for (const attr of Array.from(el.attributes)) if (isActiveAttribute(attr.name, attr.value)) el.removeAttributeNode(attr);
+    stripAttributes(el);
   }
+}
+
+// By name, not through `attributes`: each Attr node that list hands out stays
+// with its element, about 270 MB over the sheet of 10,000 fixtures.
+function stripAttributes(el: Element): void {
+  const names = el.getAttributeNames();
+  if (names.length === 0) return;
+  if (new Set(names).size !== names.length) {
+    // Two attributes of one name (made through the DOM, never by parsing): by node, so each is judged.
+    for (const attr of Array.from(el.attributes)) if (isActiveAttribute(attr.name, attr.value)) el.removeAttributeNode(attr);
+    return;
+  }
+  for (const name of names) if (isActiveAttribute(name, el.getAttribute(name) ?? '')) el.removeAttribute(name);
 }
 
 /** Puts the sheet's inert parts in place of the page: root lang and theme, head styles, the stripped body. */
