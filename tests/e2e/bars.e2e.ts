@@ -8,19 +8,11 @@ import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, startApp, type RunningApp } from './harness';
 import { openFixturesAtRest, saveShot, xClick } from './input';
-import { userWithDocuments } from './shows';
+import { userWithDocuments, washRig } from './shows';
 import { prepareWindow, toScreen, windowPicture as picture, windowPixels as pixels, xdo } from './xwindow';
 
 async function longShow(): Promise<Uint8Array> {
-  const fixtures = Array.from({ length: 80 }, (_, i) => ({
-    channel: String(i + 1),
-    dmx: `1/${i + 1}`,
-    type: i % 2 ? 'FRESNEL 1KW' : 'PROFILE 26°',
-    position: `LX${(i % 4) + 1}`,
-    gel: i % 3 ? 'L201' : 'R27',
-    purpose: `Front wash ${i + 1}`,
-    focus: `area ${(i % 12) + 1}`,
-  }));
+  const fixtures = washRig(80);
   const pkg = normalizePackage({ show: { title: 'Bars' }, fixtures, presets: [], cues: [] } as never);
   return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
 }

@@ -2,13 +2,12 @@
 // scripts have loaded, against the screen the application root puts in its
 // place: the same pixels, in both themes, with and without the reveal; and
 // the screen answers its keys once it has taken over.
-import { spawnSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { makeFolders, removeFolders, startApp, type AppFolders, type RunningApp } from './harness';
 import { clickOn } from './input';
-import { windowPicture } from './xwindow';
+import { differingPixels, windowPicture } from './xwindow';
 
 const SCREEN = { width: 1280, height: 800 };
 
@@ -29,18 +28,6 @@ const holdAtStart = (app: RunningApp) =>
       a.currentTime = 0;
     }
   });
-
-/** Pixels that differ by more than antialiasing does. */
-function differingPixels(a: Buffer, b: Buffer): number {
-  const dir = join(process.env.TMPDIR ?? '/tmp', `qvn-first-frame-${process.pid}-${Date.now()}`);
-  mkdirSync(dir, { recursive: true });
-  writeFileSync(join(dir, 'a.png'), a);
-  writeFileSync(join(dir, 'b.png'), b);
-  const out = spawnSync('compare', ['-metric', 'AE', '-fuzz', '8%', join(dir, 'a.png'), join(dir, 'b.png'), 'null:'], { encoding: 'utf8' });
-  const count = Number.parseFloat(out.stderr);
-  if (!Number.isFinite(count)) throw new Error(`compare: ${out.stderr}`);
-  return count;
-}
 
 function keep(name: string, png: Buffer): void {
   const dir = process.env.QVN_SCREENSHOT_DIR;
@@ -81,7 +68,7 @@ describe("the start screen's first frame", () => {
         const dark = await bothFrames(app);
         keep(`first-frame-${tag}-dark`, dark.first);
         keep(`taken-over-${tag}-dark`, dark.takenOver);
-        expect(differingPixels(dark.first, dark.takenOver)).toBe(0);
+        expect(differingPixels(dark.first, dark.takenOver, 8)).toBe(0);
         await app.close();
 
         // A user's choices from an earlier run: the light theme and a size of their own, set with the screen's keys.
@@ -97,9 +84,9 @@ describe("the start screen's first frame", () => {
         const light = await bothFrames(app);
         keep(`first-frame-${tag}-light`, light.first);
         keep(`taken-over-${tag}-light`, light.takenOver);
-        expect(differingPixels(light.first, light.takenOver)).toBe(0);
+        expect(differingPixels(light.first, light.takenOver, 8)).toBe(0);
         // Not the same picture as the dark one: the comparison sees a theme.
-        expect(differingPixels(light.first, dark.first)).toBeGreaterThan(1000);
+        expect(differingPixels(light.first, dark.first, 8)).toBeGreaterThan(1000);
       } finally {
         await app.close();
         removeFolders(folders);

@@ -1,7 +1,7 @@
 // The editor's list at rest on the real window, in both themes: the same
 // after the wheel has scrolled it away and back, and its plain tiles, painted
 // as one picture each, the same as tiles that draw their own look.
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -10,8 +10,8 @@ import { normalizePackage, type PhotoRef } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, startApp, type RunningApp } from './harness';
 import { openFixturesAtRest, photosInViewDrawn, saveShot, xClick } from './input';
-import { userWithDocuments } from './shows';
-import { prepareWindow, toScreen, windowPicture, xdo } from './xwindow';
+import { userWithDocuments, washRig } from './shows';
+import { differingPixels, prepareWindow, toScreen, windowPicture, xdo } from './xwindow';
 
 const SCROLLER = '.qvn-table-scroller';
 /** Rows with photos come first, so the first screen shows photo cells filled and empty. */
@@ -19,33 +19,12 @@ const PHOTO_ROWS = 4;
 
 async function scrollShow(pictures: string[]): Promise<Uint8Array> {
   const photo = (k: number): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([readFileSync(pictures[k % pictures.length])], { type: 'image/jpeg' }) });
-  const fixtures = Array.from({ length: 60 }, (_, i) => ({
-    channel: String(i + 1),
-    dmx: `1/${i + 1}`,
-    type: i % 2 ? 'FRESNEL 1KW' : 'PROFILE 26°',
-    position: `LX${(i % 4) + 1}`,
-    gel: i % 3 ? 'L201' : 'R27',
-    purpose: `Front wash ${i + 1}`,
-    focus: `area ${(i % 12) + 1}`,
+  const fixtures = washRig(60).map((row, i) => ({
+    ...row,
     ...(i < PHOTO_ROWS ? { photos: [photo(i), photo(i + 1), i % 2 ? null : photo(i + 2), null, null, null] } : {}),
   }));
   const pkg = normalizePackage({ show: { title: 'At rest' }, fixtures, presets: [], cues: [] } as never);
   return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
-}
-
-/** Pixels that differ beyond antialiasing between two pictures, within the rectangle (ImageMagick's count). */
-function differing(a: Buffer, b: Buffer, r: { x: number; y: number; w: number; h: number }, dir: string): number {
-  const crop = (png: Buffer, name: string) => {
-    const file = join(dir, name);
-    execFileSync('convert', ['png:-', '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', file], { input: png });
-    return file;
-  };
-  const [fa, fb] = [crop(a, 'a.png'), crop(b, 'b.png')];
-  // The count is on the error output; the status is 1 when the pictures differ.
-  const run = spawnSync('compare', ['-metric', 'AE', '-fuzz', '2%', fa, fb, 'null:'], { encoding: 'utf8' });
-  if (run.status !== 0 && run.status !== 1) throw new Error(`compare failed: ${run.stderr}`);
-  const out = run.stderr;
-  return Number(/^[\d.e+]+/.exec(out.trim())?.[0] ?? NaN);
 }
 
 describe('the list at rest', { timeout: 240000 }, () => {
@@ -131,7 +110,7 @@ describe('the list at rest', { timeout: 240000 }, () => {
     xdo(app, 'mousemove', '--sync', off.x, off.y);
     await picturesDrawn();
     const after = await windowPicture(app);
-    expect(differing(before, after, area, work)).toBe(0);
+    expect(differingPixels(before, after, 2, area)).toBe(0);
 
     // The tiles drawn each their own way: the page at the corners, the tile, the cells' boxes and borders.
     const plain = await app.run((sel: string) => {
@@ -145,7 +124,7 @@ describe('the list at rest', { timeout: 240000 }, () => {
       // Where the list is drawn a pixel to a pixel, its plain tiles are painted as one picture each.
       expect(plain.pictured).toBe(true);
       const drawnOwn = await windowPicture(app);
-      expect(differing(before, drawnOwn, area, work)).toBe(0);
+      expect(differingPixels(before, drawnOwn, 2, area)).toBe(0);
     } finally {
       await app.run((sel: string) => document.querySelectorAll(`${sel} .qvn-own-look`).forEach((tile) => tile.classList.remove('qvn-own-look')), SCROLLER);
     }

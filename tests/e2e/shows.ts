@@ -29,3 +29,16 @@ export async function showFile(title: string, photos: number, photoBytes: number
   const pkg = normalizePackage({ show: { title }, fixtures, presets: [], cues: [] } as never);
   return (await buildPackage(pkg, { photoSource: blobPhotoSource })).data;
 }
+
+/** A front-wash rig of `count` fixtures, channel and DMX by row, as the list tests scroll it. */
+export function washRig(count: number): Record<string, string>[] {
+  return Array.from({ length: count }, (_, i) => ({
+    channel: String(i + 1),
+    dmx: `1/${i + 1}`,
+    type: i % 2 ? 'FRESNEL 1KW' : 'PROFILE 26°',
+    position: `LX${(i % 4) + 1}`,
+    gel: i % 3 ? 'L201' : 'R27',
+    purpose: `Front wash ${i + 1}`,
+    focus: `area ${(i % 12) + 1}`,
+  }));
+}

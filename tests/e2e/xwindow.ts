@@ -1,7 +1,10 @@
 // The program's windows on the X server, through xdotool: finding the main
 // window, sizing and focusing it, and answering a GTK file dialog as a user
 // types into it.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { WHOLE_SHADOWS_PENDING_ATTR } from '../../web/styles/wholeShadows';
 import { HANG_GUARD_MS, sleep, until, type PageWindow, type RunningApp } from './harness';
 
@@ -156,5 +159,28 @@ export async function switchToWindow(app: RunningApp, label: string, ms = HANG_G
     }
     if (Date.now() > end) throw new Error(`no web view for window ${label}`);
     await sleep(200);
+  }
+}
+
+/**
+ * Pixels that differ by more than `fuzzPercent` between two pictures, within
+ * `r` when it is given (ImageMagick's count).
+ */
+export function differingPixels(a: Buffer, b: Buffer, fuzzPercent: number, r?: { x: number; y: number; w: number; h: number }): number {
+  const dir = mkdtempSync(join(tmpdir(), 'qvn-compare-'));
+  try {
+    const file = (png: Buffer, name: string) => {
+      const path = join(dir, name);
+      if (r) execFileSync('convert', ['png:-', '-crop', `${r.w}x${r.h}+${r.x}+${r.y}`, '+repage', path], { input: png });
+      else writeFileSync(path, png);
+      return path;
+    };
+    // The count is on the error output; the status is 1 when the pictures differ.
+    const run = spawnSync('compare', ['-metric', 'AE', '-fuzz', `${fuzzPercent}%`, file(a, 'a.png'), file(b, 'b.png'), 'null:'], { encoding: 'utf8' });
+    const count = Number.parseFloat(run.stderr);
+    if ((run.status !== 0 && run.status !== 1) || !Number.isFinite(count)) throw new Error(`compare failed: ${run.stderr}`);
+    return count;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
   }
 }
