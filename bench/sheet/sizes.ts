@@ -16,6 +16,7 @@
 //   node bench/sheet/sizes.mjs [runs] [--print-only | --export-only]
 // $QVN_BENCH_SIZES: the sizes to run (a comma-separated list; default all);
 // $QVN_BINARY: the program (default build/quorvane-desktop).
+// $QVN_BENCH_KEEP_PDF: a folder that keeps each printed PDF (print-<fixtures>.pdf).
 import { execFileSync, spawn } from 'node:child_process';
 import { linkSync, copyFileSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -69,6 +70,8 @@ interface PrintFigures {
   jpegs: number;
   parts: string;
   byProcess: string;
+  /** When the shell said each step of the last run, in seconds from the click. */
+  steps: string;
 }
 
 interface Floor {
@@ -101,6 +104,22 @@ function pdfFigures(pdf: string): { pages: number; pictures: number; jpegs: numb
   return { pages, pictures: list.length, jpegs };
 }
 
+/** Notes when each of the shell's print lines appears after `from` in the program's output, until stopped. */
+function watchSteps(app: RunningApp, from: number, t0: number): { stop(): string } {
+  const seen: string[] = [];
+  let count = 0;
+  const timer = setInterval(() => {
+    const lines = [...app.output().slice(from).matchAll(/quorvane: (print (?:started|part \d+|parts)|print finished)/g)];
+    for (; count < lines.length; count++) seen.push(`${lines[count][1]} ${((performance.now() - t0) / 1000).toFixed(1)}`);
+  }, 20);
+  return {
+    stop() {
+      clearInterval(timer);
+      return seen.join(', ');
+    },
+  };
+}
+
 async function timedPrint(fixtures: number, runs: number): Promise<PrintFigures> {
   const user = userWithDocuments();
   const show = showIn(user.documents, await sizedShowFile(fixtures));
@@ -111,18 +130,25 @@ async function timedPrint(fixtures: number, runs: number): Promise<PrintFigures>
     const times: number[] = [];
     const peaks: number[] = [];
     let byProcess = '';
+    let steps = '';
     for (let i = 0; i < runs; i++) {
       await sleep(1000);
       const memory = sampleTreeRss(app.programPid()!);
       await openExportDialog(app, 'PRINT');
       const t0 = performance.now();
+      const seen = app.output().length;
+      const watch = watchSteps(app, seen, t0);
       await clickOn(app, '[role="dialog"] button', 'PRINT');
       times.push((await waitForOutput(app, `print finished: ${pdf}`, i + 1)) - t0);
+      steps = watch.stop();
       peaks.push(memory.stop());
       byProcess = memory.byProcess();
     }
     const parts = [...app.output().matchAll(/print parts: (\d+)/g)].map((m) => m[1]);
-    return { ms: median(times), peak: median(peaks), pdf: statSync(pdf).size, ...pdfFigures(pdf), parts: parts.length ? parts[parts.length - 1] : 'one', byProcess };
+    // QVN_BENCH_KEEP_PDF=<folder> keeps each printed PDF there, to compare the pages of two builds.
+    const keep = process.env.QVN_BENCH_KEEP_PDF;
+    if (keep) copyFileSync(pdf, join(keep, `print-${fixtures}.pdf`));
+    return { ms: median(times), peak: median(peaks), pdf: statSync(pdf).size, ...pdfFigures(pdf), parts: parts.length ? parts[parts.length - 1] : 'one', byProcess, steps };
   } finally {
     await app.close();
     removeFolders(user);
@@ -176,6 +202,7 @@ export async function run({ runs }: { runs: number }): Promise<void> {
       console.log(`PRINT of ${fixtures} fixtures (${floor.count} printed photos, ${mib(floor.photos)} of JPEG) [load ${load()}]`);
       console.log(`  print: ${seconds(p.ms)}, peak ${mib(above(p.peak))} above an idle start (goal ≤ 2048 MiB); PDF ${mib(p.pdf)}, ${p.pages} pages, ${p.pictures} pictures (${p.jpegs} JPEG), parts: ${p.parts}`);
       console.log(`    by process at the peak: ${p.byProcess}`);
+      console.log(`    steps, seconds from the click: ${p.steps}`);
       console.log(`  floor, unzip + img2pdf of the printed photos: ${seconds(floor.ms)}, peak ${mib(floor.peak)}; PDF ${mib(floor.pdf)}`);
       console.log(
         `  ratios: time ${(p.ms / floor.ms).toFixed(1)}× the floor, ${(p.ms / floor.count).toFixed(1)} ms a photo; ` +

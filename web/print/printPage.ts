@@ -9,6 +9,7 @@ import { PRINT_WINDOW_LABEL, printPaperFromAddress, printPhotosParam, printSheet
 import { PRINT_FAILED_EVENT, printSheet } from './printCommand';
 import { PACK_EXTENSION } from './photoPack';
 import { showPackedPhotos, type PreviewDeps } from './printPreviews';
+import { PAPER_TEXT } from './sheetStyles';
 
 export { PRINT_WINDOW_LABEL, printPaperFromAddress, printPhotosParam, printSheetParam };
 
@@ -129,7 +130,12 @@ export function adoptSheet(doc: Document, html: string): void {
  * from the setup's top margin down and the sheet's margins would only shorten
  * its pages (a cover made to fill one page would then spill onto the next).
  */
-export const SYSTEM_PRINT_RULES = '@page{margin:0}@media print{.sheet{padding-left:0!important;padding-right:0!important}}';
+export const SYSTEM_PRINT_RULES =
+  '@page{margin:0}@media print{.sheet{padding-left:0!important;padding-right:0!important}}' +
+  // The window shows the cells as they print: a print that changed a cell's
+  // layers would walk the whole sheet again for each (at 10,000 fixtures,
+  // minutes a part).
+  `@media screen{${PAPER_TEXT}}`;
 
 function nextFrame(win: Window | null): Promise<void> {
   return new Promise((resolve) => {

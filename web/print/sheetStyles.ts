@@ -119,9 +119,15 @@ svg.headbrand{color:var(--logo)}svg.brand{color:var(--mut)}
  * same top right, so that a label that wraps pushes the content down rather
  * than lying over it; the content is centred in the room under it. The
  * cells keep the screen's widths; on screen they keep their own rules.
+ *
+ * Nothing then overflows a cell or its texts, nor is placed by the cell, so
+ * they need no clip or position, and so no layer of their own. The print
+ * window shows the cells by these rules too: each layer that a print makes
+ * or takes away costs the web view a walk over the rest of the sheet.
  */
-const PAPER_TEXT =
+export const PAPER_TEXT =
   '.cell{overflow-wrap:anywhere}.addr,.gcode{white-space:normal}' +
+  '.cell,.pcell.empty{position:static;overflow:visible}.nval,.nsub,.fval,.val.tval,.sub{overflow:visible}' +
   '.lbl{position:static;align-self:stretch;text-align:right;line-height:1.1;margin:-1.9mm 0 .3mm}.c-gfx>.lbl{margin-top:-2.9mm}' +
   '.cell:not(.c-gfx)>.lbl+*{margin-top:auto}.cell:not(.c-gfx)>.lbl~:last-child{margin-bottom:auto}';
 
