@@ -215,6 +215,15 @@ TEST(AssemblePdf, GivesEachMarkerOfThisPrintItsJpegAsItIs) {
     // Without a pack every picture stays as drawn.
     assemble_into({{part.string()}, sheet_sequence(5, {}), nullptr}, out);
     for (const auto& j : read_back(out).jpegs) EXPECT_EQ(j, std::nullopt);
+    // A later part's markers, in the sheet's order and in another.
+    const auto later = write_part(tmp, "part-0002.pdf", {{"photo 0 again", marker_rgb(kNonce, 0)}});
+    for (const SheetOrder& order : {SheetOrder{}, SheetOrder{PageSet::all, true}}) {
+        const AssemblyResult joined = assemble_into({{part.string(), later.string()}, sheet_sequence(6, order), &pack}, out);
+        EXPECT_EQ(joined.photos, 3) << order.reverse;
+        const Written j = read_back(out);
+        EXPECT_EQ(j.jpegs[order.reverse ? 0 : 5], photos[0]) << order.reverse;
+        EXPECT_EQ(j.jpegs[order.reverse ? 5 : 0], photos[1]) << order.reverse;
+    }
 }
 
 TEST(AssemblePdf, FailsOnAPartCutShortOrAPhotoItCannotGive) {

@@ -117,28 +117,43 @@ AssemblyResult assemble_pdf(const Assembly& a, int fd) {
             throw std::runtime_error("the printed pages " + path + " are no whole PDF: " + e.what());
         }
     }
-    QPDF out;
-    out.emptyPDF();
+    // Every page once and in order (a print of the whole sheet): the first
+    // part is the PDF, and only the later parts' pages are copied into it.
+    // A copy of a part's objects costs as much memory as the part's own.
+    bool in_order = !pages.empty() && a.sequence.size() == pages.size();
+    for (std::size_t i = 0; in_order && i < a.sequence.size(); ++i) in_order = a.sequence[i] == static_cast<int>(i);
+    std::unique_ptr<QPDF> fresh;
+    if (!in_order) {
+        fresh = std::make_unique<QPDF>();
+        fresh->emptyPDF();
+    }
+    QPDF& out = in_order ? *parts.front() : *fresh;
     QPDFPageDocumentHelper book(out);
-    // A page printed again (a copy) is a page object of its own over the same content.
-    std::vector<std::optional<QPDFPageObjectHelper>> placed(pages.size());
     AssemblyResult result;
-    for (int at : a.sequence) {
-        if (at < 0 || static_cast<std::size_t>(at) >= pages.size())
-            throw std::runtime_error("page " + std::to_string(at + 1) + " was not printed");
-        auto& local = placed[static_cast<std::size_t>(at)];
-        if (local) {
-            book.addPage(local->shallowCopyPage(), false);
-        } else {
-            book.addPage(pages[static_cast<std::size_t>(at)], false);
-            local = QPDFPageObjectHelper(out.getAllPages().back());
+    if (in_order) {
+        const std::size_t first = QPDFPageDocumentHelper(out).getAllPages().size();
+        for (std::size_t at = first; at < pages.size(); ++at) book.addPage(pages[at], false);
+        result.pages = static_cast<int>(pages.size());
+    } else {
+        // A page printed again (a copy) is a page object of its own over the same content.
+        std::vector<std::optional<QPDFPageObjectHelper>> placed(pages.size());
+        for (int at : a.sequence) {
+            if (at < 0 || static_cast<std::size_t>(at) >= pages.size())
+                throw std::runtime_error("page " + std::to_string(at + 1) + " was not printed");
+            auto& local = placed[static_cast<std::size_t>(at)];
+            if (local) {
+                book.addPage(local->shallowCopyPage(), false);
+            } else {
+                book.addPage(pages[static_cast<std::size_t>(at)], false);
+                local = QPDFPageObjectHelper(out.getAllPages().back());
+            }
+            ++result.pages;
         }
-        ++result.pages;
     }
     if (result.pages == 0) throw std::runtime_error("no page to print");
     // The document's own facts (its title, who made it) as one print would have them: the first part's.
     QPDFObjectHandle info = parts.front()->getTrailer().getKey("/Info");
-    if (info.isDictionary()) {
+    if (!in_order && info.isDictionary()) {
         QPDFObjectHandle facts = QPDFObjectHandle::newDictionary();
         for (const std::string& key : info.getKeys())
             if (QPDFObjectHandle v = info.getKey(key); v.isString()) facts.replaceKey(key, QPDFObjectHandle::newString(v.getStringValue()));
