@@ -48,11 +48,11 @@ GRef<GtkPageSetup> page_setup_for(const pdf::PaperSetup& p) {
 }
 
 /**
- * Pages a part: the web view keeps a part's PDF in memory, about a third of
- * a megabyte a page with the photos left out, and every part costs a walk
- * over the whole sheet again: at 10,000 fixtures parts of 500 pages cost
- * more time and no less memory than parts of 1,000; its 1,234 pages in one
- * part of 1,500 took a tenth less time and 160 MiB more.
+ * Pages a part: the web view keeps a part's PDF in memory, about a fifth of
+ * a megabyte a page with the photos left out, and every part lays out the
+ * whole sheet again (about 23 s at 10,000 fixtures): the 1,234 pages of
+ * that show in one part of 1,500 took 110 s against 123 s in two, and held
+ * 35 MiB more at the peak.
  */
 constexpr int kPagesPerPart = 1000;
 
