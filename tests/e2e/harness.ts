@@ -98,17 +98,37 @@ export function removeFolders(f: AppFolders): void {
   }
 }
 
-function freePort(): Promise<number> {
-  return new Promise((ok, fail) => {
+// The driver's port lies below the system's ephemeral ports: WebKitWebDriver
+// picks the program's inspector port among those (a port free a moment before
+// the program binds it), and a driver of another test given that very port by
+// the system in between left the program without its inspector, and the test
+// without a session.
+function driverPorts(): { from: number; to: number } {
+  let low = 32768;
+  try {
+    low = Number(readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/)[0]) || low;
+  } catch {
+    // the usual range
+  }
+  const to = Math.max(low, 2048);
+  return { from: Math.max(1024, to - 12000), to };
+}
+const DRIVER_PORTS = driverPorts();
+
+function portFree(port: number): Promise<boolean> {
+  return new Promise((ok) => {
     const s = createServer();
     s.unref();
-    s.on('error', fail);
-    s.listen(0, '127.0.0.1', () => {
-      const addr = s.address();
-      const port = typeof addr === 'object' && addr ? addr.port : 0;
-      s.close(() => ok(port));
-    });
+    s.on('error', () => ok(false));
+    s.listen(port, '127.0.0.1', () => s.close(() => ok(true)));
   });
+}
+
+async function freePort(): Promise<number> {
+  for (;;) {
+    const port = DRIVER_PORTS.from + Math.floor(Math.random() * (DRIVER_PORTS.to - DRIVER_PORTS.from));
+    if (await portFree(port)) return port;
+  }
 }
 
 // Children left by a test process that dies or times out are ended with it.
