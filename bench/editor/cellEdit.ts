@@ -28,6 +28,8 @@ interface Timing {
   handled: number;
   /** To the animation-frame callback of the frame that shows the result (before its style, layout and paint). */
   frame: number;
+  /** The frame's style and layout, forced in its callback. */
+  layout: number;
   /** To that frame painted: a task queued in its callback has run. */
   painted: number;
 }
@@ -39,7 +41,7 @@ interface Timing {
 async function arm(app: RunningApp, kind: 'grid' | 'floor', row: number, want: string): Promise<void> {
   await app.run(
     (k: string, r: number, text: string, floorBox: string) => {
-      const w = window as unknown as { __benchResult?: Promise<{ handled: number; frame: number; painted: number }> };
+      const w = window as unknown as { __benchResult?: Promise<{ handled: number; frame: number; layout: number; painted: number }> };
       const shown = (): boolean => {
         if (k === 'floor') {
           const rows = document.querySelectorAll(`${floorBox} tbody tr`);
@@ -60,9 +62,12 @@ async function arm(app: RunningApp, kind: 'grid' | 'floor', row: number, want: s
           observer.disconnect();
           requestAnimationFrame(() => {
             const frame = performance.now() - t0;
+            // The frame's style and layout, made now: what is left to the painted frame is its paint.
+            document.documentElement.getBoundingClientRect();
+            const layout = performance.now() - t0 - frame;
             const c = new MessageChannel();
             c.port1.onmessage = () => {
-              const result = { handled, frame, painted: performance.now() - t0 };
+              const result = { handled, frame, layout, painted: performance.now() - t0 };
               // Closed once heard: open channels slow every later frame of the page.
               c.port1.close();
               c.port2.close();
@@ -249,6 +254,16 @@ async function oneSize(fixtures: number, runs: number, sorted: boolean): Promise
       await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => (b.textContent ?? '').startsWith('CHANNEL ')));
       await sleep(500);
     }
+    // QVN_BENCH_EDIT_CSS=<rules>: laid over the page before the edits, to find what a frame's paint costs.
+    if (process.env.QVN_BENCH_EDIT_CSS) {
+      await app.run((css: string) => {
+        const style = document.createElement('style');
+        style.textContent = css;
+        document.head.appendChild(style);
+        return null;
+      }, process.env.QVN_BENCH_EDIT_CSS);
+      await rest(app);
+    }
     const startLoad = load();
     const grid: Timing[] = [];
     const floor: Timing[] = [];
@@ -282,7 +297,8 @@ export async function cellEditBench(runs: number): Promise<void> {
     const g = r.grid.map((t) => t.painted);
     const f = r.floor.map((t) => t.painted);
     console.log(`${r.fixtures} fixtures (${(r.bytes / 2 ** 20).toFixed(0)} MiB; load average ${r.load})`);
-    const parts = (ts: Timing[]) => `handlers done ${median(ts.map((t) => t.handled)).toFixed(1)}, the frame's callback ${median(ts.map((t) => t.frame)).toFixed(1)} ms`;
+    const parts = (ts: Timing[]) =>
+      `handlers done ${median(ts.map((t) => t.handled)).toFixed(1)}, the frame's callback ${median(ts.map((t) => t.frame)).toFixed(1)}, its style and layout ${median(ts.map((t) => t.layout)).toFixed(1)} ms`;
     console.log(`  ${line('editor     ', g)}   ${parts(r.grid)}`);
     console.log(`  ${line('HTML table ', f)}   ${parts(r.floor)}`);
     const frame = median(r.grid.map((t) => t.frame));

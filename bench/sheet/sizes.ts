@@ -122,7 +122,7 @@ function watchSteps(app: RunningApp, from: number, t0: number): { stop(): string
 }
 
 // QVN_BENCH_PART_PAGES=<n>: PRINT in parts of n pages instead of the program's own.
-const partPages = process.env.QVN_BENCH_PART_PAGES ? { QVN_TEST_PRINT_PART_PAGES: process.env.QVN_BENCH_PART_PAGES } : {};
+const partPages: Record<string, string> = process.env.QVN_BENCH_PART_PAGES ? { QVN_TEST_PRINT_PART_PAGES: process.env.QVN_BENCH_PART_PAGES } : {};
 
 async function timedPrint(fixtures: number, runs: number): Promise<PrintFigures> {
   const user = userWithDocuments();
