@@ -118,7 +118,8 @@ svg.headbrand{color:var(--logo)}svg.brand{color:var(--mut)}
  * cell is about 10 mm wide). The corner label joins the cell's flow, at the
  * same top right, so that a label that wraps pushes the content down rather
  * than lying over it; the content is centred in the room under it. The
- * cells keep the screen's widths; on screen they keep their own rules.
+ * cells keep the screen's widths; an exported sheet on screen keeps its own
+ * rules.
  *
  * Nothing then overflows a cell or its texts, nor is placed by the cell, so
  * they need no clip or position, and so no layer of their own. The print
