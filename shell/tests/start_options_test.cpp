@@ -36,6 +36,13 @@ TEST(StartOptions, PrintToPdfOnlyUnderAutomation) {
     EXPECT_FALSE(read_start_options({"quorvane", "--automation"}, env_of({{"QVN_TEST_PRINT_TO_PDF", ""}})).print_to_pdf.has_value());
 }
 
+TEST(StartOptions, RepaintReportOnlyUnderAutomationAndOnlyForOne) {
+    EXPECT_TRUE(read_start_options({"quorvane", "--automation"}, env_of({{"QVN_TEST_REPAINTS", "1"}})).report_repaints);
+    EXPECT_FALSE(read_start_options({"quorvane"}, env_of({{"QVN_TEST_REPAINTS", "1"}})).report_repaints);
+    for (const char* v : {"", "0", "yes", "11"})
+        EXPECT_FALSE(read_start_options({"quorvane", "--automation"}, env_of({{"QVN_TEST_REPAINTS", v}})).report_repaints) << v;
+}
+
 TEST(StartOptions, PrintPartSwitchesOnlyUnderAutomationAndOnlyPositiveNumbers) {
     struct Case {
         const char* value;

@@ -121,6 +121,7 @@ int run_app(const std::vector<std::string>& argv) {
     platform_options.print_to_pdf = options.print_to_pdf;
     platform_options.print_part_pages = options.print_part_pages;
     platform_options.print_fail_part = options.print_fail_part;
+    platform_options.report_repaints = options.report_repaints;
     std::unique_ptr<Shell> shell;
     try {
         shell = builder.build(std::move(context), gtk::platform_factory(platform_options));

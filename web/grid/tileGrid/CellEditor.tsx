@@ -1,4 +1,4 @@
-import { useCallback, type CSSProperties, type FocusEvent, type KeyboardEvent, type Ref } from 'react';
+import { useCallback, useLayoutEffect, useRef, type CSSProperties, type FocusEvent, type KeyboardEvent, type Ref } from 'react';
 import { monoFontStack, styleTokens as t } from '../../styles/tokens';
 import { cellVariant, tileTextStyle } from '../layout/tileLayout';
 import type { CellVariant, ColumnDef, GridRow } from '../types';
@@ -49,12 +49,34 @@ export interface CellEditorProps<R extends GridRow> {
 
 type Field = HTMLInputElement & HTMLTextAreaElement;
 
+// The editor that is letting go of the focus as it leaves the page: its own blur is no focus loss of the edit.
+let leaving: Field | null = null;
+
 export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inputRef, onKeyDown, onBlur, onRefuse }: CellEditorProps<R>) {
   const text = useDraft(draft);
   const max = fieldMaxChars(!!col.multiline);
   const guard = useLengthGuard(max, onRefuse);
+  const own = useRef<Field | null>(null);
+  // Blurred before it is taken out: the web view repaints the whole window when
+  // the focused element is taken away, and only the field's box when it is blurred
+  // first. Enter moves the edit to the row below by taking this editor away, and
+  // the edit has moved on by then, so its blur must not end that edit.
+  useLayoutEffect(
+    () => () => {
+      const el = own.current;
+      if (!el || el.ownerDocument.activeElement !== el) return;
+      leaving = el;
+      try {
+        el.blur();
+      } finally {
+        leaving = null;
+      }
+    },
+    [],
+  );
   const ref = useCallback(
     (el: Field | null) => {
+      if (el) own.current = el;
       if (typeof inputRef === 'function') inputRef(el);
       else if (inputRef) inputRef.current = el;
       const unguard = guard(el);
@@ -82,7 +104,9 @@ export function CellEditor<R extends GridRow>({ col, variant, accent, draft, inp
       }
       onKeyDown(e);
     },
-    onBlur,
+    onBlur: (e: FocusEvent<HTMLInputElement | HTMLTextAreaElement>) => {
+      if (e.currentTarget !== leaving) onBlur(e);
+    },
     onChange: (e: { target: { value: string } }) => draft.set(e.target.value),
     onPaste: pasteHandler(max, onRefuse),
     // A press in the editor must not start a drag or reach the cell.

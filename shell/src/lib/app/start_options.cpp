@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <string_view>
 
 namespace qvn::app {
 namespace {
@@ -31,6 +32,8 @@ StartOptions read_start_options(const std::vector<std::string>& argv, const EnvL
         if (const char* pdf = env("QVN_TEST_PRINT_TO_PDF"); pdf && *pdf) o.print_to_pdf = pdf;
         o.print_part_pages = positive(env("QVN_TEST_PRINT_PART_PAGES"));
         o.print_fail_part = positive(env("QVN_TEST_PRINT_FAIL_PART"));
+        const char* repaints = env("QVN_TEST_REPAINTS");
+        o.report_repaints = repaints && std::string_view(repaints) == "1";
     }
     return o;
 }

@@ -19,6 +19,8 @@ struct StartOptions {
     std::optional<int> print_part_pages;
     /** QVN_TEST_PRINT_FAIL_PART under --automation: this part of every print (from 1) fails as the web view writes it. */
     std::optional<int> print_fail_part;
+    /** QVN_TEST_REPAINTS=1 under --automation: each window's repainted areas go to standard error as they are drawn. */
+    bool report_repaints = false;
 };
 
 /** An environment variable's value, or null when it is not set. */

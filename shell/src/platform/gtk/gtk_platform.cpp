@@ -223,6 +223,24 @@ WindowRecord* GtkPlatform::find_by_view(WebKitWebView* view) {
 
 namespace {
 
+// Tests see how much of a window a change repainted: without compositing the
+// view draws exactly the areas its web process painted again.
+gboolean report_repaint(GtkWidget*, cairo_t* cr, gpointer label) {
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    std::string areas;
+    if (list->status == CAIRO_STATUS_SUCCESS) {
+        for (int i = 0; i < list->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            char area[96];
+            std::snprintf(area, sizeof area, " %.0fx%.0f@%.0f,%.0f", r.width, r.height, r.x, r.y);
+            areas += area;
+        }
+    }
+    cairo_rectangle_list_destroy(list);
+    std::fprintf(stderr, "quorvane: repaint %s%s\n", static_cast<const std::string*>(label)->c_str(), areas.c_str());
+    return FALSE;
+}
+
 // With no GPU render node, WebKit's composited path draws every frame through
 // a software GL and an animation or a scroll costs three to four frames each;
 // drawing without compositing keeps such machines (virtual desktops, remote
@@ -265,6 +283,9 @@ WindowRecord& GtkPlatform::open_window(const config::WindowDefinition& def) {
                                              rec->content.get(), "settings", settings.get(), "is-controlled-by-automation",
                                              options_.automation ? TRUE : FALSE, "is-ephemeral",
                                              def.private_mode ? TRUE : FALSE, nullptr));
+    if (options_.report_repaints)
+        g_signal_connect_data(rec->view, "draw", G_CALLBACK(report_repaint), new std::string(rec->label),
+                              +[](gpointer label, GClosure*) { delete static_cast<std::string*>(label); }, G_CONNECT_DEFAULT);
     if (!def.zoom_hotkeys) {
         // WebKitGTK binds no zoom keys itself and Ctrl+wheel reaches the page,
         // which zooms its own way; should anything still change the view's

@@ -37,6 +37,11 @@ struct PlatformOptions {
     /** Test switches ($QVN_TEST_PRINT_PART_PAGES, $QVN_TEST_PRINT_FAIL_PART): pages a part, and a part (from 1) that fails. */
     std::optional<int> print_part_pages;
     std::optional<int> print_fail_part;
+    /**
+     * Test switch ($QVN_TEST_REPAINTS): each draw of a window's view prints
+     * "quorvane: repaint <label> WxH@X,Y …", the areas the web view repainted.
+     */
+    bool report_repaints = false;
 };
 
 /** A reference on a reply of the JSON channel (a boxed type, not a GObject). */
