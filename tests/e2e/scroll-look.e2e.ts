@@ -1,6 +1,7 @@
 // The editor's list at rest on the real window, in both themes: the same
 // after the wheel has scrolled it away and back, and its plain tiles, painted
-// as one picture each, the same as tiles that draw their own look.
+// as one picture each (their cells' labels too), the same as tiles that draw
+// their own look.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -116,13 +117,20 @@ describe('the list at rest', { timeout: 240000 }, () => {
     const plain = await app.run((sel: string) => {
       const grid = document.querySelector(`${sel} .qvn-tile-grid`)!;
       const tiles = Array.from(grid.querySelectorAll(':scope > .qvn-tile:not([data-selected])'));
+      // The picture holds the cells' labels, which then paint nothing of their own.
+      const labels = grid.hasAttribute('data-qvn-tile-labels');
+      const unpainted = Array.from(grid.querySelectorAll('.qvn-cell-label')).filter((l) => getComputedStyle(l).visibility === 'hidden').length;
       tiles.forEach((tile) => tile.classList.add('qvn-own-look'));
-      return { pictured: grid.hasAttribute('data-qvn-tile-look'), tiles: tiles.length };
+      const painted = Array.from(grid.querySelectorAll('.qvn-cell-label')).filter((l) => getComputedStyle(l).visibility !== 'hidden').length;
+      return { pictured: grid.hasAttribute('data-qvn-tile-look'), tiles: tiles.length, labels, unpainted, painted };
     }, SCROLLER);
     try {
       expect(plain.tiles).toBeGreaterThan(5);
       // Where the list is drawn a pixel to a pixel, its plain tiles are painted as one picture each.
       expect(plain.pictured).toBe(true);
+      expect(plain.labels).toBe(true);
+      expect(plain.unpainted).toBeGreaterThan(plain.tiles * 3);
+      expect(plain.painted).toBe(plain.unpainted);
       const drawnOwn = await windowPicture(app);
       expect(differingPixels(before, drawnOwn, 2, area)).toBe(0);
     } finally {

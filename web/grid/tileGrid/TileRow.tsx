@@ -6,7 +6,7 @@ import { CellEditor } from './CellEditor';
 import { cellStyle, FieldValue } from './CellContent';
 import type { DraftStore } from './draftStore';
 import { columnOf, isCellDraggable } from './gridLogic';
-import { OWN_BOX_ATTR } from './tilePictures';
+import { CELL_LABEL_CLASS, OWN_BOX_ATTR, OWN_LABEL_ATTR } from './tilePictures';
 import { sameBarProps } from '../bars/sameBarProps';
 
 export const SELECTED_TILE_BG = 'var(--row-sel)';
@@ -130,11 +130,16 @@ function TileCellViewOf<R extends GridRow>({ cell, row, index, columns, accent, 
       data-qvn-cell={draggable ? cell.key : undefined}
       data-qvn-key={cell.key}
       {...(over ? { [OWN_BOX_ATTR]: '' } : {})}
+      {...(editCol !== null ? { [OWN_LABEL_ATTR]: '' } : {})}
       style={style}
       onPointerDown={draggable ? (e) => h.cellPress(e, index, cell.key) : undefined}
       onClick={cell.onClick ? () => h.cellClick(index, cell) : undefined}
     >
-      {cell.label && <span style={tileRowStyles.lbl}>{cell.label}</span>}
+      {cell.label && (
+        <span className={CELL_LABEL_CLASS} style={tileRowStyles.lbl}>
+          {cell.label}
+        </span>
+      )}
       {cell.render
         ? cell.render(row, index)
         : (cell.fields ?? []).map((f, i) => {

@@ -13,6 +13,11 @@
 // the source of a drag) and a cell that does (a drag held over it) draw
 // themselves over the shadows as before. Both are drawn again when the tiles'
 // width changes.
+//
+// The plain tile's picture holds its cells' corner labels too, once their
+// fonts are in: the same in every row, and each one, a small clipped layer
+// of spaced letters, cost the scroll about a tenth of its frame. A label
+// whose cell is edited or draws its own box paints itself as before.
 import { useLayoutEffect, type RefObject } from 'react';
 import { boxShadowsCanvas, canDraw, drawBoxShadows, picturePixels, SHADOWS, themeColours, type PictureBox } from '../../styles/shadows';
 import { styleTokens as t, tileColors } from '../../styles/tokens';
@@ -28,6 +33,12 @@ export const OWN_SHADOW_CLASS = 'qvn-own-shadow';
 export const OWN_LOOK_CLASS = 'qvn-own-look';
 /** On a cell whose box looks otherwise for a moment (a drag held over it): it draws its own. */
 export const OWN_BOX_ATTR = 'data-qvn-own-box';
+/** A cell's corner label; the plain tile's picture may hold it (effects.css). */
+export const CELL_LABEL_CLASS = 'qvn-cell-label';
+/** Set on the grid while its plain tiles' picture holds their cells' labels. */
+export const TILE_LABELS_ATTR = 'data-qvn-tile-labels';
+/** On a cell whose label paints itself even so: one being edited, whose editor the label lies over. */
+export const OWN_LABEL_ATTR = 'data-qvn-own-label';
 const PICTURE_VAR = '--qvn-tile-shadows';
 const LOOK_VAR = '--qvn-tile-look';
 const LOOK_LIGHT_VAR = '--qvn-tile-look-light';
@@ -37,11 +48,22 @@ interface CellBox extends PictureBox {
   key: string;
 }
 
+/** A cell's label as the web view lays it out, in the tile's CSS px: its text from `x` on the baseline `y`, clipped to its box. */
+export interface LabelBox {
+  text: string;
+  font: string;
+  spacing: string;
+  x: number;
+  y: number;
+  clip: { x: number; y: number; w: number; h: number };
+}
+
 interface Geometry {
   /** The tile's size, CSS px. */
   w: number;
   h: number;
   cells: CellBox[];
+  labels: LabelBox[];
   /**
    * Drawn a CSS px to a CSS px, every box where it lands on device pixels:
    * the tile's whole look can then be its picture.
@@ -75,7 +97,51 @@ export function tileGeometry(tile: HTMLElement): Geometry | null {
     const y = snap(b.top);
     return { key: cell.getAttribute('data-qvn-key') ?? '', x: round((x - left) * scale), y: round((y - top) * scale), w: round((snap(b.right) - x) * scale), h: round((snap(b.bottom) - y) * scale), r: CELL_RADIUS };
   });
-  return { w: round((snap(t.right) - left) * scale), h: round((snap(t.bottom) - top) * scale), cells, exact };
+  const labels = exact ? Array.from(tile.querySelectorAll<HTMLElement>(`:scope > .qvn-cell.qvn-shadow > .${CELL_LABEL_CLASS}`)).flatMap((l) => labelBox(l, t.left, t.top, snap)) : [];
+  return { w: round((snap(t.right) - left) * scale), h: round((snap(t.bottom) - top) * scale), cells, labels, exact };
+}
+
+/**
+ * Where `label` puts its text. Its baseline is read from the layout itself: an
+ * empty inline block sits with its bottom on it, in a hidden copy of the label
+ * beside it (the page's own element is left alone).
+ */
+function labelBox(label: HTMLElement, left: number, top: number, snap: (v: number) => number): LabelBox[] {
+  const cs = getComputedStyle(label);
+  const text = cs.textTransform === 'uppercase' ? (label.textContent ?? '').toUpperCase() : (label.textContent ?? '');
+  if (!text.trim()) return [];
+  const copy = label.cloneNode(true) as HTMLElement;
+  copy.setAttribute('aria-hidden', 'true');
+  copy.style.visibility = 'hidden';
+  const mark = document.createElement('span');
+  mark.style.cssText = 'display:inline-block;width:0;height:0;margin:0;padding:0;border:0';
+  copy.appendChild(mark);
+  label.after(copy);
+  try {
+    const b = copy.getBoundingClientRect();
+    const m = mark.getBoundingClientRect();
+    const cx = snap(b.left);
+    const cy = snap(b.top);
+    return [
+      {
+        text,
+        font: `${cs.fontStyle} ${cs.fontWeight} ${cs.fontSize} ${cs.fontFamily}`,
+        spacing: cs.letterSpacing === 'normal' ? '0px' : cs.letterSpacing,
+        x: round(b.left - left),
+        y: round(m.bottom - top),
+        clip: { x: round(cx - snap(left)), y: round(cy - snap(top)), w: round(snap(b.right) - cx), h: round(snap(b.bottom) - cy) },
+      },
+    ];
+  } finally {
+    copy.remove();
+  }
+}
+
+/** Whether the labels can be drawn as the page draws them now: their faces loaded, and the canvas spacing letters. */
+function labelsDrawable(labels: LabelBox[]): boolean {
+  if (labels.length === 0) return false;
+  if (labels.some((l) => l.spacing !== '0px') && !('letterSpacing' in CanvasRenderingContext2D.prototype)) return false;
+  return labels.every((l) => document.fonts.check(l.font, l.text));
 }
 
 /** The pictures of the geometries last drawn, by what they draw: a window being resized makes new ones at every width. */
@@ -111,23 +177,25 @@ export interface TileColours {
   tile: string;
   cell: string;
   hair: string;
+  label: string;
 }
 
 /** Each theme's colours of a plain tile, read from the theme's rules. */
 export function tileColours(): { dark: TileColours; light: TileColours } {
-  const [page, tile, cell, hair] = [t.bg0, tileColors.bg, tileColors.cell, tileColors.hair].map(themeColours);
+  const [page, tile, cell, hair, label] = [t.bg0, tileColors.bg, tileColors.cell, tileColors.hair, t.tm].map(themeColours);
   return {
-    dark: { page: page.dark, tile: tile.dark, cell: cell.dark, hair: hair.dark },
-    light: { page: page.light, tile: tile.light, cell: cell.light, hair: hair.light },
+    dark: { page: page.dark, tile: tile.dark, cell: cell.dark, hair: hair.dark, label: label.dark },
+    light: { page: page.light, tile: tile.light, cell: cell.light, hair: hair.light, label: label.light },
   };
 }
 
 /**
  * A plain tile's whole look: the page at its rounded corners, the tile, its
  * cells' shadows, and each cell's border with its box over it (a solid border
- * and an opaque box: the painter draws the border first, the box inside it).
+ * and an opaque box: the painter draws the border first, the box inside it),
+ * then, with `labels`, the cells' labels.
  */
-export function drawTileLook(g: Geometry, c: TileColours, d: number): string {
+export function drawTileLook(g: Geometry, c: TileColours, d: number, labels = false): string {
   const canvas = document.createElement('canvas');
   canvas.width = picturePixels(g.w, d);
   canvas.height = picturePixels(g.h, d);
@@ -154,15 +222,35 @@ export function drawTileLook(g: Geometry, c: TileColours, d: number): string {
     x.roundRect(b.x + 1, b.y + 1, b.w - 2, b.h - 2, Math.max(0, b.r - 1));
     x.fill();
   }
+  if (labels) {
+    x.fillStyle = c.label;
+    x.textBaseline = 'alphabetic';
+    x.textAlign = 'left';
+    for (const l of g.labels) {
+      x.save();
+      x.beginPath();
+      x.rect(l.clip.x, l.clip.y, l.clip.w, l.clip.h);
+      x.clip();
+      x.font = l.font;
+      (x as CanvasRenderingContext2D & { letterSpacing: string }).letterSpacing = l.spacing;
+      x.fillText(l.text, l.x, l.y);
+      x.restore();
+    }
+  }
   return canvas.toDataURL('image/png');
 }
 
 let colours: ReturnType<typeof tileColours> | null = null;
-function lookPictures(g: Geometry): { dark: string; light: string } {
+function lookPictures(g: Geometry): { dark: string; light: string; labels: boolean } {
   colours ??= tileColours();
-  const key = `${JSON.stringify(g)} ${dpr()}`;
+  const labels = labelsDrawable(g.labels);
+  const key = `${JSON.stringify(g)} ${dpr()} ${labels}`;
   const made = colours;
-  return { dark: kept(`look dark ${key}`, () => drawTileLook(g, made.dark, dpr())), light: kept(`look light ${key}`, () => drawTileLook(g, made.light, dpr())) };
+  return {
+    dark: kept(`look dark ${key}`, () => drawTileLook(g, made.dark, dpr(), labels)),
+    light: kept(`look light ${key}`, () => drawTileLook(g, made.light, dpr(), labels)),
+    labels,
+  };
 }
 
 const geometries = new WeakMap<HTMLElement, Geometry>();
@@ -194,8 +282,20 @@ function show(root: HTMLElement, g: Geometry): void {
     root.style.setProperty(LOOK_VAR, look.dark);
     root.style.setProperty(LOOK_LIGHT_VAR, look.light);
     root.setAttribute(TILE_LOOK_ATTR, '');
+    if (look.labels) root.setAttribute(TILE_LABELS_ATTR, '');
+    else {
+      root.removeAttribute(TILE_LABELS_ATTR);
+      // Drawn again with the labels once their faces are in, if the grid still shows these tiles.
+      if (g.labels.length)
+        void Promise.all(g.labels.map((l) => document.fonts.load(l.font, l.text)))
+          .then(() => {
+            if (geometries.get(root) === g && root.isConnected && labelsDrawable(g.labels)) show(root, g);
+          })
+          .catch(() => undefined);
+    }
   } else {
     root.removeAttribute(TILE_LOOK_ATTR);
+    root.removeAttribute(TILE_LABELS_ATTR);
     root.style.removeProperty(LOOK_VAR);
     root.style.removeProperty(LOOK_LIGHT_VAR);
   }
@@ -244,6 +344,7 @@ export function useTileShadows(grid: RefObject<HTMLElement | null>, template: st
       ro.disconnect();
       root.removeAttribute(TILE_SHADOWS_ATTR);
       root.removeAttribute(TILE_LOOK_ATTR);
+      root.removeAttribute(TILE_LABELS_ATTR);
       for (const v of [PICTURE_VAR, SIZE_VAR, LOOK_VAR, LOOK_LIGHT_VAR]) root.style.removeProperty(v);
     };
     // The template is read once: the tiles are measured from then on.
