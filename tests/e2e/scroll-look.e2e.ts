@@ -1,7 +1,7 @@
 // The editor's list at rest on the real window, in both themes: the same
 // after the wheel has scrolled it away and back, and its plain tiles, painted
 // as one picture each (their cells' labels too), the same as tiles that draw
-// their own look.
+// their own look; its photo cells unclipped, their pictures' corners clear.
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -12,7 +12,7 @@ import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, startApp, type RunningApp } from './harness';
 import { openFixturesAtRest, photosInViewDrawn, saveShot, xClick } from './input';
 import { userWithDocuments, washRig } from './shows';
-import { differingPixels, prepareWindow, toScreen, windowPicture, xdo } from './xwindow';
+import { differingPixels, prepareWindow, toScreen, windowPicture, windowPixels, xdo } from './xwindow';
 
 const SCROLLER = '.qvn-table-scroller';
 /** Rows with photos come first, so the first screen shows photo cells filled and empty. */
@@ -135,6 +135,24 @@ describe('the list at rest', { timeout: 240000 }, () => {
       expect(differingPixels(before, drawnOwn, 2, area)).toBe(0);
     } finally {
       await app.run((sel: string) => document.querySelectorAll(`${sel} .qvn-own-look`).forEach((tile) => tile.classList.remove('qvn-own-look')), SCROLLER);
+    }
+
+    // Photo cells whose pictures leave their rounded corners clear are not clipped, and their corners show the tile.
+    const photos = await app.run((sel: string) =>
+      Array.from(document.querySelectorAll<HTMLElement>(`${sel} .qvn-photo-cell`))
+        .filter((c) => c.querySelector('img'))
+        .map((c) => {
+          const r = c.getBoundingClientRect();
+          return { clipped: c.style.overflow === 'hidden', x: Math.round(r.left), y: Math.round(r.top), h: Math.round(r.height) };
+        })
+        .filter((c) => c.y > 0 && c.y + c.h < window.innerHeight),
+    SCROLLER);
+    expect(photos.length).toBeGreaterThan(5);
+    for (const c of photos) {
+      expect(c.clipped).toBe(false);
+      const corner = windowPixels(before, { x: c.x, y: c.y, w: 1, h: 1 });
+      const tile = windowPixels(before, { x: c.x - 2, y: c.y + Math.round(c.h / 2), w: 1, h: 1 });
+      for (let k = 0; k < 3; k++) expect(Math.abs(corner[k] - tile[k]), `the corner of the photo cell at ${c.x}, ${c.y}`).toBeLessThanOrEqual(2);
     }
   });
 });

@@ -20,10 +20,11 @@ class Maker {
 const makers: Maker[] = [];
 /** The page's cell pictures, made afresh for each test. */
 const page = vi.hoisted(() => ({ pictures: null as unknown }));
-/** Answers every request sent so far with a picture of the cell's size. */
-const makeAll = () =>
+/** Answers every request sent so far with a picture of the cell's size (`rounded`: its corners left clear). */
+const makeAll = (rounded?: boolean) =>
   act(() => {
-    for (const m of makers) for (const r of m.got.splice(0)) m.onmessage?.({ data: { id: r.id, picture: new Blob([new Uint8Array(8)]), size: { w: 110, h: 62 } } } as MessageEvent<MakeReply>);
+    for (const m of makers)
+      for (const r of m.got.splice(0)) m.onmessage?.({ data: { id: r.id, picture: new Blob([new Uint8Array(8)]), size: { w: 110, h: 62 }, ...(rounded === undefined ? {} : { rounded }) } } as MessageEvent<MakeReply>);
   });
 
 vi.mock('../photos/cellPictures/cellPictures', async (importOriginal) => {
@@ -44,6 +45,10 @@ HTMLImageElement.prototype.decode = () => Promise.resolve();
 const photo = (): PhotoRef => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', bytes: new Uint8Array([0xff, 0xd8, 0xff, n++]) });
 const images = (c: HTMLElement) => Array.from(c.querySelectorAll('img')).map((i) => i.getAttribute('src'));
 const state = (c: HTMLElement) => c.querySelector('.qvn-photo-cell')!.getAttribute('data-qvn-picture');
+const clip = (c: HTMLElement) => {
+  const s = (c.querySelector('.qvn-photo-cell') as HTMLElement).style;
+  return { overflow: s.overflow, radius: s.borderRadius, position: s.position };
+};
 
 beforeEach(() => {
   makers.length = 0;
@@ -111,6 +116,24 @@ describe('photo cell', () => {
     rerender(<PhotoCell photo={photo()} marks={undefined} tone="fixture" firstDrawing />);
     expect(images(container)).toEqual([]);
     expect(state(container)).toBe('pending');
+  });
+
+  it.each([
+    ['a picture with its corners clear', true, { overflow: '', radius: '', position: 'relative' }],
+    ['a square picture', false, { overflow: 'hidden', radius: '6px', position: 'relative' }],
+  ])('asks for its rounded corners, and clips only %s that does not leave them clear', async (_n, rounded, want) => {
+    const { container } = render(<PhotoCell photo={photo()} marks={undefined} tone="fixture" />);
+    expect(makers[0].got[0].box).toEqual({ w: 110, h: 62, r: 6 });
+    // Empty while it waits: no clip, and nothing over it to place.
+    expect(clip(container)).toEqual({ overflow: '', radius: '', position: 'relative' });
+    await makeAll(rounded);
+    expect(clip(container)).toEqual(want);
+  });
+
+  it('an empty cell is not a positioned box: its "+" needs no place of its own', () => {
+    const { container } = render(<PhotoCell photo={undefined} marks={undefined} tone="fixture" />);
+    expect(container.textContent).toBe('+');
+    expect(clip(container)).toEqual({ overflow: '', radius: '', position: '' });
   });
 
   it('shows a picture made after the cell was drawn but before it asked for it', async () => {

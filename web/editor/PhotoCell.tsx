@@ -16,7 +16,7 @@ export function rowsInView(): number {
 
 /** Has the picture of a photo cell made ahead, for a table not shown yet. */
 export function makePhotoCellAhead(photo: PhotoSlot | undefined): void {
-  makeCellPictureAhead(photo, PHOTO_COLUMN_WIDTH, CELL_HEIGHT, uiPrefsStore.getState().tableZoom);
+  makeCellPictureAhead(photo, PHOTO_COLUMN_WIDTH, CELL_HEIGHT, uiPrefsStore.getState().tableZoom, t.r);
 }
 
 export interface PhotoCellProps {
@@ -43,14 +43,17 @@ function whenDecoded(shown: (() => void) | undefined) {
 export function PhotoCell({ photo, marks, badge, tone, firstDrawing }: PhotoCellProps) {
   const zoom = uiPrefsStore((s) => s.tableZoom);
   // The photo scaled to the cell once, not decoded at full size each time it scrolls into view.
-  const { url, pending, photo: itself, shown } = useCellPicture(photo, PHOTO_COLUMN_WIDTH, CELL_HEIGHT, zoom, firstDrawing);
-  // Clipped to its rounded corners only while something is drawn there: a rounded clip costs every repaint of the cell.
-  const clipped = !!url || !!itself || hasStrokes(marks ?? null) || (!!badge && sparePhotos(badge).length > 0);
+  const { url, pending, photo: itself, shown, rounded } = useCellPicture(photo, PHOTO_COLUMN_WIDTH, CELL_HEIGHT, zoom, firstDrawing, t.r);
+  // Clipped to its rounded corners only while something is drawn there that does not leave them clear itself:
+  // a rounded clip costs every repaint of the cell.
+  const clipped = (!!url && !rounded) || !!itself || hasStrokes(marks ?? null) || (!!badge && sparePhotos(badge).length > 0);
+  // The place of what lies over the picture; an empty cell's "+" needs none, and a positioned box is a layer every repaint paints apart.
+  const placing = !!url || !!itself || pending || !!badge;
   return (
     <span
       className="qvn-photo-cell"
       data-qvn-picture={pending ? 'pending' : itself ? 'photo' : undefined}
-      style={{ position: 'relative', display: 'grid', placeItems: 'center', width: '100%', height: '100%', ...(clipped ? { overflow: 'hidden', borderRadius: t.r } : {}) }}
+      style={{ ...(placing ? { position: 'relative' } : {}), display: 'grid', placeItems: 'center', width: '100%', height: '100%', ...(clipped ? { overflow: 'hidden', borderRadius: t.r } : {}) }}
     >
       {url || itself || pending ? (
         <>

@@ -6,7 +6,7 @@
 // photo itself, as without them. Pictures of cells about to be drawn (the
 // first rows of a list not shown yet) may be made ahead, after every picture
 // that a drawn cell waits for.
-import type { PixelSize } from './coverSize';
+import type { CellBox } from './coverSize';
 import type { MakeReply, MakeRequest, SourceBytes } from './making';
 
 export interface MakerLike {
@@ -22,6 +22,8 @@ interface Entry {
   id: number;
   state: State;
   url: string | null;
+  /** The picture is the box's size with its corners clear. */
+  rounded: boolean;
   size: number;
   users: number;
   listeners: Set<() => void>;
@@ -32,7 +34,7 @@ interface Entry {
   /** The cells drawn in one go that first wanted it; -1 while only made ahead. */
   batch: number;
   mime: string;
-  box: PixelSize;
+  box: CellBox;
 }
 
 interface Slot {
@@ -53,7 +55,7 @@ export interface CellPicturesOptions {
   idleMs?: number;
 }
 
-const boxKey = (box: PixelSize) => `${box.w}x${box.h}`;
+const boxKey = (box: CellBox) => `${box.w}x${box.h}${box.r ? ` r${box.r}` : ''}`;
 
 export class CellPictures {
   private readonly bySource = new WeakMap<object, Map<string, Entry>>();
@@ -91,15 +93,21 @@ export class CellPictures {
   }
 
   /** The picture's address when made, null when the cell shows the photo itself, undefined while it is not known yet. */
-  peek(source: SourceBytes, box: PixelSize): string | null | undefined {
+  peek(source: SourceBytes, box: CellBox): string | null | undefined {
     const e = this.bySource.get(source)?.get(boxKey(box));
     if (!e) return undefined;
     if (e.state === 'ready') return e.url;
     return e.state === 'whole' ? null : undefined;
   }
 
+  /** Whether the picture made is the box's size with its rounded corners clear, so that its cell need not clip it. */
+  rounded(source: SourceBytes, box: CellBox): boolean {
+    const e = this.bySource.get(source)?.get(boxKey(box));
+    return !!e && e.state === 'ready' && e.rounded;
+  }
+
   /** Asks for the picture for a drawn cell; `changed` is called once it is known. The answer releases it. */
-  want(source: SourceBytes, mime: string, box: PixelSize, changed: () => void): () => void {
+  want(source: SourceBytes, mime: string, box: CellBox, changed: () => void): () => void {
     let home = this.bySource.get(source);
     if (!home) this.bySource.set(source, (home = new Map()));
     const key = boxKey(box);
@@ -143,7 +151,7 @@ export class CellPictures {
    * be drawn; kept as a picture no cell shows. A photo asked for once is not
    * asked for again.
    */
-  makeAhead(source: SourceBytes, mime: string, box: PixelSize): void {
+  makeAhead(source: SourceBytes, mime: string, box: CellBox): void {
     if (this.askedAhead.has(source)) return;
     this.askedAhead.add(source);
     let home = this.bySource.get(source);
@@ -154,8 +162,8 @@ export class CellPictures {
     this.pump();
   }
 
-  private entry(home: Map<string, Entry>, key: string, source: SourceBytes, mime: string, box: PixelSize, batch: number): Entry {
-    const e: Entry = { id: this.nextId++, state: 'waiting', url: null, size: 0, users: 0, listeners: new Set(), home, key, source, mime, box, batch };
+  private entry(home: Map<string, Entry>, key: string, source: SourceBytes, mime: string, box: CellBox, batch: number): Entry {
+    const e: Entry = { id: this.nextId++, state: 'waiting', url: null, rounded: false, size: 0, users: 0, listeners: new Set(), home, key, source, mime, box, batch };
     home.set(key, e);
     return e;
   }
@@ -249,7 +257,10 @@ export class CellPictures {
       if (slot.busy === e) slot.busy = null;
       if (e) {
         this.byId.delete(reply.id);
-        if ('picture' in reply) this.settle(e, 'ready', this.objectUrl(reply.picture), reply.picture.size);
+        if ('picture' in reply) {
+          e.rounded = !!reply.rounded;
+          this.settle(e, 'ready', this.objectUrl(reply.picture), reply.picture.size);
+        }
         else this.settle(e, 'whole', null, 0);
       }
       this.pump();

@@ -7,6 +7,11 @@ export interface PixelSize {
   h: number;
 }
 
+/** A cell's device pixels, and the radius of its rounded corners in them (none: square). */
+export interface CellBox extends PixelSize {
+  r?: number;
+}
+
 /**
  * The picture's scaled size to cover `box` (device pixels), or null when
  * that would not make it smaller than it is: the photo itself is shown then.
@@ -22,8 +27,10 @@ export function coverSize(picture: PixelSize, box: PixelSize): PixelSize | null 
   return { w, h };
 }
 
-/** A cell's size in device pixels: its CSS size times the zoom above it and the screen's pixel ratio, whole pixels up. */
-export function deviceBox(cssW: number, cssH: number, zoom: number, pixelRatio: number): PixelSize {
+/** A cell's size in device pixels: its CSS size times the zoom above it and the screen's pixel ratio, whole pixels up; its corners' radius scaled alike. */
+export function deviceBox(cssW: number, cssH: number, zoom: number, pixelRatio: number, cssRadius = 0): CellBox {
   const scale = (zoom > 0 ? zoom : 1) * (pixelRatio > 0 ? pixelRatio : 1);
-  return { w: Math.ceil(cssW * scale - 1e-6), h: Math.ceil(cssH * scale - 1e-6) };
+  const box: CellBox = { w: Math.ceil(cssW * scale - 1e-6), h: Math.ceil(cssH * scale - 1e-6) };
+  if (cssRadius > 0) box.r = Math.round(cssRadius * scale * 100) / 100;
+  return box;
 }

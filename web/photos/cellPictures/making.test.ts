@@ -1,9 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
 import { halvings, makeSmall, type MakerScope } from './making';
 
-function scope(picture: { width: number; height: number }, canDraw = true) {
+function scope(picture: { width: number; height: number }, canDraw = true, canRound = false) {
   const closed = vi.fn();
   const drawn: number[][] = [];
+  const cut: string[] = [];
   const options: ImageBitmapOptions[] = [];
   const s: MakerScope = {
     onmessage: null,
@@ -19,7 +20,16 @@ function scope(picture: { width: number; height: number }, canDraw = true) {
             readonly height: number,
           ) {}
           getContext() {
-            return { imageSmoothingEnabled: false, imageSmoothingQuality: 'low', drawImage: (_i: ImageBitmap, ...at: number[]) => drawn.push(at) };
+            const g = {
+              imageSmoothingEnabled: false,
+              imageSmoothingQuality: 'low',
+              drawImage: (_i: ImageBitmap, ...at: number[]) => {
+                drawn.push(at);
+                cut.push('draw');
+              },
+            };
+            if (!canRound) return g;
+            return { ...g, beginPath: () => cut.push('path'), roundRect: (...at: number[]) => cut.push(`round ${at.join(' ')}`), clip: () => cut.push('clip') };
           }
           async convertToBlob(o: { type: string }) {
             return new Blob([new Uint8Array(7)], { type: o.type });
@@ -27,7 +37,7 @@ function scope(picture: { width: number; height: number }, canDraw = true) {
         }
       : undefined,
   };
-  return { s, closed, drawn, options };
+  return { s, closed, drawn, options, cut };
 }
 
 describe('halvings', () => {
@@ -56,6 +66,24 @@ describe('making a cell picture', () => {
     ]);
     expect(options).toEqual([{ imageOrientation: 'from-image' }]);
     expect(closed).toHaveBeenCalledOnce();
+  });
+
+  it("for a rounded cell: the middle of the cover at the cell's size, drawn through the cell's rounded clip", async () => {
+    // 1000 × 750 covers 110 × 62 at 110 × 83: 10.5 rows above and below fall outside.
+    const { s, drawn, cut } = scope({ width: 1000, height: 750 }, true, true);
+    const reply = await makeSmall(s, { id: 4, bytes: new Uint8Array([1]), mime: 'image/jpeg', box: { w: 110, h: 62, r: 6 } });
+    expect(reply).toMatchObject({ id: 4, size: { w: 110, h: 62 }, rounded: true });
+    expect(drawn.at(-2)).toEqual([0, 0, 110, 83]);
+    expect(drawn.at(-1)).toEqual([0, 10.5, 110, 62, 0, 0, 110, 62]);
+    expect(cut.slice(-4)).toEqual(['path', 'round 0 0 110 62 6', 'clip', 'draw']);
+  });
+
+  it('for a rounded cell where the worker cannot cut corners: the cover as before, not said to be rounded', async () => {
+    const { s, drawn } = scope({ width: 1280, height: 720 });
+    const reply = await makeSmall(s, { id: 5, bytes: new Uint8Array([1]), mime: 'image/jpeg', box: { w: 110, h: 62, r: 6 } });
+    expect(reply).toMatchObject({ id: 5, size: { w: 110, h: 62 } });
+    expect('rounded' in reply).toBe(false);
+    expect(drawn.at(-1)).toEqual([0, 0, 110, 62]);
   });
 
   it.each([

@@ -2,8 +2,12 @@
 // decodes a photo, scales it to cover the cell and answers with it encoded
 // as PNG (lossless, so the cell shows the scaled photo as drawn). Display
 // only: nothing made here reaches a document or a file.
+//
+// For a cell with rounded corners the picture is the cell's own size, cut
+// as the cell's cover would cut it, with its corners clear: the cell need not
+// clip it, and a rounded clip costs every repaint of a scrolled list.
 import { ORIENTED } from '../intake/decoding';
-import { coverSize, type PixelSize } from './coverSize';
+import { coverSize, type CellBox, type PixelSize } from './coverSize';
 
 /** The photo's bytes: a copy of its range (moved to the worker) or the web view's byte object. */
 export type SourceBytes = Uint8Array | Blob;
@@ -12,16 +16,21 @@ export interface MakeRequest {
   id: number;
   bytes: SourceBytes;
   mime: string;
-  box: PixelSize;
+  box: CellBox;
 }
 
 /** `whole`: the photo is no larger than the cell (or cannot be drawn here): the cell shows the photo itself. */
-export type MakeReply = { id: number; picture: Blob; size: PixelSize } | { id: number; whole: true } | { id: number; error: string };
+/** `rounded`: the picture is the box's size with its corners clear. */
+export type MakeReply = { id: number; picture: Blob; size: PixelSize; rounded?: boolean } | { id: number; whole: true } | { id: number; error: string };
 
 interface Canvas2D {
   imageSmoothingEnabled: boolean;
   imageSmoothingQuality: string;
   drawImage(image: ImageBitmap | Canvas, dx: number, dy: number, dw: number, dh: number): void;
+  drawImage(image: ImageBitmap | Canvas, sx: number, sy: number, sw: number, sh: number, dx: number, dy: number, dw: number, dh: number): void;
+  beginPath?(): void;
+  roundRect?(x: number, y: number, w: number, h: number, r: number): void;
+  clip?(): void;
 }
 
 interface Canvas {
@@ -75,6 +84,22 @@ export async function makeSmall(scope: MakerScope, m: MakeRequest): Promise<Make
       from = canvas;
       w = step.w;
       h = step.h;
+    }
+    const r = m.box.r ?? 0;
+    if (r > 0) {
+      // The middle of the cover, as the cell's `object-fit: cover` shows it, and the corners cut as its clip would.
+      const cut = new Offscreen(m.box.w, m.box.h);
+      const g = cut.getContext('2d');
+      if (g?.roundRect && g.beginPath && g.clip) {
+        // Drawn through the rounded clip, as the cell's own clip would draw it: the painter's clip edges match it.
+        g.beginPath();
+        g.roundRect(0, 0, m.box.w, m.box.h, r);
+        g.clip();
+        g.imageSmoothingEnabled = true;
+        g.imageSmoothingQuality = 'medium';
+        g.drawImage(from, (w - m.box.w) / 2, (h - m.box.h) / 2, m.box.w, m.box.h, 0, 0, m.box.w, m.box.h);
+        return { id: m.id, picture: await cut.convertToBlob({ type: 'image/png' }), size: { w: m.box.w, h: m.box.h }, rounded: true };
+      }
     }
     return { id: m.id, picture: await (from as Canvas).convertToBlob({ type: 'image/png' }), size: { w, h } };
   } finally {

@@ -14,6 +14,8 @@ export interface CellPicture {
    */
   photo: string | null;
   shown?: () => void;
+  /** `url` is the cell's own size with its rounded corners clear: the cell need not clip it. */
+  rounded?: boolean;
 }
 
 /**
@@ -22,7 +24,8 @@ export interface CellPicture {
  * device pixels (made once, kept in memory only); others, and photos no
  * larger than the cell, show their small-view address as before.
  */
-const cellBox = (cssW: number, cssH: number, zoom: number) => deviceBox(cssW, cssH, zoom, typeof window !== 'undefined' ? window.devicePixelRatio : 1);
+const cellBox = (cssW: number, cssH: number, zoom: number, cssRadius: number) =>
+  deviceBox(cssW, cssH, zoom, typeof window !== 'undefined' ? window.devicePixelRatio : 1, cssRadius);
 
 /**
  * `firstDrawing`: the cell is drawn with its table's first rows. Such a cell
@@ -30,10 +33,11 @@ const cellBox = (cssW: number, cssH: number, zoom: number) => deviceBox(cssW, cs
  * the web view as the picture is, so the table opens with its photos; any
  * other cell (rows drawn later, by a scroll say) waits for the picture, as
  * decoding whole photos for rows scrolled into view was most of a frame.
+ * `cssRadius`: the cell's rounded corners, which its picture then leaves clear.
  */
-export function useCellPicture(photo: PhotoSlot | undefined, cssW: number, cssH: number, zoom: number, firstDrawing = false): CellPicture {
+export function useCellPicture(photo: PhotoSlot | undefined, cssW: number, cssH: number, zoom: number, firstDrawing = false, cssRadius = 0): CellPicture {
   const source = smallViewBytes(photo ?? null);
-  const box = cellBox(cssW, cssH, zoom);
+  const box = cellBox(cssW, cssH, zoom, cssRadius);
   const [, changed] = useReducer((n: number) => n + 1, 0);
   const mime = photo?.mime ?? '';
   // The photo the cell was first drawn with, when its picture was not known then, under an
@@ -59,17 +63,18 @@ export function useCellPicture(photo: PhotoSlot | undefined, cssW: number, cssH:
     if (!drawnKnown.current && cellPictures().peek(source, box) !== undefined) changed();
     return release;
     // The box by its sides: a new object each render.
-  }, [source, mime, box.w, box.h]);
+  }, [source, mime, box.w, box.h, box.r]);
   const small = () => photoThumbUrl(photo ?? null);
   if (!source) return { url: small(), pending: false, photo: null };
   const itself = whole && whole.source === source && !swapped ? whole.url : null;
   if (made === undefined) return itself ? { url: null, pending: false, photo: itself } : { url: null, pending: true, photo: null };
   if (made === null) return { url: small(), pending: false, photo: null };
-  return itself ? { url: made, pending: false, photo: itself, shown: () => setSwapped(true) } : { url: made, pending: false, photo: null };
+  const rounded = cellPictures().rounded(source, box);
+  return itself ? { url: made, pending: false, photo: itself, shown: () => setSwapped(true), rounded } : { url: made, pending: false, photo: null, rounded };
 }
 
 /** Has the picture of a cell not drawn yet made ahead, in the background, for when it is. */
-export function makeCellPictureAhead(photo: PhotoSlot | undefined, cssW: number, cssH: number, zoom: number): void {
+export function makeCellPictureAhead(photo: PhotoSlot | undefined, cssW: number, cssH: number, zoom: number, cssRadius = 0): void {
   const source = smallViewBytes(photo ?? null);
-  if (source) cellPictures().makeAhead(source, photo?.mime ?? '', cellBox(cssW, cssH, zoom));
+  if (source) cellPictures().makeAhead(source, photo?.mime ?? '', cellBox(cssW, cssH, zoom, cssRadius));
 }
