@@ -15,9 +15,10 @@
 // width changes.
 //
 // The plain tile's picture holds its cells' corner labels too, once their
-// fonts are in: the same in every row, and each one, a small clipped layer
-// of spaced letters, cost the scroll about a tenth of its frame. A label
-// whose cell is edited or draws its own box paints itself as before.
+// fonts are in: they are the same in every row, and each was a small clipped
+// layer of spaced letters painted again on every scrolled frame (together
+// about half a millisecond of it). A label whose cell is edited or draws its
+// own box paints itself as before.
 import { useLayoutEffect, type RefObject } from 'react';
 import { boxShadowsCanvas, canDraw, drawBoxShadows, picturePixels, SHADOWS, themeColours, type PictureBox } from '../../styles/shadows';
 import { styleTokens as t, tileColors } from '../../styles/tokens';
