@@ -260,8 +260,7 @@ export class CellPictures {
         if ('picture' in reply) {
           e.rounded = !!reply.rounded;
           this.settle(e, 'ready', this.objectUrl(reply.picture), reply.picture.size);
-        }
-        else this.settle(e, 'whole', null, 0);
+        } else this.settle(e, 'whole', null, 0);
       }
       this.pump();
     };

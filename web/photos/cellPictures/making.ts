@@ -19,8 +19,10 @@ export interface MakeRequest {
   box: CellBox;
 }
 
-/** `whole`: the photo is no larger than the cell (or cannot be drawn here): the cell shows the photo itself. */
-/** `rounded`: the picture is the box's size with its corners clear. */
+/**
+ * `whole`: the photo is no larger than the cell (or cannot be drawn here): the cell shows the photo itself.
+ * `rounded`: the picture is the box's size with its corners clear.
+ */
 export type MakeReply = { id: number; picture: Blob; size: PixelSize; rounded?: boolean } | { id: number; whole: true } | { id: number; error: string };
 
 interface Canvas2D {
