@@ -1,6 +1,7 @@
 #include "fakes.hpp"
 #include "own/own_commands.hpp"
 #include "own/startup_file.hpp"
+#include "own/view_picture.hpp"
 #include "pdf/print_sheet.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <chrono>
 #include <thread>
@@ -217,4 +220,72 @@ TEST_F(OwnCommandsTest, ClipboardImageRunsItsTaskOnTheMainThreadOrAnswersNoBytes
     services.drain();
     EXPECT_EQ(picture->kind, Answer::bytes);
     EXPECT_EQ(picture->text, "PNG");
+}
+
+TEST_F(OwnCommandsTest, ViewPictureReadsItsRectangleThenRunsOnTheMainThread) {
+    int ran = 0;
+    const own::OwnCommands with({"/bin/q"}, {}, {}, [&](Request r, HostServices&) {
+        ++ran;
+        r.reply.resolve_bytes(Bytes{1, 2});
+    });
+    const auto bad = call(with, "view_picture", {{"x", 0}, {"y", 0}, {"width", "9"}, {"height", 4}});
+    EXPECT_EQ(bad->text, "invalid args `width` for command `view_picture`: expected a number, got a string");
+    const auto missing = call(with, "view_picture", {{"x", 0}, {"y", 0}, {"width", 9}});
+    EXPECT_EQ(missing->text, "invalid args `height` for command `view_picture`: missing required key `height`");
+    services.drain();
+    EXPECT_EQ(ran, 0);
+    const auto good = call(with, "view_picture", {{"x", 0}, {"y", 0}, {"width", 9}, {"height", 4}});
+    EXPECT_EQ(good->kind, Answer::none); // nothing before the main thread runs
+    services.drain();
+    EXPECT_EQ(ran, 1);
+    const own::OwnCommands without({"/bin/q"}, {});
+    EXPECT_EQ(call(without, "view_picture", {{"x", 0}, {"y", 0}, {"width", 9}, {"height", 4}})->text, "no picture of the view here");
+}
+
+TEST(ViewPicture, TheRectangleMustLieWholeInTheViewOnDevicePixels) {
+    struct Case {
+        double x, y, w, h, zoom;
+        int scale;
+        bool ok;
+        const char* why;
+    };
+    const Case cases[] = {
+        {12, 12, 1249, 187, 1, 1, true, ""},
+        {12, 12, 1249, 187, 1, 2, true, ""},
+        {12.5, 12, 100, 20, 1, 2, true, ""},         // half a pixel is a whole device pixel at twice
+        {12.5, 12, 100, 20, 1, 1, false, "the rectangle does not lie on device pixels"},
+        {10, 10, 100, 20, 1.1, 1, true, ""},          // the page zoom makes whole pixels of these
+        {10, 10, 101, 20, 1.1, 1, false, "the rectangle does not lie on device pixels"},
+        {0, 0, 1280, 800, 1, 1, true, ""},
+        {0, 0, 1281, 800, 1, 1, false, "the rectangle is not within the view"},
+        {-1, 0, 10, 10, 1, 1, false, "the rectangle is not within the view"},
+        {0, 0, 0, 10, 1, 1, false, "the rectangle is not within the view"},
+        {0, 0, std::nan(""), 10, 1, 1, false, "the rectangle is no number"},
+        {0, 0, 1e300, 10, 1, 1, false, "the rectangle is not within the view"},
+        {0, 0, 10, 10, 0, 1, false, "the view has no size"},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const auto r = own::picture_rect(c.x, c.y, c.w, c.h, c.zoom, c.scale, 1280, 800, why);
+        EXPECT_EQ(r.has_value(), c.ok) << c.x << " " << c.w << " " << c.zoom << " " << c.scale;
+        if (!c.ok) {
+            EXPECT_EQ(why, c.why);
+        }
+    }
+    std::string why;
+    const auto twice = own::picture_rect(12.5, 12, 100, 20, 1, 2, 1280, 800, why);
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(twice->x, 12.5);
+    EXPECT_EQ(twice->width, 200);
+    EXPECT_EQ(twice->height, 40);
+}
+
+TEST(ViewPicture, PixelsGoOutAsStraightRgbaUnderTheirSize) {
+    // Cairo's ARGB32 words, premultiplied: opaque orange, half-covered white, clear; a row of 3 with 4 bytes to spare.
+    const std::uint32_t words[] = {0xffff8000u, 0x80808080u, 0x00000000u, 0xdeadbeefu};
+    std::uint8_t pixels[16];
+    std::memcpy(pixels, words, sizeof pixels);
+    const Bytes out = own::rgba_picture(pixels, 16, 3, 1);
+    const Bytes want = {3, 0, 0, 0, 1, 0, 0, 0, 0xff, 0x80, 0x00, 0xff, 0xff, 0xff, 0xff, 0x80, 0, 0, 0, 0};
+    EXPECT_EQ(out, want);
 }

@@ -45,6 +45,7 @@ export const OWN_COMMANDS = {
   bookmarkOpen: 'bookmark_open',
   printSheet: 'print_sheet',
   clipboardImage: 'clipboard_image',
+  viewPicture: 'view_picture',
 } as const;
 
 /** The host events a page may listen to. */

@@ -70,6 +70,8 @@ export {
   clipboardImage,
   getStartupFile,
   printSheetCommand,
+  viewPicture,
   type BookmarkOpenResult,
   type PrintSheetArgs,
+  type ViewPicture,
 } from './own';

@@ -48,3 +48,23 @@ export async function printSheetCommand(args: PrintSheetArgs): Promise<void> {
 export function clipboardImage(): Promise<ArrayBuffer> {
   return callBinary(C.clipboardImage);
 }
+
+/** A picture of a rectangle of the page's own view: its size in device pixels and its pixels as straight RGBA. */
+export interface ViewPicture {
+  width: number;
+  height: number;
+  rgba: Uint8ClampedArray<ArrayBuffer>;
+}
+
+/**
+ * The rectangle (CSS pixels of the page) of this window's view as the screen
+ * shows it now. Refused unless it lies whole in the view on device pixels.
+ */
+export async function viewPicture(rect: { x: number; y: number; width: number; height: number }): Promise<ViewPicture> {
+  const answer = await callBinary(C.viewPicture, { x: rect.x, y: rect.y, width: rect.width, height: rect.height });
+  const head = answer.byteLength >= 8 ? new DataView(answer, 0, 8) : null;
+  const width = head ? head.getUint32(0, true) : 0;
+  const height = head ? head.getUint32(4, true) : 0;
+  if (!head || width === 0 || height === 0 || answer.byteLength !== 8 + width * height * 4) throw `unexpected answer of ${C.viewPicture}`;
+  return { width, height, rgba: new Uint8ClampedArray(answer, 8) };
+}

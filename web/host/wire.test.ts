@@ -88,12 +88,12 @@ describe('wire form of every command', () => {
     expect(sent).toEqual([{ kind: 'json', cmd, args }]);
   });
 
-  it('covers each of the 33 host commands the page sends and the five own commands', () => {
+  it('covers each of the 33 host commands the page sends and the six own commands', () => {
     const named = new Set(cases.map((c) => c[2]));
-    named.add(host.HOST_COMMANDS.fileRead).add(host.HOST_COMMANDS.fileWrite).add(host.OWN_COMMANDS.clipboardImage);
+    named.add(host.HOST_COMMANDS.fileRead).add(host.HOST_COMMANDS.fileWrite).add(host.OWN_COMMANDS.clipboardImage).add(host.OWN_COMMANDS.viewPicture);
     named.add(host.HOST_COMMANDS.eventListen).add(host.HOST_COMMANDS.eventUnlisten);
     const all = [...Object.values(host.HOST_COMMANDS), ...Object.values(host.OWN_COMMANDS)];
-    expect(all).toHaveLength(38);
+    expect(all).toHaveLength(39);
     expect([...named].sort()).toEqual([...all].sort());
   });
 });
@@ -112,6 +112,18 @@ describe('bytes travel raw', () => {
     const sent = recordingBridge({ clipboard_image: buf });
     expect(await host.clipboardImage()).toBe(buf);
     expect(sent).toEqual([{ kind: 'binary', cmd: 'clipboard_image', args: {}, body: null }]);
+  });
+
+  it('viewPicture sends the rectangle and reads the size before the pixels, refusing a short answer', async () => {
+    const answer = new Uint8Array([2, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3, 255, 4, 5, 6, 255]).buffer;
+    const sent = recordingBridge({ view_picture: answer });
+    const picture = await host.viewPicture({ x: 12, y: 12.5, width: 2, height: 1 });
+    expect(sent).toEqual([{ kind: 'binary', cmd: 'view_picture', args: { x: 12, y: 12.5, width: 2, height: 1 }, body: null }]);
+    expect([picture.width, picture.height, Array.from(picture.rgba)]).toEqual([2, 1, [1, 2, 3, 255, 4, 5, 6, 255]]);
+    for (const bad of [new Uint8Array([2, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3]), new Uint8Array(4), new Uint8Array(8)]) {
+      recordingBridge({ view_picture: bad.buffer });
+      await expect(host.viewPicture({ x: 0, y: 0, width: 2, height: 1 })).rejects.toBe('unexpected answer of view_picture');
+    }
   });
 
   it('fileWrite sends the given buffer or view as the body, not a copy and not an array', async () => {

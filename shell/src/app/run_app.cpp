@@ -105,7 +105,8 @@ int run_app(const std::vector<std::string>& argv) {
             pdf::run_print_sheet(std::move(r), services,
                                  [&platform](const pdf::PrintSheetArgs& a) { return platform.print_page(a); });
         },
-        &gtk::read_clipboard_image);
+        &gtk::read_clipboard_image,
+        [](channel::Request r, channel::HostServices& services) { gtk::answer_view_picture(gtk::GtkPlatform::of(services), std::move(r)); });
     builder.invoke_handler([own](channel::Request& r, channel::HostServices& s) { return own->dispatch(r, s); });
 
     // 5–6: the context, on its own thread.

@@ -4,6 +4,7 @@ import { useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode, 
 import { styleTokens as t } from '../../styles/tokens';
 import { keepWholeShadows } from '../../styles/wholeShadows';
 import { LAYERS } from '../../styles/layers';
+import { keepBarPictures } from './barPictures';
 
 export interface TabShellProps {
   /** The table zoom; it scales bars and content together. */
@@ -28,6 +29,10 @@ function leastWidth(bars: HTMLElement[]): number {
   return least;
 }
 
+/** A holder's bars: its children but for its picture of them. */
+const barsOf = (holder: HTMLElement | null): HTMLElement[] =>
+  Array.from(holder?.children ?? []).filter((c): c is HTMLElement => c instanceof HTMLElement && !c.classList.contains('qvn-bar-picture'));
+
 /**
  * Bars wider than the scroller (a large table zoom, a narrow window) are drawn
  * smaller, just enough that every key stays on the window; the content keeps
@@ -39,7 +44,7 @@ function useBarsFit(scroller: RefObject<HTMLDivElement | null>, holders: RefObje
     if (!box) return;
     const fit = () => {
       const room = box.clientWidth;
-      const least = leastWidth(holders.flatMap((h) => Array.from(h.current?.children ?? []) as HTMLElement[]));
+      const least = leastWidth(holders.flatMap((h) => barsOf(h.current)));
       // Rounded down, so that the drawn bars never come out a fraction of a pixel wider than the room.
       const zoom = room > 0 && least > room ? Math.floor((room / least) * 1000) / 1000 : 1;
       for (const h of holders) if (h.current) h.current.style.zoom = zoom === 1 ? '' : String(zoom);
@@ -56,7 +61,7 @@ function useBarsFit(scroller: RefObject<HTMLDivElement | null>, holders: RefObje
     for (const h of holders) {
       if (!h.current) continue;
       seen.observe(h.current);
-      for (const bar of Array.from(h.current.children)) seen.observe(bar);
+      for (const bar of barsOf(h.current)) seen.observe(bar);
     }
     return () => seen.disconnect();
     // The holders are refs of this shell: fixed for its life.
@@ -138,12 +143,27 @@ function useWholeShadows(holders: RefObject<HTMLDivElement | null>[]): void {
   }, []);
 }
 
+/** The bars paint a picture of themselves while the list scrolls (barPictures.ts). */
+function useBarPictures(scroller: RefObject<HTMLDivElement | null>, holders: RefObject<HTMLDivElement | null>[], pictures: RefObject<HTMLCanvasElement | null>[]): void {
+  useLayoutEffect(() => {
+    const box = scroller.current;
+    const stacks = holders.map((h) => h.current);
+    const canvases = pictures.map((p) => p.current);
+    if (!box || stacks.some((s) => !s) || canvases.some((c) => !c)) return;
+    return keepBarPictures(box, stacks as HTMLElement[], canvases as HTMLCanvasElement[]);
+    // Refs of this shell: fixed for its life.
+  }, []);
+}
+
 export function TabShell({ zoom, top, bottom, className, marks, children }: TabShellProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const above = useRef<HTMLDivElement>(null);
   const below = useRef<HTMLDivElement>(null);
+  const abovePicture = useRef<HTMLCanvasElement>(null);
+  const belowPicture = useRef<HTMLCanvasElement>(null);
   useBarsFit(scroller, [above, below]);
   useWholeShadows([above, below]);
+  useBarPictures(scroller, [above, below], [abovePicture, belowPicture]);
   // A list wider than the window says so at its right edge: its last columns are reached by scrolling.
   const { hidden, bar } = useHiddenRight(scroller);
   return (
@@ -158,10 +178,12 @@ export function TabShell({ zoom, top, bottom, className, marks, children }: TabS
         {/* Sticky at the left too: a table wider than the window scrolls under the bars. */}
         <div ref={above} className="qvn-tab-top qvn-bar-stack" style={{ position: 'sticky', top: 0, left: 0, zIndex: LAYERS.stickyBar }}>
           {top}
+          <canvas ref={abovePicture} className="qvn-bar-picture" aria-hidden="true" width={0} height={0} />
         </div>
         <div style={{ flex: '1 0 auto' }}>{children}</div>
         <div ref={below} className="qvn-tab-bottom qvn-bar-stack" style={{ position: 'sticky', bottom: 0, left: 0, zIndex: LAYERS.stickyBar }}>
           {bottom}
+          <canvas ref={belowPicture} className="qvn-bar-picture" aria-hidden="true" width={0} height={0} />
         </div>
       </div>
     </div>

@@ -132,6 +132,9 @@ export class FakeHost {
   printed: { label: string; widthMm: number; heightMm: number; marginMm: number }[] = [];
   /** The picture bytes on the system clipboard, or null. */
   clipboardPicture: Uint8Array | null = null;
+  /** The rectangles view_picture was asked for; each answer is opaque white of that size, or this refusal. */
+  viewPictures: { x: number; y: number; width: number; height: number }[] = [];
+  viewPictureRefusal: string | null = null;
   calls: FakeCall[] = [];
   private handles: string[] = [];
   private listeners = new Map<number, Listener>();
@@ -318,6 +321,18 @@ export class FakeHost {
       return new ArrayBuffer(0);
     }
     if (cmd === 'clipboard_image') return (this.clipboardPicture ?? new Uint8Array(0)).slice().buffer;
+    if (cmd === 'view_picture') {
+      this.viewPictures.push({ x: Number(args.x), y: Number(args.y), width: Number(args.width), height: Number(args.height) });
+      if (this.viewPictureRefusal) throw this.viewPictureRefusal;
+      const w = Math.round(Number(args.width));
+      const h = Math.round(Number(args.height));
+      const out = new Uint8Array(8 + w * h * 4);
+      const head = new DataView(out.buffer);
+      head.setUint32(0, w, true);
+      head.setUint32(4, h, true);
+      out.fill(255, 8);
+      return out.buffer;
+    }
     throw `${cmd} has no raw-bytes form`;
   }
 

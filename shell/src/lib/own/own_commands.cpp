@@ -5,8 +5,10 @@
 
 namespace qvn::own {
 
-OwnCommands::OwnCommands(std::vector<std::string> process_args, PrintSheetTask print_sheet, ClipboardImageTask clipboard_image)
-    : args_(std::move(process_args)), print_sheet_(std::move(print_sheet)), clipboard_image_(std::move(clipboard_image)) {}
+OwnCommands::OwnCommands(std::vector<std::string> process_args, PrintSheetTask print_sheet, ClipboardImageTask clipboard_image,
+                         ViewPictureTask view_picture)
+    : args_(std::move(process_args)), print_sheet_(std::move(print_sheet)), clipboard_image_(std::move(clipboard_image)),
+      view_picture_(std::move(view_picture)) {}
 
 bool OwnCommands::dispatch(channel::Request& r, channel::HostServices& services) const {
     using namespace channel;
@@ -38,6 +40,18 @@ bool OwnCommands::dispatch(channel::Request& r, channel::HostServices& services)
             return true;
         }
         services.post_to_main([task = clipboard_image_, reply = r.reply] { task(reply); });
+        return true;
+    }
+    if (r.command == "view_picture") {
+        if (!with_arguments(r, [&] {
+                for (const char* key : {"x", "y", "width", "height"}) (void)arg_number(r, key);
+            }))
+            return true;
+        if (!view_picture_) {
+            r.reply.reject("no picture of the view here");
+            return true;
+        }
+        services.post_to_main([task = view_picture_, req = r, &services]() mutable { task(std::move(req), services); });
         return true;
     }
     return false;

@@ -23,12 +23,20 @@ using PrintSheetTask = std::function<void(channel::Request, channel::HostService
  */
 using ClipboardImageTask = std::function<void(channel::Reply)>;
 
+/**
+ * The body of view_picture: runs on the main thread with the whole call, its
+ * rectangle's four numbers read, and answers with the picture of the caller's
+ * view (view_picture.hpp).
+ */
+using ViewPictureTask = std::function<void(channel::Request, channel::HostServices&)>;
+
 class OwnCommands {
 public:
     /** `process_args`: the program's own path first, as captured before the toolkit saw them. */
-    OwnCommands(std::vector<std::string> process_args, PrintSheetTask print_sheet, ClipboardImageTask clipboard_image = {});
+    OwnCommands(std::vector<std::string> process_args, PrintSheetTask print_sheet, ClipboardImageTask clipboard_image = {},
+                ViewPictureTask view_picture = {});
 
-    /** invoke_handler: true for the five names (whatever they then answer), false for any other. */
+    /** invoke_handler: true for the six names (whatever they then answer), false for any other. */
     bool dispatch(channel::Request& request, channel::HostServices& services) const;
 
     const std::vector<std::string>& process_args() const { return args_; }
@@ -37,6 +45,7 @@ private:
     std::vector<std::string> args_;
     PrintSheetTask print_sheet_;
     ClipboardImageTask clipboard_image_;
+    ViewPictureTask view_picture_;
 };
 
 } // namespace qvn::own

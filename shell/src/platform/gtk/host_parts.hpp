@@ -4,12 +4,15 @@
 
 #include "access/folders.hpp"
 #include "channel/reply.hpp"
+#include "channel/request.hpp"
 #include "services/dialog_family.hpp"
 
 #include <optional>
 #include <string>
 
 namespace qvn::gtk {
+
+class GtkPlatform;
 
 /**
  * Home, the temporary folder (g_get_tmp_dir), Desktop, Documents and
@@ -23,6 +26,9 @@ std::optional<std::string> launch_default_handler(const std::string& url);
 
 /** Answers with the clipboard's picture (PNG, JPEG or WebP bytes), or no bytes when it holds none. Main thread. */
 void read_clipboard_image(channel::Reply reply);
+
+/** Answers view_picture with the rectangle of the caller's view as it stands on screen. Main thread. */
+void answer_view_picture(GtkPlatform& platform, channel::Request request);
 
 /** GTK's open and save dialogs and message boxes, non-blocking, over the platform's windows. */
 services::DialogBackendFactory dialog_backend_factory();
