@@ -118,7 +118,11 @@ describe('the bars while the list scrolls', { timeout: 240000 }, () => {
     await pictured();
     const rest = await windowPicture(app);
     await saveShot(app, `bars-rest-${theme}`, 0);
+    // The theme key clicked keeps the focus through the scroll, its picture painted over it.
+    const focused = () => app.run(() => (document.activeElement as HTMLElement | null)?.title ?? '');
+    const before = await focused();
     const turning = await whileTurning();
+    expect(await focused()).toBe(before);
     if (process.env.QVN_SCREENSHOT_DIR) writeFileSync(join(process.env.QVN_SCREENSHOT_DIR, `bars-moving-${theme}.png`), turning.picture);
     expect(turning.moved).toBeGreaterThan(0);
     expect(turning.pictures).toBe(true);
