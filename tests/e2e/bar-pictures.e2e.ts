@@ -117,13 +117,13 @@ describe('the bars while the list scrolls', { timeout: 240000 }, () => {
     await overList();
     await pictured();
     const rest = await windowPicture(app);
-    await saveShot(app, `bars-rest-${theme}`, 0);
+    await saveShot(app, `bar-pictures-rest-${theme}`, 0);
     // The theme key clicked keeps the focus through the scroll, its picture painted over it.
     const focused = () => app.run(() => (document.activeElement as HTMLElement | null)?.title ?? '');
     const before = await focused();
     const turning = await whileTurning();
     expect(await focused()).toBe(before);
-    if (process.env.QVN_SCREENSHOT_DIR) writeFileSync(join(process.env.QVN_SCREENSHOT_DIR, `bars-moving-${theme}.png`), turning.picture);
+    if (process.env.QVN_SCREENSHOT_DIR) writeFileSync(join(process.env.QVN_SCREENSHOT_DIR, `bar-pictures-moving-${theme}.png`), turning.picture);
     expect(turning.moved).toBeGreaterThan(0);
     expect(turning.pictures).toBe(true);
     for (const area of await stackAreas()) expect(differingPixels(rest, turning.picture, 2, area), `the bars at ${JSON.stringify(area)}`).toBeLessThanOrEqual(RIM);
