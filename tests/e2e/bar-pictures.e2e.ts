@@ -9,10 +9,10 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
 import { WHOLE_SHADOWS_PENDING_ATTR } from '../../web/styles/wholeShadows';
 import { blobPhotoSource, buildPackage } from '../../web/package';
-import { removeFolders, startApp, type RunningApp } from './harness';
-import { cellEditing, openFixturesAtRest, saveShot, xClick, xKey, xType } from './input';
+import { removeFolders, type RunningApp } from './harness';
+import { cellEditing, saveShot, xClick, xKey, xType, xTheme, startAtFixtures } from './input';
 import { userWithDocuments, washRig } from './shows';
-import { differingPixels, prepareWindow, toScreen, windowPicture, xdo } from './xwindow';
+import { differingPixels, toScreen, windowPicture, xdo } from './xwindow';
 
 const SCROLLER = '.qvn-table-scroller';
 /**
@@ -99,9 +99,7 @@ describe('the bars while the list scrolls', { timeout: 240000 }, () => {
     const path = join(folders.documents, 'Bars.tessary');
     const pkg = normalizePackage({ show: { title: 'Bars' }, fixtures: washRig(60), presets: [], cues: [] } as never);
     writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
-    app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
-    win = await prepareWindow(app);
-    await openFixturesAtRest(app, win);
+    ({ app, win } = await startAtFixtures(folders, path));
   });
 
   afterAll(async () => {
@@ -110,10 +108,7 @@ describe('the bars while the list scrolls', { timeout: 240000 }, () => {
   });
 
   it.each(['dark', 'light'])('paint their picture as the wheel turns, pixel for pixel as they stood (%s theme)', async (theme) => {
-    if ((await app.run(() => document.documentElement.dataset.theme ?? 'dark')) !== theme) {
-      await xClick(app, win, '.qvn-bottom-bar button[title^="Switch to"]');
-      await app.waitFor((t: string) => document.documentElement.dataset.theme === t, {}, theme);
-    }
+    await xTheme(app, win, theme);
     await overList();
     await pictured();
     const rest = await windowPicture(app);

@@ -6,10 +6,10 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
-import { removeFolders, startApp, type RunningApp } from './harness';
-import { openFixturesAtRest, saveShot, xClick } from './input';
+import { removeFolders, type RunningApp } from './harness';
+import { saveShot, xTheme, startAtFixtures } from './input';
 import { userWithDocuments, washRig } from './shows';
-import { prepareWindow, toScreen, windowPicture as picture, windowPixels as pixels, xdo } from './xwindow';
+import { toScreen, windowPicture as picture, windowPixels as pixels, xdo } from './xwindow';
 
 async function longShow(): Promise<Uint8Array> {
   const fixtures = washRig(80);
@@ -74,9 +74,7 @@ describe('bars over a scrolled list', { timeout: 240000 }, () => {
     folders = userWithDocuments();
     const path = join(folders.documents, 'Bars.tessary');
     writeFileSync(path, await longShow());
-    app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
-    win = await prepareWindow(app);
-    await openFixturesAtRest(app, win);
+    ({ app, win } = await startAtFixtures(folders, path));
   });
 
   afterAll(async () => {
@@ -85,10 +83,7 @@ describe('bars over a scrolled list', { timeout: 240000 }, () => {
   });
 
   it.each(['dark', 'light'])('shows no row through a bar while the wheel scrolls the list (%s theme)', async (theme) => {
-    if ((await app.run(() => document.documentElement.dataset.theme ?? 'dark')) !== theme) {
-      await xClick(app, win, '.qvn-bottom-bar button[title^="Switch to"]');
-      await app.waitFor((t: string) => document.documentElement.dataset.theme === t, {}, theme);
-    }
+    await xTheme(app, win, theme);
     const scrolled = () => app.run(() => (document.querySelector('.qvn-table-scroller') as HTMLElement).scrollTop);
     if ((await scrolled()) !== 0) {
       await app.run(() => void ((document.querySelector('.qvn-table-scroller') as HTMLElement).scrollTop = 0));

@@ -6,9 +6,9 @@
 //   await typeKeys(app, 'Hamlet', KEY.enter);
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { HANG_GUARD_MS, sleep, type RunningApp } from './harness';
+import { HANG_GUARD_MS, sleep, startApp, type RunningApp } from './harness';
 import { execFileSync } from 'node:child_process';
-import { mainWindow, toScreen, xdo } from './xwindow';
+import { mainWindow, prepareWindow, toScreen, xdo } from './xwindow';
 
 const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 
@@ -233,6 +233,21 @@ export async function openFixturesAtRest(app: RunningApp, win: string): Promise<
   await xClick(app, win, 'button[data-qvn-tab="fixtures"]');
   await app.waitFor(() => document.querySelectorAll('.qvn-tile').length > 10, { timeoutMs: 60000 });
   await app.waitFor(() => !document.querySelector('.qvn-drag-demo'), { timeoutMs: 30000 });
+}
+
+/** Starts the program on the show at `path` (in `folders`), its window at 1280 × 800 with the keyboard, on FIXTURES at rest. */
+export async function startAtFixtures(folders: NonNullable<Parameters<typeof startApp>[0]>['folders'], path: string, env: Record<string, string> = {}): Promise<{ app: RunningApp; win: string }> {
+  const app = await startApp({ folders, args: [path], readySelector: '.qvn-editor', env });
+  const win = await prepareWindow(app);
+  await openFixturesAtRest(app, win);
+  return { app, win };
+}
+
+/** Puts the window in the theme by a real click on the bottom bar's theme key, unless it is in it already. */
+export async function xTheme(app: RunningApp, win: string, theme: string): Promise<void> {
+  if ((await app.run(() => document.documentElement.dataset.theme ?? 'dark')) === theme) return;
+  await xClick(app, win, '.qvn-bottom-bar button[title^="Switch to"]');
+  await app.waitFor((t: string) => document.documentElement.dataset.theme === t, {}, theme);
 }
 
 /** Saves a screenshot of the window as <name>.png in $QVN_SCREENSHOT_DIR, once the page has painted; nothing without it. */

@@ -7,10 +7,9 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
-import { removeFolders, startApp, until, type RunningApp } from './harness';
-import { cellEditing, openFixturesAtRest, xClick, xKey, xType } from './input';
+import { removeFolders, until, type RunningApp } from './harness';
+import { cellEditing, xClick, xKey, xType, startAtFixtures } from './input';
 import { userWithDocuments, washRig } from './shows';
-import { prepareWindow } from './xwindow';
 
 interface Area {
   x: number;
@@ -60,9 +59,7 @@ describe('a cell edit repaints its cells, not the window', { timeout: 180000 }, 
     const path = join(folders.documents, 'Repaints.tessary');
     const pkg = normalizePackage({ show: { title: 'Repaints' }, fixtures: washRig(30), presets: [], cues: [] } as never);
     writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
-    app = await startApp({ folders, args: [path], readySelector: '.qvn-editor', env: { QVN_TEST_REPAINTS: '1' } });
-    win = await prepareWindow(app);
-    await openFixturesAtRest(app, win);
+    ({ app, win } = await startAtFixtures(folders, path, { QVN_TEST_REPAINTS: '1' }));
     // A first edit: the bars show their first change (UNDO, the stamp) with it.
     await xClick(app, win, field(1));
     await cellEditing(app, 1, 'purpose');

@@ -9,10 +9,10 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage, type PhotoRef } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
-import { removeFolders, startApp, type RunningApp } from './harness';
-import { openFixturesAtRest, photosInViewDrawn, saveShot, xClick } from './input';
+import { removeFolders, type RunningApp } from './harness';
+import { photosInViewDrawn, saveShot, xTheme, startAtFixtures } from './input';
 import { userWithDocuments, washRig } from './shows';
-import { differingPixels, prepareWindow, toScreen, windowPicture, windowPixels, xdo } from './xwindow';
+import { differingPixels, toScreen, windowPicture, windowPixels, xdo } from './xwindow';
 
 const SCROLLER = '.qvn-table-scroller';
 /** Rows with photos come first, so the first screen shows photo cells filled and empty. */
@@ -70,9 +70,7 @@ describe('the list at rest', { timeout: 240000 }, () => {
     folders = userWithDocuments();
     const path = join(folders.documents, 'At rest.tessary');
     writeFileSync(path, await scrollShow(pictures));
-    app = await startApp({ folders, args: [path], readySelector: '.qvn-editor' });
-    win = await prepareWindow(app);
-    await openFixturesAtRest(app, win);
+    ({ app, win } = await startAtFixtures(folders, path));
   });
 
   afterAll(async () => {
@@ -82,10 +80,7 @@ describe('the list at rest', { timeout: 240000 }, () => {
   });
 
   it.each(['dark', 'light'])('looks the same after the wheel scrolled it away and back, its tiles as tiles that draw their own look (%s theme)', async (theme) => {
-    if ((await app.run(() => document.documentElement.dataset.theme ?? 'dark')) !== theme) {
-      await xClick(app, win, '.qvn-bottom-bar button[title^="Switch to"]');
-      await app.waitFor((t: string) => document.documentElement.dataset.theme === t, {}, theme);
-    }
+    await xTheme(app, win, theme);
     // The pointer off the list: no tile under it.
     const g = Object.fromEntries(xdo(app, 'getwindowgeometry', '--shell', win).split('\n').map((l) => l.split('=')));
     const off = { x: String(Number(g.X) + 640), y: String(Number(g.Y) + 5) };
