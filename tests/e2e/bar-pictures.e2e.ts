@@ -10,7 +10,7 @@ import { normalizePackage } from '../../web/document';
 import { WHOLE_SHADOWS_PENDING_ATTR } from '../../web/styles/wholeShadows';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, type RunningApp } from './harness';
-import { cellEditing, saveShot, xClick, xKey, xType, xTheme, startAtFixtures } from './input';
+import { cellEditing, saveShot, startAtFixtures, xClick, xKey, xTheme, xType } from './input';
 import { userWithDocuments, washRig } from './shows';
 import { differingPixels, toScreen, windowPicture, xdo } from './xwindow';
 

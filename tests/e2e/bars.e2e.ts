@@ -7,7 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, type RunningApp } from './harness';
-import { saveShot, xTheme, startAtFixtures } from './input';
+import { saveShot, startAtFixtures, xTheme } from './input';
 import { userWithDocuments, washRig } from './shows';
 import { toScreen, windowPicture as picture, windowPixels as pixels, xdo } from './xwindow';
 

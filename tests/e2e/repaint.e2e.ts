@@ -8,7 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, until, type RunningApp } from './harness';
-import { cellEditing, xClick, xKey, xType, startAtFixtures } from './input';
+import { cellEditing, startAtFixtures, xClick, xKey, xType } from './input';
 import { userWithDocuments, washRig } from './shows';
 
 interface Area {

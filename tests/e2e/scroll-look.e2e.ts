@@ -10,7 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { normalizePackage, type PhotoRef } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
 import { removeFolders, type RunningApp } from './harness';
-import { photosInViewDrawn, saveShot, xTheme, startAtFixtures } from './input';
+import { photosInViewDrawn, saveShot, startAtFixtures, xTheme } from './input';
 import { userWithDocuments, washRig } from './shows';
 import { differingPixels, toScreen, windowPicture, windowPixels, xdo } from './xwindow';
 

@@ -31,16 +31,16 @@ void answer_view_picture(GtkPlatform& platform, channel::Request r) {
         return;
     }
     GtkWidget* widget = GTK_WIDGET(record->view);
+    const int scale = gtk_widget_get_scale_factor(widget);
     std::string why;
     const auto rect = own::picture_rect(channel::arg_number(r, "x"), channel::arg_number(r, "y"), channel::arg_number(r, "width"),
                                         channel::arg_number(r, "height"), webkit_web_view_get_zoom_level(record->view),
-                                        gtk_widget_get_scale_factor(widget), gtk_widget_get_allocated_width(widget),
+                                        scale, gtk_widget_get_allocated_width(widget),
                                         gtk_widget_get_allocated_height(widget), why);
     if (!rect) {
         r.reply.reject(why);
         return;
     }
-    const int scale = gtk_widget_get_scale_factor(widget);
     std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rect->width, rect->height));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
         r.reply.reject("no memory for the picture");
