@@ -17,7 +17,7 @@
 // $QVN_BENCH_SIZES: the sizes to run (a comma-separated list; default all);
 // $QVN_BINARY: the program (default build/quorvane-desktop).
 // $QVN_BENCH_KEEP_PDF: a folder that keeps each printed PDF (print-<fixtures>.pdf);
-// $QVN_BENCH_PART_PAGES: the pages of a PRINT part, in place of the program's own.
+// $QVN_BENCH_PART_UNITS: the tiles of a PRINT part, in place of the program's own.
 import { execFileSync, spawn } from 'node:child_process';
 import { linkSync, copyFileSync, mkdtempSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -121,14 +121,14 @@ function watchSteps(app: RunningApp, from: number, t0: number): { stop(): string
   };
 }
 
-// QVN_BENCH_PART_PAGES=<n>: PRINT in parts of n pages instead of the program's own.
-const partPages: Record<string, string> = process.env.QVN_BENCH_PART_PAGES ? { QVN_TEST_PRINT_PART_PAGES: process.env.QVN_BENCH_PART_PAGES } : {};
+// QVN_BENCH_PART_UNITS=<n>: PRINT in parts of n tiles instead of the program's own.
+const partUnits: Record<string, string> = process.env.QVN_BENCH_PART_UNITS ? { QVN_TEST_PRINT_PART_UNITS: process.env.QVN_BENCH_PART_UNITS } : {};
 
 async function timedPrint(fixtures: number, runs: number): Promise<PrintFigures> {
   const user = userWithDocuments();
   const show = showIn(user.documents, await sizedShowFile(fixtures));
   const pdf = join(user.home, 'print.pdf');
-  const app = await startApp({ folders: user, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf, ...partPages } });
+  const app = await startApp({ folders: user, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf, ...partUnits } });
   try {
     await editorShown(app, 'PRINT');
     const times: number[] = [];

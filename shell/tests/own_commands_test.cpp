@@ -167,6 +167,49 @@ TEST_F(OwnCommandsTest, PrintSheetAnswersFromTheMainThreadHandOver) {
     EXPECT_EQ(b->text, "invalid args `widthMm` for command `print_sheet`: expected a number, got a string");
 }
 
+TEST_F(OwnCommandsTest, PrintPartReadsWholeNumbersAndAnswersFromTheMainThread) {
+    pdf::PrintPartArgs seen;
+    const auto run = [&](nlohmann::json args, pdf::PrintHandOver outcome = {pdf::PrintHandOver::Outcome::posted, {}}) {
+        auto [s, a] = sink();
+        pdf::run_print_sheet(request("print_part", std::move(args), std::move(s)), services, {},
+                             [outcome, &seen](const pdf::PrintPartArgs& p) {
+                                 seen = p;
+                                 return outcome;
+                             });
+        services.drain();
+        return *a;
+    };
+    EXPECT_EQ(run({{"label", "print"}, {"part", 3}, {"keep", 41}, {"done", true}}).text, "null");
+    EXPECT_EQ(seen.label, "print");
+    EXPECT_EQ(seen.part, 3);
+    EXPECT_EQ(seen.keep, 41);
+    EXPECT_TRUE(seen.done);
+    // Without `done` the part is printed.
+    EXPECT_EQ(run({{"label", "print"}, {"part", 1}, {"keep", 0}}).text, "null");
+    EXPECT_FALSE(seen.done);
+    EXPECT_EQ(run({{"label", "print"}, {"part", 2}, {"keep", 1}}, {pdf::PrintHandOver::Outcome::failed, "no print waits"}).text,
+              "печать отказала: no print waits");
+    struct Case {
+        nlohmann::json args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{{"part", 1}, {"keep", 0}}, "invalid args `label` for command `print_part`: missing required key `label`"},
+        {{{"label", "print"}, {"part", 0}, {"keep", 0}}, "invalid args `part` for command `print_part`: a whole number from 1"},
+        {{{"label", "print"}, {"part", 1.5}, {"keep", 0}}, "invalid args `part` for command `print_part`: a whole number from 1"},
+        {{{"label", "print"}, {"part", 1e12}, {"keep", 0}}, "invalid args `part` for command `print_part`: a whole number from 1"},
+        {{{"label", "print"}, {"part", 2}, {"keep", -1}}, "invalid args `keep` for command `print_part`: a whole number from 0"},
+        {{{"label", "print"}, {"part", 2}, {"keep", "3"}}, "invalid args `keep` for command `print_part`: expected a number, got a string"},
+        {{{"label", "print"}, {"part", 2}, {"keep", 3}, {"done", "yes"}},
+         "invalid args `done` for command `print_part`: expected a boolean, got a string"},
+    };
+    for (const Case& c : cases) {
+        const Answer a = run(c.args);
+        EXPECT_EQ(a.kind, Answer::error) << c.args.dump();
+        EXPECT_EQ(a.text, c.text) << c.args.dump();
+    }
+}
+
 TEST_F(OwnCommandsTest, PrintSheetRefusesAViewThatCannotPrint) {
     const auto run = [&](pdf::PrintTarget target) {
         auto [s, a] = sink();

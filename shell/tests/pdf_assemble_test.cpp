@@ -173,6 +173,35 @@ TEST(AssemblePdf, JoinsThePartsInTheOrderOnPaper) {
     }
 }
 
+TEST(AssemblePdf, TakesFromEachPartThePagesItKeeps) {
+    TempFolder tmp;
+    // Each part ends with the page the next part starts with, printed again there.
+    const auto a = write_part(tmp, "part-0001.pdf", {{"page 1", std::nullopt}, {"page 2", std::nullopt}, {"page 3 cut short", std::nullopt}});
+    const auto b = write_part(tmp, "part-0002.pdf", {{"page 3", std::nullopt}, {"page 4 cut short", std::nullopt}});
+    const auto c = write_part(tmp, "part-0003.pdf", {{"page 4", std::nullopt}, {"page 5", std::nullopt}});
+    const std::vector<std::string> parts = {a.string(), b.string(), c.string()};
+    struct Case {
+        const char* what;
+        SheetOrder order;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"in order: the first part is the PDF, less its last page", {}, {"page 1", "page 2", "page 3", "page 4", "page 5"}},
+        {"reversed", {PageSet::all, true}, {"page 5", "page 4", "page 3", "page 2", "page 1"}},
+        {"odd", {PageSet::odd}, {"page 1", "page 3", "page 5"}},
+    };
+    for (const Case& k : cases) {
+        const auto out = tmp.path() / "sheet.pdf";
+        Assembly in{parts, sheet_sequence(5, k.order), nullptr, {2, 1, 2}};
+        const AssemblyResult r = assemble_into(in, out);
+        EXPECT_EQ(r.pages, static_cast<int>(k.texts.size())) << k.what;
+        EXPECT_EQ(read_back(out).texts, k.texts) << k.what;
+    }
+    // A part said to keep more pages than it holds fails, and names it.
+    const std::string failure = failure_of({parts, sheet_sequence(6, {}), nullptr, {2, 3, 2}}, tmp.path() / "sheet.pdf");
+    EXPECT_NE(failure.find("hold 2 pages, not 3"), std::string::npos) << failure;
+}
+
 TEST(AssemblePdf, KeepsTheTitleThePagesWerePrintedUnder) {
     TempFolder tmp;
     const auto a = write_part(tmp, "part-0001.pdf", {{"page 1", std::nullopt}}, "Гамлет · FIXTURES");

@@ -1,4 +1,4 @@
-// Which pages each part of a print asks for, and the order of the printed pages on paper.
+// Which of a print's pages go into its PDF, and their order on paper.
 
 #include "pdf/pages.hpp"
 
@@ -11,55 +11,28 @@ using namespace qvn::pdf;
 
 namespace {
 
-using Parts = std::vector<std::vector<PageRange>>;
-
-/** Every part the plan gives while the sheet has `sheet_pages` pages, each answered as the web view would. */
-Parts parts_of(PartPlan plan, int sheet_pages) {
-    Parts out;
-    while (auto part = plan.next()) {
-        out.push_back(*part);
-        int got = 0;
-        for (const PageRange& r : *part)
-            for (int p = r.first; p <= *r.last; ++p) got += p < sheet_pages ? 1 : 0;
-        plan.printed(got);
-    }
-    return out;
-}
-
 PageRange pages(int first, int last) { return {first, last}; }
 
 } // namespace
 
-TEST(PartPlan, CutsTheAskedPagesIntoPartsAndStopsAtTheSheetsEnd) {
+TEST(PagesAsked, TakesTheAskedPagesOfTheSheetInTheOrderAsked) {
+    using V = std::vector<int>;
     struct Case {
         const char* what;
         std::vector<PageRange> asked;
-        int per_part;
         int sheet_pages;
-        Parts parts;
+        V pages;
     };
     const Case cases[] = {
-        {"every page, the last part short", {}, 3, 7, {{pages(0, 2)}, {pages(3, 5)}, {pages(6, 8)}}},
-        // The part past the end comes back empty: none after it.
-        {"every page, a whole number of parts", {}, 3, 6, {{pages(0, 2)}, {pages(3, 5)}, {pages(6, 8)}}},
-        {"one page a part", {}, 1, 2, {{pages(0, 0)}, {pages(1, 1)}, {pages(2, 2)}}},
-        {"ranges joined across a part", {pages(1, 2), pages(5, 9)}, 4, 20, {{pages(1, 2), pages(5, 6)}, {pages(7, 9)}}},
-        {"ranges in the order asked", {pages(8, 9), pages(0, 1)}, 3, 20, {{pages(8, 9), pages(0, 0)}, {pages(1, 1)}}},
-        {"a range past the end asks no more", {pages(2, 3), {10, std::nullopt}}, 2, 5, {{pages(2, 3)}, {pages(10, 11)}}},
-        {"a range ending before it starts asks nothing", {pages(5, 2), pages(0, 0)}, 5, 9, {{pages(0, 0)}}},
-        {"a range from below 0 starts at 0", {pages(-3, 1)}, 5, 9, {{pages(0, 1)}}},
-        {"no part of less than one page", {pages(0, 2)}, 0, 9, {{pages(0, 0)}, {pages(1, 1)}, {pages(2, 2)}}},
+        {"every page", {}, 4, {0, 1, 2, 3}},
+        {"no page of an empty sheet", {}, 0, {}},
+        {"ranges in the order asked", {pages(8, 9), pages(0, 1)}, 20, {8, 9, 0, 1}},
+        {"a range cut at the sheet's end", {pages(2, 3), {3, std::nullopt}}, 5, {2, 3, 3, 4}},
+        {"a range past the end gives nothing", {pages(7, 9), pages(0, 0)}, 5, {0}},
+        {"a range ending before it starts asks nothing", {pages(5, 2), pages(0, 0)}, 9, {0}},
+        {"a range from below 0 starts at 0", {pages(-3, 1)}, 9, {0, 1}},
     };
-    for (const Case& c : cases) EXPECT_EQ(parts_of(PartPlan(c.asked, c.per_part), c.sheet_pages), c.parts) << c.what;
-}
-
-TEST(PartPlan, APartShortOfItsPagesEndsTheSheetForLaterRanges) {
-    // Pages 4 to 6 and then 0 to 1 of a sheet of 5 pages: page 5 on is missing.
-    PartPlan plan({pages(4, 6), pages(0, 1)}, 10);
-    ASSERT_EQ(plan.next(), std::optional(std::vector{pages(4, 6), pages(0, 1)}));
-    EXPECT_EQ(plan.asked(), 5);
-    plan.printed(3);
-    EXPECT_EQ(plan.next(), std::nullopt);
+    for (const Case& c : cases) EXPECT_EQ(pages_asked(c.asked, c.sheet_pages), c.pages) << c.what;
 }
 
 TEST(SheetSequence, OrdersThePagesAsTheDialogAsks) {

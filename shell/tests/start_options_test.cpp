@@ -50,10 +50,10 @@ TEST(StartOptions, PrintPartSwitchesOnlyUnderAutomationAndOnlyPositiveNumbers) {
     };
     const Case cases[] = {{"2", 2}, {"500", 500}, {"0", std::nullopt}, {"-3", std::nullopt}, {"2x", std::nullopt}, {"", std::nullopt}, {" 2", std::nullopt}};
     for (const Case& c : cases) {
-        const auto vars = env_of({{"QVN_TEST_PRINT_PART_PAGES", c.value}, {"QVN_TEST_PRINT_FAIL_PART", c.value}});
+        const auto vars = env_of({{"QVN_TEST_PRINT_PART_UNITS", c.value}, {"QVN_TEST_PRINT_FAIL_PART", c.value}});
         const auto o = read_start_options({"quorvane", "--automation"}, vars);
-        EXPECT_EQ(o.print_part_pages, c.read) << c.value;
+        EXPECT_EQ(o.print_part_units, c.read) << c.value;
         EXPECT_EQ(o.print_fail_part, c.read) << c.value;
-        EXPECT_FALSE(read_start_options({"quorvane"}, vars).print_part_pages.has_value()) << c.value;
+        EXPECT_FALSE(read_start_options({"quorvane"}, vars).print_part_units.has_value()) << c.value;
     }
 }

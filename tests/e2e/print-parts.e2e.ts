@@ -1,13 +1,13 @@
-// PRINT of a sheet of many pages, printed by the web view a few pages at a
-// time and joined into one PDF: the same pages, text and pictures as a print
-// in one go, and a part that fails in the middle leaves the chosen file as it
-// was and says so in the print window.
+// PRINT of a sheet of many pages, laid out and printed by the web view a few
+// tiles at a time and joined into one PDF: the same pages, text and pictures
+// as a print in one go, and a part that fails in the middle leaves the
+// chosen file as it was and says so in the print window.
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { removeFolders, startApp, until, type RunningApp } from './harness';
-import { clickOn } from './input';
+import { clickOn, typeKeys } from './input';
 import { userWithDocuments } from './shows';
 import { normalizePackage } from '../../web/document';
 import { blobPhotoSource, buildPackage } from '../../web/package';
@@ -75,12 +75,12 @@ async function stop(p: Printing | undefined): Promise<void> {
   if (p) removeFolders(p.folders);
 }
 
-describe('PRINT in parts of two pages', () => {
+describe('PRINT in parts of two tiles', () => {
   let whole: Printing;
   let parts: Printing;
   beforeAll(async () => {
     whole = await start({});
-    parts = await start({ QVN_TEST_PRINT_PART_PAGES: '2' });
+    parts = await start({ QVN_TEST_PRINT_PART_UNITS: '2' });
   });
   afterAll(async () => {
     await stop(whole);
@@ -95,7 +95,9 @@ describe('PRINT in parts of two pages', () => {
     const pages = pageCount(whole.pdf);
     expect(pages).toBeGreaterThanOrEqual(5);
     expect(whole.app.output()).toContain('print parts: 1\n');
-    expect(parts.app.output()).toContain(`print parts: ${Math.ceil(pages / 2)}\n`);
+    // A part of two tiles holds a page or two, and one that starts no page after its first is printed again with more.
+    const joined = Number(/print parts: (\d+)\n/.exec(parts.app.output())?.[1]);
+    expect(joined).toBeGreaterThanOrEqual(Math.ceil(pages / 2));
     // Page N holds the sheet's page N: the same text, page by page.
     const texts = pageTexts(parts.pdf);
     expect(texts).toEqual(pageTexts(whole.pdf));
@@ -118,10 +120,73 @@ describe('PRINT in parts of two pages', () => {
   });
 });
 
+/** A show of `count` fixtures without photos, their purposes of many lengths, so tiles of many heights fill the pages. */
+async function showOfTiles(path: string, count: number): Promise<void> {
+  const fixtures = Array.from({ length: count }, (_, i) => ({
+    channel: String(1001 + i),
+    type: `Profile ${i + 1}`,
+    purpose: `Purpose ${i + 1} `.concat('wash from the bridge, '.repeat((i * 7) % 11)),
+    photos: [null, null, null, null, null, null],
+  }));
+  const pkg = normalizePackage({ show: { title: 'Tiles' }, fixtures, presets: [], cues: [] } as never);
+  writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
+}
+
+async function startTiles(env: Record<string, string>): Promise<Printing> {
+  const folders = userWithDocuments();
+  const show = join(folders.documents, 'Tiles.tessary');
+  await showOfTiles(show, 400);
+  const pdf = join(folders.home, 'sheet.pdf');
+  const app = await startApp({ folders, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf, ...env } });
+  await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'));
+  return { folders, app, pdf };
+}
+
+describe('PRINT of a sheet of many groups of tiles, in parts', () => {
+  let whole: Printing;
+  let parts: Printing;
+  beforeAll(async () => {
+    whole = await startTiles({});
+    parts = await startTiles({ QVN_TEST_PRINT_PART_UNITS: '37' });
+  });
+  afterAll(async () => {
+    await stop(whole);
+    await stop(parts);
+  });
+
+  it('gives the pages of the print in one go, while the print window lays out on screen only what is near its view', async () => {
+    await print(whole);
+    await print(parts);
+    await until(() => whole.app.output().includes(`print finished: ${whole.pdf}`), 'the print in one go');
+    await until(() => parts.app.output().includes(`print finished: ${parts.pdf}`), 'the print in parts');
+    expect(Number(/print parts: (\d+)\n/.exec(parts.app.output())?.[1])).toBeGreaterThan(5);
+    const texts = pageTexts(parts.pdf);
+    expect(texts.length).toBeGreaterThan(30);
+    expect(texts).toEqual(pageTexts(whole.pdf));
+    const channels = texts.flatMap((t) => [...t.matchAll(/\b1\d\d\d\b/g)].map((m) => Number(m[0])).filter((n) => n > 1000 && n <= 1400));
+    expect(channels).toEqual(Array.from({ length: 400 }, (_, i) => 1001 + i));
+    // On screen: the sheet's start shows the cover and no tile; the last tile is laid out once the window is scrolled to it.
+    await switchToWindow(whole.app, 'print');
+    const shown = () =>
+      whole.app.run(() => {
+        const tiles = document.querySelectorAll('.tile');
+        return { near: document.querySelectorAll('.tiles[data-qvn-near]').length, groups: document.querySelectorAll('.tiles').length, last: tiles[tiles.length - 1].getBoundingClientRect().height };
+      });
+    expect(await shown()).toEqual({ near: 0, groups: 7, last: 0 });
+    await clickOn(whole.app, '.sheet header');
+    await typeKeys(whole.app, '\uE010');
+    const end = await until(async () => {
+      const s = await shown();
+      return s.last > 0 ? s : null;
+    }, 'the last tile laid out once scrolled to');
+    expect(end!.near).toBeLessThan(end!.groups);
+  });
+});
+
 describe('PRINT in parts where the second part fails', () => {
   let p: Printing;
   beforeAll(async () => {
-    p = await start({ QVN_TEST_PRINT_PART_PAGES: '2', QVN_TEST_PRINT_FAIL_PART: '2' });
+    p = await start({ QVN_TEST_PRINT_PART_UNITS: '2', QVN_TEST_PRINT_FAIL_PART: '2' });
   });
   afterAll(() => stop(p));
 

@@ -44,9 +44,10 @@ export const OWN_COMMANDS = {
   bookmarkCreate: 'bookmark_create',
   bookmarkOpen: 'bookmark_open',
   printSheet: 'print_sheet',
+  printPart: 'print_part',
   clipboardImage: 'clipboard_image',
   viewPicture: 'view_picture',
 } as const;
 
 /** The host events a page may listen to. */
-export type HostEventName = 'close_requested' | 'file_drag' | 'window_resized' | 'window_moved' | 'print_failed';
+export type HostEventName = 'close_requested' | 'file_drag' | 'window_resized' | 'window_moved' | 'print_failed' | 'print_part';

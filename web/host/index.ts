@@ -69,9 +69,11 @@ export {
   bookmarkOpen,
   clipboardImage,
   getStartupFile,
+  printPartCommand,
   printSheetCommand,
   viewPicture,
   type BookmarkOpenResult,
+  type PrintPartArgs,
   type PrintSheetArgs,
   type ViewPicture,
 } from './own';

@@ -44,6 +44,22 @@ export async function printSheetCommand(args: PrintSheetArgs): Promise<void> {
   await call(C.printSheet, { label: args.label, widthMm: args.widthMm, heightMm: args.heightMm, marginMm: args.marginMm, ...photos });
 }
 
+/** The argument record of `print_part`: the print window's answer to the event `print_part`. */
+export interface PrintPartArgs {
+  label: string;
+  /** The part asked for, from 1. */
+  part: number;
+  /** The pages of the part before that are the sheet's. */
+  keep: number;
+  /** No part is left: the PDF is made. */
+  done?: boolean;
+}
+
+/** Gives the shell the print window's answer for a part of its print; resolves once the part is under way. */
+export async function printPartCommand(args: PrintPartArgs): Promise<void> {
+  await call(C.printPart, { label: args.label, part: args.part, keep: args.keep, done: args.done === true });
+}
+
 /** The picture on the system clipboard as PNG, JPEG or WebP bytes; empty when it holds none. */
 export function clipboardImage(): Promise<ArrayBuffer> {
   return callBinary(C.clipboardImage);

@@ -80,6 +80,7 @@ describe('wire form of every command', () => {
       'print_sheet',
       { label: 'print', widthMm: 210, heightMm: 297, marginMm: 12 },
     ],
+    ['printPartCommand', () => host.printPartCommand({ label: 'print', part: 2, keep: 31 }), 'print_part', { label: 'print', part: 2, keep: 31, done: false }],
   ];
 
   it.each(cases)('%s', async (_name, run, cmd, args) => {
@@ -88,12 +89,12 @@ describe('wire form of every command', () => {
     expect(sent).toEqual([{ kind: 'json', cmd, args }]);
   });
 
-  it('covers each of the 33 host commands the page sends and the six own commands', () => {
+  it('covers each of the 33 host commands the page sends and the seven own commands', () => {
     const named = new Set(cases.map((c) => c[2]));
     named.add(host.HOST_COMMANDS.fileRead).add(host.HOST_COMMANDS.fileWrite).add(host.OWN_COMMANDS.clipboardImage).add(host.OWN_COMMANDS.viewPicture);
     named.add(host.HOST_COMMANDS.eventListen).add(host.HOST_COMMANDS.eventUnlisten);
     const all = [...Object.values(host.HOST_COMMANDS), ...Object.values(host.OWN_COMMANDS)];
-    expect(all).toHaveLength(39);
+    expect(all).toHaveLength(40);
     expect([...named].sort()).toEqual([...all].sort());
   });
 });

@@ -14,3 +14,6 @@ export async function printSheet(label: string, paper: SheetPaper, photos?: stri
 
 /** The host event that tells the print window's page its print failed after the hand-over. */
 export const PRINT_FAILED_EVENT = 'print_failed';
+
+/** The host event that asks the print window's page for a part of its print (printParts.ts). */
+export const PRINT_PART_EVENT = 'print_part';

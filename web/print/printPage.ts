@@ -6,7 +6,10 @@ import { currentWindowLabel, errorText, fileRead, fileReadRange, fileRemove, onC
 import { fitFileName } from '../frame/files/fileNames';
 import type { SheetPaper } from './options';
 import { PRINT_WINDOW_LABEL, printPaperFromAddress, printPhotosParam, printSheetParam } from './printAddress';
-import { PRINT_FAILED_EVENT, printSheet } from './printCommand';
+import { layOutNearGroups } from './nearGroups';
+import { PRINT_FAILED_EVENT, PRINT_PART_EVENT, printSheet } from './printCommand';
+import { printInParts } from './printParts';
+import { whenStill } from './printStill';
 import { PACK_EXTENSION } from './photoPack';
 import { showPackedPhotos, type PreviewDeps } from './printPreviews';
 import { PAPER_TEXT } from './sheetStyles';
@@ -157,6 +160,11 @@ export async function waitForSheetReady(doc: Document = document): Promise<void>
     ),
   );
   try {
+    // Every face the sheet holds, not only those of what the screen laid out: the groups far from the view
+    // lay out nothing on screen, and a tile printed in a face not yet loaded breaks its pages elsewhere.
+    const faces: Promise<unknown>[] = [];
+    doc.fonts?.forEach((face) => faces.push(face.load().catch(() => undefined)));
+    await Promise.all(faces);
     await doc.fonts?.ready;
   } catch {
     // print in what is there
@@ -229,7 +237,7 @@ export function fitSheetsToWindow(paper: SheetPaper, doc: Document = document): 
     style.textContent = zoom < 1 ? `@media screen{.sheet{zoom:${zoom}}}` : '';
   };
   fit();
-  win.addEventListener('resize', fit);
+  win.addEventListener('resize', () => whenStill(doc, fit));
 }
 
 export function showPrintRefused(doc: Document, message: string): void {
@@ -280,6 +288,8 @@ export async function runPrintWindow(sheetPath: string, doc: Document = document
   // Only a file named as PRINT names its sheets: never whatever else an address may name.
   if (isPrintSheetFile(sheetPath)) void fileRemove(sheetPath).catch(() => undefined);
   adoptSheet(doc, html);
+  // Before anything is laid out: laid out whole once, the sheet's boxes stay in the web view's memory.
+  layOutNearGroups(doc);
   // The text is in the page now; the print waits for its pictures without holding it.
   html = '';
   const rules = doc.createElement('style');
@@ -297,8 +307,14 @@ export async function runPrintWindow(sheetPath: string, doc: Document = document
     void onCloseRequested(close).catch(() => undefined);
   }
   // A print that fails after the hand-over is told by the shell as an event.
-  const failures = subscribeHostEvent(PRINT_FAILED_EVENT, (payload) => showPrintRefused(doc, messageOf(payload)));
-  await failures.ready.catch(() => undefined);
+  // The shell asks for the sheet a part at a time.
+  const parts = printInParts(doc, label, { refuse: (message) => showPrintRefused(doc, message) });
+  const asks = subscribeHostEvent(PRINT_PART_EVENT, parts.onPart);
+  const failures = subscribeHostEvent(PRINT_FAILED_EVENT, (payload) => {
+    parts.stop();
+    showPrintRefused(doc, messageOf(payload));
+  });
+  await Promise.all([failures.ready.catch(() => undefined), asks.ready.catch(() => undefined)]);
   await waitForSheetReady(doc);
   request();
 }

@@ -4,6 +4,7 @@
 // cell's placeholder, which the printed page shows, is hidden on screen; on
 // paper no cell has a background, so only the placeholder is printed.
 import { readPackIndex, type PackIndex, type RangeRead } from './photoPack';
+import { whenStill } from './printStill';
 
 /** The rules that keep the placeholder off the screen and the photo off the paper. */
 export const PREVIEW_RULES =
@@ -75,10 +76,13 @@ export function showPackedPhotos(doc: Document, path: string, given: Partial<Pre
     const stretch = await deps.read(path, entry.offset, entry.length);
     // The pack was written once; a file changed since holds no photo of this sheet.
     if (stopped || stretch.stamp !== index!.stamp || stretch.bytes.length !== entry.length || !near.has(cell) || shown.has(cell)) return;
-    const url = deps.makeUrl(stretch.bytes);
-    shown.set(cell, url);
-    cell.setAttribute('data-qvn-shown', '');
-    (cell as HTMLElement).style.backgroundImage = `url("${url}")`;
+    whenStill(doc, () => {
+      if (stopped || !near.has(cell) || shown.has(cell)) return;
+      const url = deps.makeUrl(stretch.bytes);
+      shown.set(cell, url);
+      cell.setAttribute('data-qvn-shown', '');
+      (cell as HTMLElement).style.backgroundImage = `url("${url}")`;
+    });
   };
 
   const pump = () => {
@@ -102,7 +106,9 @@ export function showPackedPhotos(doc: Document, path: string, given: Partial<Pre
       pump();
     } else {
       near.delete(cell);
-      clear(cell);
+      whenStill(doc, () => {
+        if (!near.has(cell)) clear(cell);
+      });
     }
   });
   void indexRead.then((i) => {

@@ -102,8 +102,9 @@ int run_app(const std::vector<std::string>& argv) {
     auto own = std::make_shared<own::OwnCommands>(
         options.process_args, [](channel::Request r, channel::HostServices& services) {
             gtk::GtkPlatform& platform = gtk::GtkPlatform::of(services);
-            pdf::run_print_sheet(std::move(r), services,
-                                 [&platform](const pdf::PrintSheetArgs& a) { return platform.print_page(a); });
+            pdf::run_print_sheet(
+                std::move(r), services, [&platform](const pdf::PrintSheetArgs& a) { return platform.print_page(a); },
+                [&platform](const pdf::PrintPartArgs& a) { return platform.print_part(a); });
         },
         &gtk::read_clipboard_image,
         [](channel::Request r, channel::HostServices& services) { gtk::answer_view_picture(gtk::GtkPlatform::of(services), std::move(r)); });
@@ -120,7 +121,7 @@ int run_app(const std::vector<std::string>& argv) {
     platform_options.automation = options.automation;
     platform_options.access = access;
     platform_options.print_to_pdf = options.print_to_pdf;
-    platform_options.print_part_pages = options.print_part_pages;
+    platform_options.print_part_units = options.print_part_units;
     platform_options.print_fail_part = options.print_fail_part;
     platform_options.report_repaints = options.report_repaints;
     std::unique_ptr<Shell> shell;

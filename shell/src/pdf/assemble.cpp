@@ -11,6 +11,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -109,12 +110,24 @@ int pdf_page_count(const std::string& path) {
 AssemblyResult assemble_pdf(const Assembly& a, int fd) {
     std::vector<std::unique_ptr<QPDF>> parts;
     std::vector<QPDFPageObjectHelper> pages;
-    for (const std::string& path : a.parts) {
+    // The first part's pages past what it keeps: it is the PDF when the pages go in order.
+    std::vector<QPDFPageObjectHelper> first_dropped;
+    for (std::size_t i = 0; i < a.parts.size(); ++i) {
+        const std::string& path = a.parts[i];
         parts.push_back(open_part(path));
+        std::vector<QPDFPageObjectHelper> all;
         try {
-            for (auto& p : QPDFPageDocumentHelper(*parts.back()).getAllPages()) pages.push_back(p);
+            all = QPDFPageDocumentHelper(*parts.back()).getAllPages();
         } catch (const std::exception& e) {
             throw std::runtime_error("the printed pages " + path + " are no whole PDF: " + e.what());
+        }
+        const std::size_t keep = i < a.keep.size() ? static_cast<std::size_t>(std::max(0, a.keep[i])) : all.size();
+        if (keep > all.size())
+            throw std::runtime_error("the printed pages " + path + " hold " + std::to_string(all.size()) + " pages, not " +
+                                     std::to_string(keep));
+        for (std::size_t at = 0; at < all.size(); ++at) {
+            if (at < keep) pages.push_back(all[at]);
+            else if (i == 0) first_dropped.push_back(all[at]);
         }
     }
     // Every page once and in order (a print of the whole sheet): the first
@@ -131,6 +144,7 @@ AssemblyResult assemble_pdf(const Assembly& a, int fd) {
     QPDFPageDocumentHelper book(out);
     AssemblyResult result;
     if (in_order) {
+        for (auto& p : first_dropped) book.removePage(p);
         const std::size_t first = QPDFPageDocumentHelper(out).getAllPages().size();
         for (std::size_t at = first; at < pages.size(); ++at) book.addPage(pages[at], false);
         result.pages = static_cast<int>(pages.size());

@@ -18,10 +18,16 @@ int pdf_page_count(const std::string& path);
 struct Assembly {
     /** The parts, in order. */
     std::vector<std::string> parts;
-    /** Positions among the parts' pages taken one after another (sheet_sequence). */
+    /** Positions among the kept pages of the parts taken one after another (sheet_sequence). */
     std::vector<int> sequence;
     /** The photos of the placeholders, or null: the pictures stay as drawn. */
     const PhotoPack* photos = nullptr;
+    /**
+     * How many of each part's pages, from its first, are the sheet's; empty
+     * or short: all of them. A part ends with the start of the next part's
+     * first page, which that part prints whole.
+     */
+    std::vector<int> keep;
 };
 
 struct AssemblyResult {

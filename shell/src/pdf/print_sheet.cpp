@@ -16,8 +16,43 @@ PrintHandOver hand_over_for(const PrintTarget& t) {
     return {O::posted, {}};
 }
 
-void run_print_sheet(channel::Request r, channel::HostServices& services, const PrintPage& print_page) {
+namespace {
+
+void answer(const channel::Reply& reply, const std::string& label, const PrintHandOver& h) {
+    switch (h.outcome) {
+    case PrintHandOver::Outcome::posted: reply.resolve(nullptr); break;
+    case PrintHandOver::Outcome::no_window: reply.reject(window_not_found_text(label)); break;
+    case PrintHandOver::Outcome::failed: reply.reject(print_failed_text(h.error)); break;
+    }
+}
+
+void run_print_part(channel::Request r, channel::HostServices& services, const PrintPart& print_part) {
     using namespace channel;
+    PrintPartArgs a;
+    const bool ok = with_arguments(r, [&] {
+        a.label = arg_string(r, "label");
+        const double part = arg_number(r, "part");
+        const double keep = arg_number(r, "keep");
+        // Whole numbers in range only: a part is counted from 1, and keeps no more pages than a PDF holds.
+        if (!(part >= 1 && part <= 1e6 && part == static_cast<int>(part)))
+            throw ArgumentError(argument_error_text(r.command, "part", "a whole number from 1"));
+        if (!(keep >= 0 && keep <= 1e7 && keep == static_cast<int>(keep)))
+            throw ArgumentError(argument_error_text(r.command, "keep", "a whole number from 0"));
+        a.part = static_cast<int>(part);
+        a.keep = static_cast<int>(keep);
+        if (r.args.contains("done")) a.done = arg_bool(r, "done");
+    });
+    if (!ok) return;
+    services.post_to_main([reply = r.reply, a, print_part] {
+        answer(reply, a.label, print_part ? print_part(a) : PrintHandOver{PrintHandOver::Outcome::failed, "no printing"});
+    });
+}
+
+} // namespace
+
+void run_print_sheet(channel::Request r, channel::HostServices& services, const PrintPage& print_page, const PrintPart& print_part) {
+    using namespace channel;
+    if (r.command == "print_part") return run_print_part(std::move(r), services, print_part);
     PrintSheetArgs a;
     const bool ok = with_arguments(r, [&] {
         a.label = arg_string(r, "label");
@@ -28,13 +63,7 @@ void run_print_sheet(channel::Request r, channel::HostServices& services, const 
     });
     if (!ok) return;
     services.post_to_main([reply = r.reply, a, print_page] {
-        const std::string& label = a.label;
-        const PrintHandOver h = print_page ? print_page(a) : PrintHandOver{PrintHandOver::Outcome::failed, "no printing"};
-        switch (h.outcome) {
-        case PrintHandOver::Outcome::posted: reply.resolve(nullptr); break;
-        case PrintHandOver::Outcome::no_window: reply.reject(window_not_found_text(label)); break;
-        case PrintHandOver::Outcome::failed: reply.reject(print_failed_text(h.error)); break;
-        }
+        answer(reply, a.label, print_page ? print_page(a) : PrintHandOver{PrintHandOver::Outcome::failed, "no printing"});
     });
 }
 

@@ -130,6 +130,8 @@ export class FakeHost {
   saveDialogAnswers: (string | null)[] = [];
   openedLinks: string[] = [];
   printed: { label: string; widthMm: number; heightMm: number; marginMm: number }[] = [];
+  /** Each print_part answer the page gave, in order. */
+  partsAsked: { label: string; part: number; keep: number; done: boolean }[] = [];
   /** The picture bytes on the system clipboard, or null. */
   clipboardPicture: Uint8Array | null = null;
   /** The rectangles view_picture was asked for; each answer is opaque white of that size, or this refusal. */
@@ -547,6 +549,13 @@ export class FakeHost {
         const [widthMm, heightMm, marginMm] = ['widthMm', 'heightMm', 'marginMm'].map((k) => num(cmd, args, k));
         if (!this.windows.has(l)) throw `окно «${l}» не найдено`;
         this.printed.push({ label: l, widthMm, heightMm, marginMm });
+        return null;
+      }
+      case 'print_part': {
+        const l = str(cmd, args, 'label');
+        const [part, keep] = ['part', 'keep'].map((k) => num(cmd, args, k));
+        if (!this.windows.has(l)) throw `окно «${l}» не найдено`;
+        this.partsAsked.push({ label: l, part, keep, done: args.done === true });
         return null;
       }
       default:

@@ -30,7 +30,7 @@ StartOptions read_start_options(const std::vector<std::string>& argv, const EnvL
     }
     if (o.automation && env) {
         if (const char* pdf = env("QVN_TEST_PRINT_TO_PDF"); pdf && *pdf) o.print_to_pdf = pdf;
-        o.print_part_pages = positive(env("QVN_TEST_PRINT_PART_PAGES"));
+        o.print_part_units = positive(env("QVN_TEST_PRINT_PART_UNITS"));
         o.print_fail_part = positive(env("QVN_TEST_PRINT_FAIL_PART"));
         const char* repaints = env("QVN_TEST_REPAINTS");
         o.report_repaints = repaints && std::string_view(repaints) == "1";

@@ -25,7 +25,7 @@ bool OwnCommands::dispatch(channel::Request& r, channel::HostServices& services)
         if (with_arguments(r, [&] { (void)arg_string(r, "bookmark"); })) r.reply.reject(std::string(kBookmarksOnlyOnMac));
         return true;
     }
-    if (r.command == "print_sheet") {
+    if (r.command == "print_sheet" || r.command == "print_part") {
         // Handed over unread: the task reads the arguments and answers.
         if (!print_sheet_) {
             r.reply.reject("печать отказала: printing is not available");

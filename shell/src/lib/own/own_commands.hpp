@@ -13,7 +13,7 @@ namespace qvn::own {
 
 inline constexpr std::string_view kBookmarksOnlyOnMac = "закладки нужны только на macOS";
 
-/** The body of print_sheet: runs on a worker thread of the task runner with the whole call. */
+/** The body of print_sheet and print_part: runs on a worker thread of the task runner with the whole call. */
 using PrintSheetTask = std::function<void(channel::Request, channel::HostServices&)>;
 
 /**
@@ -36,7 +36,7 @@ public:
     OwnCommands(std::vector<std::string> process_args, PrintSheetTask print_sheet, ClipboardImageTask clipboard_image = {},
                 ViewPictureTask view_picture = {});
 
-    /** invoke_handler: true for the six names (whatever they then answer), false for any other. */
+    /** invoke_handler: true for the seven names (whatever they then answer), false for any other. */
     bool dispatch(channel::Request& request, channel::HostServices& services) const;
 
     const std::vector<std::string>& process_args() const { return args_; }

@@ -6,7 +6,7 @@ namespace qvn::services {
 
 bool is_host_event(std::string_view e) {
     return e == host_event::close_requested || e == host_event::file_drag || e == host_event::window_resized ||
-           e == host_event::window_moved || e == host_event::print_failed;
+           e == host_event::window_moved || e == host_event::print_failed || e == host_event::print_part;
 }
 
 std::uint64_t EventRegistry::listen(const std::string& webview, const std::string& event, std::uint64_t handler) {

@@ -22,6 +22,7 @@ inline constexpr std::string_view file_drag = "file_drag";
 inline constexpr std::string_view window_resized = "window_resized";
 inline constexpr std::string_view window_moved = "window_moved";
 inline constexpr std::string_view print_failed = "print_failed";
+inline constexpr std::string_view print_part = "print_part";
 } // namespace host_event
 
 /** The host events a page may listen to. */

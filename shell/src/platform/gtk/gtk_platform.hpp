@@ -34,8 +34,8 @@ struct PlatformOptions {
      * this PDF file instead of opening the print dialog.
      */
     std::optional<std::string> print_to_pdf;
-    /** Test switches ($QVN_TEST_PRINT_PART_PAGES, $QVN_TEST_PRINT_FAIL_PART): pages a part, and a part (from 1) that fails. */
-    std::optional<int> print_part_pages;
+    /** Test switches ($QVN_TEST_PRINT_PART_UNITS, $QVN_TEST_PRINT_FAIL_PART): the sheet's tiles a part, and a part (from 1) that fails. */
+    std::optional<int> print_part_units;
     std::optional<int> print_fail_part;
     /**
      * Test switch ($QVN_TEST_REPAINTS): each draw of a window's view prints
@@ -114,6 +114,8 @@ public:
 
     /** The print request of print_sheet (main thread). */
     pdf::PrintHandOver print_page(const pdf::PrintSheetArgs& args);
+    /** The page's answer for the next part of its print (print_part; main thread). */
+    pdf::PrintHandOver print_part(const pdf::PrintPartArgs& args);
 
     /** The pages' host-event listeners. */
     services::EventRegistry& events() { return *events_; }

@@ -4,12 +4,15 @@
 // sheet's page setup; with the test switch the page prints into a PDF file
 // instead of asking.
 //
-// The web view prints the pages in parts of a few hundred, each into a PDF
-// file of its own in a folder of the program's: it holds every picture of a
-// print decoded and the whole PDF in memory until the print's last page.
-// Once the last part is written, the parts become the one PDF, the sheet's
-// photos put in from their pack (print_parts.hpp), which goes to the chosen
-// file whole or not at all, or to the printer (print_to_printer.cpp).
+// The web view prints the sheet in parts, each into a PDF file of its own in
+// a folder of the program's: it lays out for paper what its page shows, holds
+// every picture of a print decoded and the whole PDF in memory until the
+// print's last page. The page shows one part of its sheet at a time to the
+// printer, as the event print_part asks it, and answers with print_part how
+// many pages of the part before are the sheet's. Once the last part is
+// written, the parts become the one PDF, the sheet's photos put in from their
+// pack (print_parts.hpp), which goes to the chosen file whole or not at all,
+// or to the printer (print_to_printer.cpp).
 
 #include "platform/gtk/print_parts.hpp"
 
@@ -24,7 +27,9 @@
 #include <glib/gstdio.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -48,13 +53,15 @@ GRef<GtkPageSetup> page_setup_for(const pdf::PaperSetup& p) {
 }
 
 /**
- * Pages a part: the web view keeps a part's PDF in memory, about a fifth of
- * a megabyte a page with the photos left out, and every part lays out the
- * whole sheet again (about 23 s at 10,000 fixtures): the 1,234 pages of
- * that show in one part of 1,500 took 110 s against 123 s in two, and held
- * 35 MiB more at the peak.
+ * The sheet's tiles a part lays out (a section without tiles counts as one):
+ * a tile laid out costs the print window about 70 KB, and the web view keeps
+ * a part's PDF in memory, about a fifth of a megabyte a page with the photos
+ * left out. Each part also costs seconds of its own (its print operation
+ * starts, the page lays its tiles out on screen first): in parts of 2,500
+ * the 10,000 fixtures took five, and their print window stayed under
+ * 950 MiB.
  */
-constexpr int kPagesPerPart = 1000;
+constexpr int kUnitsPerPart = 3400;
 
 struct PrintJob {
     GtkPlatform* platform;
@@ -126,16 +133,21 @@ struct PrintRun : std::enable_shared_from_this<PrintRun> {
     std::shared_ptr<pdf::PhotoPack> photos;
     std::unique_ptr<Destination> to;
     std::string folder;
-    std::unique_ptr<pdf::PartPlan> plan;
+    std::vector<pdf::PageRange> ranges;
     pdf::SheetOrder order;
-    /** Several pages a sheet are the web view's to lay out: such a print is one part with every setting. */
+    /** Several pages a sheet are the web view's to lay out: such a print is one part of the whole sheet with every setting. */
     bool whole = false;
     std::vector<std::string> parts;
+    std::vector<int> printed; // each part's pages
+    std::vector<int> kept;    // and how many of them are the sheet's, as its page said
     int pages = 0;
     int started = 0;
+    int asked = 0; // the part the page was asked for and is not yet answered
+    gulong gone_handler = 0;
     std::vector<std::string> leftovers; // files of the folder to remove at the end
 
     ~PrintRun() {
+        if (gone_handler) g_signal_handler_disconnect(view.get(), gone_handler);
         for (const auto& f : parts) g_remove(f.c_str());
         for (const auto& f : leftovers) g_remove(f.c_str());
         if (!folder.empty()) g_rmdir(folder.c_str());
@@ -153,7 +165,46 @@ struct PrintRun : std::enable_shared_from_this<PrintRun> {
 
 using RunRef = std::shared_ptr<PrintRun>;
 
-void fail(const RunRef& run, const std::string& description) { run->page->tell_failure(description); }
+// Runs whose page has been asked for a part and has not answered, by the
+// page's window label. Never destroyed: a run lets go of GTK objects.
+std::map<std::string, RunRef>& waiting_runs() {
+    static auto* runs = new std::map<std::string, RunRef>;
+    return *runs;
+}
+
+void stop_waiting(const RunRef& run) {
+    auto& runs = waiting_runs();
+    const auto it = runs.find(run->page->label());
+    if (it != runs.end() && it->second == run) runs.erase(it);
+    run->asked = 0;
+}
+
+void fail(const RunRef& run, const std::string& description) {
+    stop_waiting(run);
+    run->page->tell_failure(description);
+}
+
+// The page's window went while its print waited for it: the print goes, and its parts with it.
+void on_view_gone(GtkWidget* view, gpointer) {
+    auto& runs = waiting_runs();
+    for (auto it = runs.begin(); it != runs.end();) {
+        if (GTK_WIDGET(it->second->view.get()) == view) it = runs.erase(it);
+        else ++it;
+    }
+}
+
+void ask_for_part(const RunRef& run, int part, int pages_before) {
+    // The window went meanwhile: nobody waits for this print any more, and its parts go with it.
+    if (!view_shown(run->view.get())) return;
+    run->asked = part;
+    // A print of this window still waiting is one its page gave up: this one takes its place.
+    waiting_runs()[run->page->label()] = run;
+    if (!run->gone_handler) run->gone_handler = g_signal_connect(run->view.get(), "destroy", G_CALLBACK(on_view_gone), nullptr);
+    // Several pages a sheet: one part of the whole sheet (units 0).
+    const int units = run->whole ? 0 : run->platform->options().print_part_units.value_or(kUnitsPerPart);
+    run->platform->events().emit(*run->platform, run->page->label(), pdf::print_part_event,
+                                 {{"part", part}, {"pages", pages_before}, {"units", units}});
+}
 
 void next_part(const RunRef& run);
 void make_pdf(const RunRef& run);
@@ -195,9 +246,8 @@ void on_part_finished(WebKitPrintOperation*, gpointer data) {
         run->pages += got;
         if (run->platform->options().automation) std::fprintf(stderr, "quorvane: print part %zu: %d pages\n", run->parts.size(), got);
     }
-    if (run->whole) return make_pdf(run);
-    run->plan->printed(got);
-    next_part(run);
+    run->printed.push_back(got);
+    ask_for_part(run, static_cast<int>(run->parts.size()) + 1, got);
 }
 
 void print_as_pdf(WebKitPrintOperation* op, GtkPrintSettings* settings, GtkPageSetup* setup) {
@@ -211,16 +261,7 @@ void print_as_pdf(WebKitPrintOperation* op, GtkPrintSettings* settings, GtkPageS
 }
 
 void next_part(const RunRef& run) {
-    std::optional<std::vector<pdf::PageRange>> ranges;
-    if (run->whole) {
-        if (run->started > 0) return make_pdf(run);
-    } else {
-        ranges = run->plan->next();
-        if (!ranges) {
-            if (run->parts.empty()) return fail(run, "none of the pages asked for is in the sheet");
-            return make_pdf(run);
-        }
-    }
+    if (run->whole && run->started > 0) return make_pdf(run);
     // The window went meanwhile: nobody waits for this print any more.
     if (!view_shown(run->view.get())) return;
     const int n = ++run->started;
@@ -240,11 +281,8 @@ void next_part(const RunRef& run) {
     if (uri) gtk_print_settings_set(s, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
     g_free(uri);
     if (!run->whole) {
-        std::vector<GtkPageRange> gr;
-        for (const auto& r : *ranges) gr.push_back({r.first, *r.last});
-        gtk_print_settings_set_print_pages(s, GTK_PRINT_PAGES_RANGES);
-        gtk_print_settings_set_page_ranges(s, gr.data(), static_cast<gint>(gr.size()));
-        // The order on paper and the copies are the whole PDF's.
+        // Every page of the part: the pages asked for, their order on paper and the copies are the whole PDF's.
+        gtk_print_settings_set_print_pages(s, GTK_PRINT_PAGES_ALL);
         gtk_print_settings_set_n_copies(s, 1);
         gtk_print_settings_set_collate(s, FALSE);
         gtk_print_settings_set_reverse(s, FALSE);
@@ -262,7 +300,13 @@ void next_part(const RunRef& run) {
 void make_pdf(const RunRef& run) {
     pdf::Assembly a;
     a.parts = run->parts;
-    a.sequence = run->whole ? pdf::sheet_sequence(run->pages, {}) : pdf::sheet_sequence(run->pages, run->order);
+    if (run->whole) {
+        a.sequence = pdf::sheet_sequence(run->pages, {});
+    } else {
+        a.keep = run->kept;
+        const std::vector<int> asked = pdf::pages_asked(run->ranges, std::accumulate(run->kept.begin(), run->kept.end(), 0));
+        for (int at : pdf::sheet_sequence(static_cast<int>(asked.size()), run->order)) a.sequence.push_back(asked[static_cast<std::size_t>(at)]);
+    }
     a.photos = run->photos.get();
     if (a.sequence.empty()) return fail(run, "none of the pages asked for is in the sheet");
     std::string target;
@@ -321,11 +365,11 @@ void start_run(GtkPlatform* platform, WebKitWebView* view, GtkPageSetup* setup, 
     run->folder = folder;
     g_free(folder);
     run->whole = gtk_print_settings_get_number_up(pdf) > 1;
-    const int per_part = platform->options().print_part_pages.value_or(kPagesPerPart);
-    run->plan = std::make_unique<pdf::PartPlan>(ranges_of(pdf), per_part);
+    run->ranges = ranges_of(pdf);
     run->order = order_of(pdf);
-    if (platform->options().automation) std::fprintf(stderr, "quorvane: print started, %d pages a part\n", per_part);
-    next_part(run);
+    if (platform->options().automation)
+        std::fprintf(stderr, "quorvane: print started, %d tiles a part\n", platform->options().print_part_units.value_or(kUnitsPerPart));
+    ask_for_part(run, 1, 0);
 }
 
 // What the open dialog needs when it is answered; freed with the dialog.
@@ -434,6 +478,42 @@ gboolean run_print(gpointer data) {
 }
 
 } // namespace
+
+pdf::PrintHandOver GtkPlatform::print_part(const pdf::PrintPartArgs& args) {
+    using O = pdf::PrintHandOver::Outcome;
+    auto& runs = waiting_runs();
+    const auto it = runs.find(args.label);
+    if (it == runs.end() || it->second->asked != args.part)
+        return {O::failed, "no print of this window waits for part " + std::to_string(args.part)};
+    RunRef run = it->second;
+    stop_waiting(run);
+    if (!view_shown(run->view.get())) {
+        fail(run, "the web view is not shown, so it cannot print");
+        return {O::failed, "the web view is not shown, so it cannot print"};
+    }
+    if (args.part > 1) {
+        // The part before ends where this one starts: at one of its own pages, never past them (none: it
+        // is printed again, longer).
+        const int printed = run->printed.back();
+        if (args.keep > printed) {
+            const std::string why = "part " + std::to_string(args.part - 1) + " has " + std::to_string(printed) +
+                                    " pages, and its page kept " + std::to_string(args.keep);
+            fail(run, why);
+            return {O::failed, why};
+        }
+        run->kept.push_back(args.keep);
+    }
+    if (args.done) {
+        if (run->parts.empty()) {
+            fail(run, "the sheet has no page");
+            return {O::failed, "the sheet has no page"};
+        }
+        make_pdf(run);
+    } else {
+        next_part(run);
+    }
+    return {O::posted, {}};
+}
 
 pdf::PrintHandOver GtkPlatform::print_page(const pdf::PrintSheetArgs& args) {
     WindowRecord* rec = find_window(args.label);
