@@ -54,10 +54,10 @@ interface Printing {
   pdf: string;
 }
 
-async function start(env: Record<string, string>): Promise<Printing> {
+async function start(env: Record<string, string>, makeShow: (path: string) => Promise<void> = showWithPhotos): Promise<Printing> {
   const folders = userWithDocuments();
   const show = join(folders.documents, 'Parts.tessary');
-  await showWithPhotos(show);
+  await makeShow(show);
   const pdf = join(folders.home, 'sheet.pdf');
   const app = await startApp({ folders, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf, ...env } });
   await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'));
@@ -68,6 +68,14 @@ async function print(p: Printing): Promise<void> {
   await switchToWindow(p.app, 'main');
   await clickOn(p.app, 'button', 'PRINT');
   await clickOn(p.app, '[role="dialog"] button', 'PRINT');
+}
+
+/** The same show printed in one go and in parts, both to their end. */
+async function printBoth(whole: Printing, parts: Printing): Promise<void> {
+  await print(whole);
+  await print(parts);
+  await until(() => whole.app.output().includes(`print finished: ${whole.pdf}`), 'the print in one go');
+  await until(() => parts.app.output().includes(`print finished: ${parts.pdf}`), 'the print in parts');
 }
 
 async function stop(p: Printing | undefined): Promise<void> {
@@ -88,10 +96,7 @@ describe('PRINT in parts of two tiles', () => {
   });
 
   it('gives one PDF with the pages, text and pictures of the print in one go, in their order', async () => {
-    await print(whole);
-    await print(parts);
-    await until(() => whole.app.output().includes(`print finished: ${whole.pdf}`), 'the print in one go');
-    await until(() => parts.app.output().includes(`print finished: ${parts.pdf}`), 'the print in parts');
+    await printBoth(whole, parts);
     const pages = pageCount(whole.pdf);
     expect(pages).toBeGreaterThanOrEqual(5);
     expect(whole.app.output()).toContain('print parts: 1\n');
@@ -132,22 +137,13 @@ async function showOfTiles(path: string, count: number): Promise<void> {
   writeFileSync(path, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
 }
 
-async function startTiles(env: Record<string, string>): Promise<Printing> {
-  const folders = userWithDocuments();
-  const show = join(folders.documents, 'Tiles.tessary');
-  await showOfTiles(show, 400);
-  const pdf = join(folders.home, 'sheet.pdf');
-  const app = await startApp({ folders, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf, ...env } });
-  await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'));
-  return { folders, app, pdf };
-}
-
 describe('PRINT of a sheet of many groups of tiles, in parts', () => {
   let whole: Printing;
   let parts: Printing;
   beforeAll(async () => {
-    whole = await startTiles({});
-    parts = await startTiles({ QVN_TEST_PRINT_PART_UNITS: '37' });
+    const tiles = (path: string) => showOfTiles(path, 400);
+    whole = await start({}, tiles);
+    parts = await start({ QVN_TEST_PRINT_PART_UNITS: '37' }, tiles);
   });
   afterAll(async () => {
     await stop(whole);
@@ -155,10 +151,7 @@ describe('PRINT of a sheet of many groups of tiles, in parts', () => {
   });
 
   it('gives the pages of the print in one go, while the print window lays out on screen only what is near its view', async () => {
-    await print(whole);
-    await print(parts);
-    await until(() => whole.app.output().includes(`print finished: ${whole.pdf}`), 'the print in one go');
-    await until(() => parts.app.output().includes(`print finished: ${parts.pdf}`), 'the print in parts');
+    await printBoth(whole, parts);
     expect(Number(/print parts: (\d+)\n/.exec(parts.app.output())?.[1])).toBeGreaterThan(5);
     const texts = pageTexts(parts.pdf);
     expect(texts.length).toBeGreaterThan(30);
