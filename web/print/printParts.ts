@@ -10,7 +10,7 @@
 // as the whole sheet does. While a part prints, the page reads where the web
 // view laid out its tiles for paper: the last tile at a page's top is where
 // the next part starts, and the pages before that tile's page are the part's.
-import { printPartCommand } from '../host';
+import { errorText, printPartCommand, type PrintPartArgs } from '../host';
 import { holdStill, letGo } from './printStill';
 
 /** One thing a part holds: a tile, or a section without tiles (the cover). Its section's header goes with its first. */
@@ -175,7 +175,7 @@ export function pagesOf(bottom: number, height: number): number {
 }
 
 export interface PartDeps {
-  ask: (args: { label: string; part: number; keep: number; done?: boolean }) => Promise<void>;
+  ask: (args: PrintPartArgs) => Promise<void>;
   refuse: (message: string) => void;
 }
 
@@ -259,7 +259,7 @@ export function printInParts(doc: Document, label: string, given: Partial<PartDe
     void (doc.body as HTMLElement | null)?.offsetHeight;
     holdStill(doc);
     watchPrint();
-    deps.ask({ label, part, keep }).catch((error: unknown) => fail(String(error)));
+    deps.ask({ label, part, keep }).catch((error: unknown) => fail(errorText(error)));
   };
   // The shell asks for the next part as the last one is written, and the web view may not yet have laid the page out for the screen again.
   const afterPrint = (then: () => void, tries = 0) => {
@@ -281,7 +281,7 @@ export function printInParts(doc: Document, label: string, given: Partial<PartDe
     if (to >= units.length) {
       // The part before reached the sheet's end: all its pages are the sheet's.
       end();
-      deps.ask({ label, part, keep: pages, done: true }).catch((error: unknown) => deps.refuse(String(error)));
+      deps.ask({ label, part, keep: pages, done: true }).catch((error: unknown) => deps.refuse(errorText(error)));
       return;
     }
     const layout = seen;

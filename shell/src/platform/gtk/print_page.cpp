@@ -214,38 +214,31 @@ struct PartWatch {
     RunRef run;
     std::string file;
     bool failed = false;
-    bool no_pages = false;
 };
 
 void free_part_watch(gpointer data) { delete static_cast<PartWatch*>(data); }
 
 void on_part_failed(WebKitPrintOperation*, GError* error, gpointer data) {
     auto* w = static_cast<PartWatch*>(data);
-    // Pages asked for past the sheet's end: the part before was the last.
-    if (g_error_matches(error, WEBKIT_PRINT_ERROR, WEBKIT_PRINT_ERROR_INVALID_PAGE_RANGE) && !w->run->whole) w->no_pages = true;
-    else {
-        w->failed = true;
-        fail(w->run, error_text(error));
-    }
+    w->failed = true;
+    fail(w->run, error_text(error));
 }
 
 void on_part_finished(WebKitPrintOperation*, gpointer data) {
     auto* w = static_cast<PartWatch*>(data);
     RunRef run = w->run;
     if (w->failed) return;
+    // A web process that ended while it wrote leaves a file cut short, or none, and still reports the print finished.
+    if (!pdf::pdf_file_whole(w->file)) return fail(run, "the web view wrote no whole PDF");
     int got = 0;
-    if (!w->no_pages) {
-        // A web process that ended while it wrote leaves a file cut short, or none, and still reports the print finished.
-        if (!pdf::pdf_file_whole(w->file)) return fail(run, "the web view wrote no whole PDF");
-        try {
-            got = pdf::pdf_page_count(w->file);
-        } catch (const std::exception& e) {
-            return fail(run, e.what());
-        }
-        run->parts.push_back(w->file);
-        run->pages += got;
-        if (run->platform->options().automation) std::fprintf(stderr, "quorvane: print part %zu: %d pages\n", run->parts.size(), got);
+    try {
+        got = pdf::pdf_page_count(w->file);
+    } catch (const std::exception& e) {
+        return fail(run, e.what());
     }
+    run->parts.push_back(w->file);
+    run->pages += got;
+    if (run->platform->options().automation) std::fprintf(stderr, "quorvane: print part %zu: %d pages\n", run->parts.size(), got);
     run->printed.push_back(got);
     ask_for_part(run, static_cast<int>(run->parts.size()) + 1, got);
 }
