@@ -108,10 +108,10 @@ describe('PRINT in parts of two tiles', () => {
     expect(texts).toEqual(pageTexts(whole.pdf));
     const channels = texts.map((t) => [...t.matchAll(/\b1\d\d\b/g)].map((m) => Number(m[0])).filter((n) => n > 100 && n <= 100 + FIXTURES));
     expect(channels.flat()).toEqual(Array.from({ length: FIXTURES }, (_, i) => 101 + i));
-    // Every photo cell's picture, on its page, at its size: the photos as their own JPEGs.
+    // Every photo cell's picture, on its page, cut to its cell: the photos as their own JPEGs.
     const shown = pictures(parts.pdf);
     expect(shown).toEqual(pictures(whole.pdf));
-    expect(shown.filter((p) => p.enc === 'jpeg' && p.size === '687×386')).toHaveLength(FIXTURES + Math.ceil(FIXTURES / 3));
+    expect(shown.filter((p) => p.enc === 'jpeg' && p.size === '686×386')).toHaveLength(FIXTURES + Math.ceil(FIXTURES / 3));
     // And they look the same.
     const page = shown[0].page;
     const png = (pdf: string, name: string) => {

@@ -513,9 +513,9 @@ describe('PRINT of a show with a camera-sized photo and a broken one', () => {
     await clickOn(app, '[role="dialog"] button', 'PRINT');
     await waitForOutput(app, `print finished: ${pdf()}`);
     const sizes = execFileSync('pdfimages', ['-list', pdf()]).toString().trim().split('\n').slice(2).map((l) => l.trim().split(/\s+/).slice(3, 5).join('×'));
-    // The poster (150 mm wide) at its own size, the cell's photo at 29 mm × 600 dpi; the broken one
-    // prints as it always did, as the web view's small broken-picture mark.
-    expect(sizes.sort()).toEqual(['1280×720', '16×16', '687×386']);
+    // The poster (150 mm wide) at its own size, the cell's photo cut to the cell at 29 mm × 600 dpi; the
+    // broken one prints as it always did, as the web view's small broken-picture mark.
+    expect(sizes.sort()).toEqual(['1280×720', '16×16', '686×386']);
     expect(app.output()).not.toContain('printing failed');
   });
 });

@@ -5,6 +5,9 @@
 // The printer is shown every tile of its part (printParts.ts).
 import { onHold } from './printStill';
 
+/** The mark of a group laid out on screen. */
+export const NEAR = 'data-qvn-near';
+
 /** Far groups keep the height they had, and lay out nothing inside. */
 export const NEAR_RULES = '@media screen{.tiles:not([data-qvn-near]){height:var(--qvn-group-height)}.tiles:not([data-qvn-near])>*{display:none}}';
 
@@ -41,12 +44,12 @@ export function layOutNearGroups(doc: Document, observe: Observe = intersectionO
   const layOut = (group: Element, on: boolean) => {
     const el = group as HTMLElement;
     if (on) {
-      el.setAttribute('data-qvn-near', '');
+      el.setAttribute(NEAR, '');
       return;
     }
     // The height it was laid out with (the sheet's zoom left out), kept as it goes.
-    if (el.hasAttribute('data-qvn-near') && el.offsetHeight > 0) el.style.setProperty('--qvn-group-height', `${el.offsetHeight}px`);
-    el.removeAttribute('data-qvn-near');
+    if (el.hasAttribute(NEAR) && el.offsetHeight > 0) el.style.setProperty('--qvn-group-height', `${el.offsetHeight}px`);
+    el.removeAttribute(NEAR);
   };
   // While a part prints, only what is near is noted: the groups are laid out for it once it is printed.
   let printing = false;
@@ -57,13 +60,13 @@ export function layOutNearGroups(doc: Document, observe: Observe = intersectionO
   });
   // After a part: every height read before any group changes, so that the page is laid out once, not once a group.
   const layOutNear = () => {
-    const going = groups.filter((g) => !near.has(g) && g.hasAttribute('data-qvn-near'));
+    const going = groups.filter((g) => !near.has(g) && g.hasAttribute(NEAR));
     const heights = going.map((g) => (g as HTMLElement).offsetHeight);
     going.forEach((g, i) => {
       if (heights[i] > 0) (g as HTMLElement).style.setProperty('--qvn-group-height', `${heights[i]}px`);
-      g.removeAttribute('data-qvn-near');
+      g.removeAttribute(NEAR);
     });
-    near.forEach((g) => g.setAttribute('data-qvn-near', ''));
+    near.forEach((g) => g.setAttribute(NEAR, ''));
   };
   const unwatch = onHold(
     doc,

@@ -97,6 +97,34 @@ describe('the print in parts', () => {
     expect(refused).toEqual([]);
   });
 
+  it('holds the tiles of far groups outside the part apart while it prints, and puts them back in order', () => {
+    sheet(9, 2);
+    asked.length = 0;
+    // The last group lies near the view: it keeps its tiles, which the printer alone is not shown.
+    const near = document.getElementById('t8')!.parentElement!;
+    near.setAttribute('data-qvn-near', '');
+    const parts = printInParts(document, 'print', { ask });
+    // The cover and t0–t2: t3 shares a group with t2, and is hidden from the printer alone.
+    parts.onPart({ part: 1, pages: 0, units: 4 });
+    const shown = () => Array.from(document.querySelectorAll('.tile')).map((t) => t.id);
+    expect(shown()).toEqual(['t0', 't1', 't2', 't3', 't8']);
+    expect(near.hasAttribute('data-qvn-off')).toBe(true);
+    parts.stop();
+    expect(shown()).toEqual(['t0', 't1', 't2', 't3', 't4', 't5', 't6', 't7', 't8']);
+    expect(off()).toEqual([]);
+  });
+
+  it('a print given up without its end leaves the next print the whole sheet to part', () => {
+    sheet(9, 2);
+    asked.length = 0;
+    const parts = printInParts(document, 'print', { ask });
+    parts.onPart({ part: 1, pages: 0, units: 3 });
+    // Asked again from the start, as a second print is, with the first's last part still shown.
+    parts.onPart({ part: 1, pages: 0, units: 100 });
+    expect(Array.from(document.querySelectorAll('.tile'))).toHaveLength(9);
+    expect(off()).toEqual([]);
+  });
+
   it('refuses to go on when it never saw the part laid out for paper', () => {
     sheet(5, 2);
     asked.length = 0;

@@ -11,6 +11,7 @@
 // view laid out its tiles for paper: the last tile at a page's top is where
 // the next part starts, and the pages before that tile's page are the part's.
 import { errorText, printPartCommand, type PrintPartArgs } from '../host';
+import { NEAR } from './nearGroups';
 import { holdStill, letGo } from './printStill';
 
 /** One thing a part holds: a tile, or a section without tiles (the cover). Its section's header goes with its first. */
@@ -70,6 +71,7 @@ export function markPart(units: readonly SheetUnit[], from: number, to: number):
     if (!el) return;
     el.setAttribute(name, '');
     marked.push(el);
+    if (name === OFF) setAside(el);
   };
   if (to > from) mark(units[to - 1].section, PART_END);
   const sections = new Set(units.map((u) => u.section));
@@ -94,10 +96,30 @@ export function markPart(units: readonly SheetUnit[], from: number, to: number):
   return marked;
 }
 
+// The tiles of a far group outside the part, apart from the document while
+// the part prints. Hidden from the printer alone, the 10,000 tiles of a large
+// sheet still cost the web view more than a second as each part's print
+// started; a far group shows none of them on screen.
+const asides = new WeakMap<Element, [Element, DocumentFragment][]>();
+
+function setAside(el: Element): void {
+  const groups = el.classList.contains('tiles') ? [el] : Array.from(el.querySelectorAll(':scope > .tiles'));
+  const held: [Element, DocumentFragment][] = [];
+  for (const group of groups) {
+    if (group.hasAttribute(NEAR) || !group.firstChild) continue;
+    const tiles = group.ownerDocument.createDocumentFragment();
+    tiles.append(...Array.from(group.childNodes));
+    held.push([group, tiles]);
+  }
+  if (held.length) asides.set(el, held);
+}
+
 export function unmark(marked: readonly Element[]): void {
   for (const el of marked) {
     el.removeAttribute(OFF);
     el.removeAttribute(PART_END);
+    for (const [group, tiles] of asides.get(el) ?? []) group.appendChild(tiles);
+    asides.delete(el);
   }
 }
 
@@ -247,15 +269,15 @@ export function printInParts(doc: Document, label: string, given: Partial<PartDe
 
   const showPart = (part: number, keep: number) => {
     // What waited for the part before is done now, while nothing prints.
-    letGo(doc);
     unmark(marked);
+    letGo(doc);
     to = Math.min(units.length, from + size);
     // A rest of less than a quarter part goes with this one: each part costs seconds of its own.
     if (units.length - to < size / 4) to = units.length;
     marked = markPart(units, from, to);
     // The part's tiles laid out on screen first, as the whole sheet once was:
     // one laid out for paper alone measures its text otherwise.
-    for (let i = from; i < to; i++) units[i].group?.setAttribute('data-qvn-near', '');
+    for (let i = from; i < to; i++) units[i].group?.setAttribute(NEAR, '');
     void (doc.body as HTMLElement | null)?.offsetHeight;
     holdStill(doc);
     watchPrint();
@@ -270,6 +292,9 @@ export function printInParts(doc: Document, label: string, given: Partial<PartDe
   const onPart = (part: number, pages: number, p: { units?: unknown }) => {
     stopWatching();
     if (part === 1) {
+      // A print given up before its end may have left its last part shown.
+      unmark(marked);
+      marked = [];
       units = sheetUnits(doc);
       from = 0;
       height = null;

@@ -2,7 +2,7 @@
 // (`scaleForPrint`) and the page side (`workerResizer`), which keeps a few
 // workers busy and hands each a photo at a time, so no more than a few photos
 // are decoded at once.
-import { printedSize } from './printedSize';
+import { cellCrop, PRINTED_CELL_PX, printedSize } from './printedSize';
 import type { PrintResizer } from './printSize';
 
 // Oriented as the camera meant it, as the sheet's image element shows the same bytes.
@@ -18,7 +18,7 @@ export interface ScaleScope {
   postMessage(message: ScaleReply, transfer?: Transferable[]): void;
 }
 
-/** The scaled JPEG of a picture, or null when it is small enough already or cannot be decoded. */
+/** The JPEG of what the cell shows of a picture, at the printed size; null when it is small enough already or cannot be decoded. */
 export async function scaleBytes(bytes: Uint8Array): Promise<Uint8Array | null> {
   let bitmap: ImageBitmap;
   try {
@@ -27,14 +27,16 @@ export async function scaleBytes(bytes: Uint8Array): Promise<Uint8Array | null> 
     return null;
   }
   try {
-    const size = printedSize(bitmap.width, bitmap.height);
-    if (!size) return null;
-    const canvas = new OffscreenCanvas(size.width, size.height);
+    if (!printedSize(bitmap.width, bitmap.height)) return null;
+    // Only what the cell shows: the print lays the picture over the whole
+    // cell, with nothing to cut away (a cut costs the page a layer of its own).
+    const crop = cellCrop(bitmap.width, bitmap.height);
+    const canvas = new OffscreenCanvas(PRINTED_CELL_PX.width, PRINTED_CELL_PX.height);
     const g = canvas.getContext('2d');
     if (!g) return null;
     g.imageSmoothingEnabled = true;
     g.imageSmoothingQuality = 'high';
-    g.drawImage(bitmap, 0, 0, size.width, size.height);
+    g.drawImage(bitmap, crop.x, crop.y, crop.width, crop.height, 0, 0, PRINTED_CELL_PX.width, PRINTED_CELL_PX.height);
     const blob = await canvas.convertToBlob({ type: 'image/jpeg', quality: PRINTED_JPEG_QUALITY });
     return new Uint8Array(await blob.arrayBuffer());
   } catch {

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { normalizePackage, type PhotoRef, type ShowPackage } from '../document';
 import { jpegBytes } from './testing';
 import { PRINTED_CELL_PX, printedSize, printSizedPhotos, worthScaling, type PrintResizer } from './printSize';
-import { coverBox } from './printedSize';
+import { cellCrop, coverBox } from './printedSize';
 
 describe('the printed size of a photo cell', () => {
   it('is 29 mm by 16.3 mm at 600 dpi', () => {
@@ -43,10 +43,26 @@ describe('where a photo lies in its printed cell', () => {
   });
 });
 
+describe('what the cell shows of a photo', () => {
+  it.each([
+    ['a 4:3 photo: its middle band, cut above and below', 4000, 3000, { x: 0, y: 375, width: 4000, height: 2250 }],
+    ['a panorama: its middle, cut at both sides', 6000, 1000, { x: 2111.1, y: 0, width: 1777.8, height: 1000 }],
+    ['an upright photo: a band across it', 1080, 1920, { x: 0, y: 656.25, width: 1080, height: 607.5 }],
+    ['a 16:9 photo: the whole of it', 1920, 1080, { x: 0, y: 0, width: 1920, height: 1080 }],
+  ])('%s', (_, w, h, crop) => {
+    const got = cellCrop(w, h);
+    for (const k of ['x', 'y', 'width', 'height'] as const) expect(got[k]).toBeCloseTo(crop[k], 0);
+    // Within the picture, and of the cell's shape.
+    expect(got.x + got.width).toBeLessThanOrEqual(w + 1e-6);
+    expect(got.y + got.height).toBeLessThanOrEqual(h + 1e-6);
+    expect(got.width / got.height).toBeCloseTo(16 / 9, 6);
+  });
+});
+
 describe('whether scaling pays', () => {
   it.each([
     ['a 1280 × 720 camera photo', 1280, 720, true],
-    ['an upright one cut to 9:16 keeps most of its pixels', 720, 1280, false],
+    ['an upright one: the cell shows a third of it', 720, 1280, true],
     ['a 4000 × 3000 photo', 4000, 3000, true],
     ['960 × 540: half its pixels would stay', 960, 540, false],
     ['one as small as the cell', 686, 386, false],

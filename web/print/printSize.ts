@@ -8,7 +8,7 @@
 import type { PhotoHolder, PhotoRef, PhotoSlot, ShowPackage } from '../document';
 import { SHEET_PHOTO_SLOTS } from '../document';
 import { readPictureHeader } from '../photos';
-import { printedSize } from './printedSize';
+import { PRINTED_CELL_PX, printedSize } from './printedSize';
 
 export { PRINTED_CELL_MM, PRINTED_CELL_PX, PRINTED_DPI, printedSize } from './printedSize';
 
@@ -19,14 +19,13 @@ export { PRINTED_CELL_MM, PRINTED_CELL_PX, PRINTED_DPI, printedSize } from './pr
 export const SCALED_AT_MOST = 0.4;
 
 /**
- * Whether a picture of `width` × `height` is worth scaling for the cell: its
- * printed size holds at most `SCALED_AT_MOST` of its pixels. (Sizes as its
- * file names them; a photo its camera asks to turn is scaled after the turn,
- * never below what the cell needs.)
+ * Whether a picture of `width` × `height` is worth scaling for the cell: what
+ * the cell shows of it, at the printed size, holds at most `SCALED_AT_MOST`
+ * of its pixels. (Sizes as its file names them; a photo its camera asks to
+ * turn is scaled after the turn, never below what the cell needs.)
  */
 export function worthScaling(width: number, height: number): boolean {
-  const size = printedSize(width, height);
-  return size !== null && size.width * size.height <= SCALED_AT_MOST * width * height;
+  return printedSize(width, height) !== null && PRINTED_CELL_PX.width * PRINTED_CELL_PX.height <= SCALED_AT_MOST * width * height;
 }
 
 /** A picture's bytes scaled for the cell as a JPEG, or null to print the bytes as they are. */

@@ -42,3 +42,18 @@ export function coverBox(width: number, height: number): { left: number; top: nu
   const h = (100 * cell) / picture;
   return { left: 0, top: (100 - h) / 2, width: 100, height: h };
 }
+
+/**
+ * The part of a picture of `width` × `height` that its cell shows when it is
+ * cover-fitted and centred, in the picture's pixels: all the paper ever
+ * prints of it.
+ */
+export function cellCrop(width: number, height: number): { x: number; y: number; width: number; height: number } {
+  const box = coverBox(width, height);
+  return {
+    x: (width * -box.left) / box.width,
+    y: (height * -box.top) / box.height,
+    width: (width * 100) / box.width,
+    height: (height * 100) / box.height,
+  };
+}

@@ -135,6 +135,21 @@ describe('sheet document', () => {
     expect(doc.querySelectorAll('#fixtures .tile .photos')).toHaveLength(4);
   });
 
+  it.each([
+    ['cut to its cell, no marks: in the flow, with nothing to place', { left: 0, top: -0.02, width: 100, height: 100.03 }, false, 'pcell flat', null],
+    ['cut to its cell, with marks: placed under them', { left: 0, top: 0, width: 100, height: 100 }, true, 'pcell', null],
+    ['larger than its cell: placed and cut by it', { left: -12.5, top: 0, width: 125, height: 100 }, false, 'pcell', 'left:-12.5%;top:0%;width:125%;height:100%'],
+  ])('a photo held apart from the print sheet, %s', (_, box, marked, cls, style) => {
+    const photo = jpeg('QQ==');
+    const pkg = show();
+    pkg.presets = [{ ...pkg.presets[0], photos: slots({ 0: photo }), photoMarks: marked ? slots({ 0: stroke }) : slots({}) }];
+    const html = renderSheetHtml({ ...pkg, groups: pkg.groups ?? [], placeholders: new Map([[photo, { index: 4, src: 'data:image/bmp;base64,Qk0=', box }]]) });
+    const cell = new DOMParser().parseFromString(html, 'text/html').querySelector('#presets .photos > div')!;
+    expect(cell.className).toBe(cls);
+    const img = cell.querySelector('img')!;
+    expect([img.getAttribute('data-qvn-photo'), img.getAttribute('src'), img.getAttribute('style')]).toEqual(['4', 'data:image/bmp;base64,Qk0=', style]);
+  });
+
   it('photos off: no strip, no poster, only the viewer image', () => {
     const pkg = show();
     pkg.show = { ...pkg.show, photos: slots({ 0: jpeg('QQ==') }) };

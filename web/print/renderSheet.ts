@@ -124,9 +124,24 @@ function photoImg(photo: Parameters<typeof photoDataParts>[0] & { bytes?: unknow
 
 // Its address is Base64 and the rest numbers: nothing to escape.
 function placeholderImg(p: SheetPlaceholder): string {
+  if (fillsCell(p)) return `<img src="${p.src}" alt="" data-qvn-photo="${p.index}">`;
   const pc = (n: number) => `${Number(n.toFixed(4))}%`;
   const { left, top, width, height } = p.box;
   return `<img src="${p.src}" alt="" data-qvn-photo="${p.index}" style="left:${pc(left)};top:${pc(top)};width:${pc(width)};height:${pc(height)}">`;
+}
+
+/** A photo cut to its cell, to within a hundredth of a millimetre. */
+const fillsCell = (p: SheetPlaceholder) => Math.abs(p.box.left) < 0.05 && Math.abs(p.box.top) < 0.05 && p.box.width < 100.1 && p.box.height < 100.1;
+
+/**
+ * A photo cell. One whose photo is cut to it and has no marks over it is
+ * laid out in the flow (`flat`): a cell that places or cuts what it holds
+ * is a layer of its own, and the web view walks every layer of a print's
+ * part as it draws each of its pages.
+ */
+function photoCell(img: Markup, marks: string, held: SheetPlaceholder | undefined): Markup {
+  const flat = held && marks === '' && fillsCell(held);
+  return [flat ? '<div class="pcell flat">' : '<div class="pcell">', img, `${marks}</div>`];
 }
 
 function photoStrip(ctx: Ctx, record: PhotoHolder): Markup {
@@ -136,7 +151,7 @@ function photoStrip(ctx: Ctx, record: PhotoHolder): Markup {
     const p = filled[i];
     const held = p ? ctx.placeholders?.get(p.photo) : undefined;
     const img = !p ? '' : held ? placeholderImg(held) : photoImg(p.photo);
-    cells.push(p ? ['<div class="pcell">', img, `${marksToSvg(p.marks, { className: 'marks' })}</div>`] : '<div class="pcell empty"></div>');
+    cells.push(p ? photoCell(img, marksToSvg(p.marks, { className: 'marks' }), held) : '<div class="pcell empty"></div>');
   }
   cells.push('</div>');
   return cells;

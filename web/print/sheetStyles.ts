@@ -45,6 +45,8 @@ a{color:inherit;text-decoration:none}
 .pcell{position:relative;flex:0 0 29mm;width:29mm;height:16.3125mm;border:.5px solid var(--hair);border-radius:1.2mm;background:var(--cell);overflow:hidden}
 .pcell img{width:100%;height:100%;object-fit:cover;cursor:zoom-in}
 .pcell img[data-qvn-photo]{position:absolute;object-fit:fill}
+.pcell.flat{position:static;overflow:visible}
+.pcell.flat>img[data-qvn-photo]{position:static;display:block;border-radius:calc(1.2mm - .5px)}
 .pcell.empty{border-color:transparent;background:transparent}
 svg.marks{position:absolute;inset:0;width:100%;height:100%;pointer-events:none}
 .lbl{position:absolute;top:1.1mm;right:1.8mm;margin:0;font-family:var(--lbl-ff),var(--cyr);font-weight:100;font-size:8px;letter-spacing:.25em;color:var(--mut);text-transform:uppercase}
