@@ -8,6 +8,9 @@ import { onHold } from './printStill';
 /** The mark of a group laid out on screen. */
 export const NEAR = 'data-qvn-near';
 
+/** The height a far group keeps. */
+export const GROUP_HEIGHT = '--qvn-group-height';
+
 /** Far groups keep the height they had, and lay out nothing inside. */
 export const NEAR_RULES = '@media screen{.tiles:not([data-qvn-near]){height:var(--qvn-group-height)}.tiles:not([data-qvn-near])>*{display:none}}';
 
@@ -34,13 +37,21 @@ function intersectionObserve(groups: readonly Element[], seen: (group: Element, 
  * and broke into other pages than the whole sheet laid out on screen did.
  * Once the part is printed the groups near the view are the ones laid out.
  */
+const nearViews = new WeakMap<Document, ReadonlySet<Element>>();
+
+/** The groups near the view of `doc`, as its observer last saw them; none where nothing watches them. */
+export function groupsNearView(doc: Document): ReadonlySet<Element> | undefined {
+  return nearViews.get(doc);
+}
+
 export function layOutNearGroups(doc: Document, observe: Observe = intersectionObserve): () => void {
   const style = doc.createElement('style');
   style.textContent = NEAR_RULES;
   doc.head.appendChild(style);
   const groups = Array.from(doc.querySelectorAll('.tiles'));
-  for (const g of groups) (g as HTMLElement).style.setProperty('--qvn-group-height', `${g.children.length * TILE_GUESS_PX}px`);
+  for (const g of groups) (g as HTMLElement).style.setProperty(GROUP_HEIGHT, `${g.children.length * TILE_GUESS_PX}px`);
   const near = new Set<Element>();
+  nearViews.set(doc, near);
   const layOut = (group: Element, on: boolean) => {
     const el = group as HTMLElement;
     if (on) {
@@ -48,7 +59,7 @@ export function layOutNearGroups(doc: Document, observe: Observe = intersectionO
       return;
     }
     // The height it was laid out with (the sheet's zoom left out), kept as it goes.
-    if (el.hasAttribute(NEAR) && el.offsetHeight > 0) el.style.setProperty('--qvn-group-height', `${el.offsetHeight}px`);
+    if (el.hasAttribute(NEAR) && el.offsetHeight > 0) el.style.setProperty(GROUP_HEIGHT, `${el.offsetHeight}px`);
     el.removeAttribute(NEAR);
   };
   // While a part prints, only what is near is noted: the groups are laid out for it once it is printed.
@@ -63,7 +74,7 @@ export function layOutNearGroups(doc: Document, observe: Observe = intersectionO
     const going = groups.filter((g) => !near.has(g) && g.hasAttribute(NEAR));
     const heights = going.map((g) => (g as HTMLElement).offsetHeight);
     going.forEach((g, i) => {
-      if (heights[i] > 0) (g as HTMLElement).style.setProperty('--qvn-group-height', `${heights[i]}px`);
+      if (heights[i] > 0) (g as HTMLElement).style.setProperty(GROUP_HEIGHT, `${heights[i]}px`);
       g.removeAttribute(NEAR);
     });
     near.forEach((g) => g.setAttribute(NEAR, ''));
@@ -82,5 +93,6 @@ export function layOutNearGroups(doc: Document, observe: Observe = intersectionO
     stop();
     unwatch();
     style.remove();
+    nearViews.delete(doc);
   };
 }

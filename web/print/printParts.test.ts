@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
+import { layOutNearGroups } from './nearGroups';
 import { markPart, nextStart, pageHeight, pagesOf, printInParts, sheetUnits } from './printParts';
 
 /** A cover, a section of `tiles` tiles in groups of `group`, and an empty section. */
@@ -112,6 +113,33 @@ describe('the print in parts', () => {
     parts.stop();
     expect(shown()).toEqual(['t0', 't1', 't2', 't3', 't4', 't5', 't6', 't7', 't8']);
     expect(off()).toEqual([]);
+  });
+
+  it("skips on screen the part's groups far from the view while it prints, and lets them go far after it", () => {
+    sheet(6, 2);
+    asked.length = 0;
+    const groups = Array.from(document.querySelectorAll('.tiles'));
+    // The first group lies near the view.
+    const stop = layOutNearGroups(document, (targets, seen) => {
+      targets.forEach((g) => seen(g, g === groups[0]));
+      return () => undefined;
+    });
+    const parts = printInParts(document, 'print', { ask });
+    parts.onPart({ part: 1, pages: 0, units: 100 });
+    const marks = () => groups.map((g) => [g.hasAttribute('data-qvn-near'), g.hasAttribute('data-qvn-printing')]);
+    // All are laid out on screen before the print; those far from the view are skipped there after it.
+    expect(marks()).toEqual([
+      [true, false],
+      [true, true],
+      [true, true],
+    ]);
+    parts.stop();
+    expect(marks()).toEqual([
+      [true, false],
+      [false, false],
+      [false, false],
+    ]);
+    stop();
   });
 
   it('a print given up without its end leaves the next print the whole sheet to part', () => {

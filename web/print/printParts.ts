@@ -11,7 +11,7 @@
 // view laid out its tiles for paper: the last tile at a page's top is where
 // the next part starts, and the pages before that tile's page are the part's.
 import { errorText, printPartCommand, type PrintPartArgs } from '../host';
-import { NEAR } from './nearGroups';
+import { GROUP_HEIGHT, groupsNearView, NEAR } from './nearGroups';
 import { holdStill, letGo } from './printStill';
 
 /** One thing a part holds: a tile, or a section without tiles (the cover). Its section's header goes with its first. */
@@ -44,9 +44,17 @@ export function sheetUnits(doc: Document): SheetUnit[] {
  * after it start the next part, on a page of their own.
  */
 export const PART_RULES =
-  '@media print{[data-qvn-off]{display:none!important}[data-qvn-part-end]{break-after:auto!important;page-break-after:auto!important}}';
+  '@media print{[data-qvn-off]{display:none!important}[data-qvn-part-end]{break-after:auto!important;page-break-after:auto!important}}' +
+  '@media screen{.tiles[data-qvn-printing]{content-visibility:hidden;height:var(--qvn-group-height)}}';
 const OFF = 'data-qvn-off';
 const PART_END = 'data-qvn-part-end';
+/**
+ * A group of the part far from the view, while the part prints: laid out on
+ * screen before it, and skipped there after it, at the height it had. The
+ * web view lays the sheet out for the screen again as each part ends, which
+ * laid out every tile of the part once more.
+ */
+const PRINTING = 'data-qvn-printing';
 
 /**
  * Marks what lies outside units [from, to) so the printer lays out only
@@ -257,6 +265,7 @@ export function printInParts(doc: Document, label: string, given: Partial<PartDe
     tick();
   };
   const end = () => {
+    release();
     stopWatching();
     unmark(marked);
     marked = [];
@@ -267,7 +276,18 @@ export function printInParts(doc: Document, label: string, given: Partial<PartDe
     deps.refuse(message);
   };
 
+  let skipped: HTMLElement[] = [];
+  // The part's far groups go far again before they are laid out once more.
+  const release = () => {
+    const nearView = groupsNearView(doc);
+    for (const group of skipped) {
+      if (nearView && !nearView.has(group)) group.removeAttribute(NEAR);
+      group.removeAttribute(PRINTING);
+    }
+    skipped = [];
+  };
   const showPart = (part: number, keep: number) => {
+    release();
     // What waited for the part before is done now, while nothing prints.
     unmark(marked);
     letGo(doc);
@@ -279,6 +299,18 @@ export function printInParts(doc: Document, label: string, given: Partial<PartDe
     // one laid out for paper alone measures its text otherwise.
     for (let i = from; i < to; i++) units[i].group?.setAttribute(NEAR, '');
     void (doc.body as HTMLElement | null)?.offsetHeight;
+    const nearView = groupsNearView(doc);
+    const groups = new Set<HTMLElement>();
+    for (let i = from; i < to; i++) {
+      const group = units[i].group as HTMLElement | null;
+      if (group && nearView && !nearView.has(group)) groups.add(group);
+    }
+    skipped = [...groups];
+    const heights = skipped.map((g) => g.offsetHeight);
+    skipped.forEach((g, i) => {
+      g.style.setProperty(GROUP_HEIGHT, `${heights[i]}px`);
+      g.setAttribute(PRINTING, '');
+    });
     holdStill(doc);
     watchPrint();
     deps.ask({ label, part, keep }).catch((error: unknown) => fail(errorText(error)));
