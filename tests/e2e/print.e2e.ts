@@ -613,3 +613,45 @@ describe('a cover with a two-line title and four lines of notes', () => {
     expectCoverOnItsPage(printed, 'export-cover-a4');
   });
 });
+
+describe('PRINT of a rig with channels of four and five digits', () => {
+  const CHANNELS = ['101', '5954', '8888', '10100', '99999'];
+  let folders: ReturnType<typeof userWithDocuments>;
+  let app: RunningApp;
+  const pdf = () => join(folders.home, 'channels.pdf');
+  beforeAll(async () => {
+    folders = userWithDocuments();
+    const pkg = normalizePackage({
+      show: { title: 'Arena' },
+      fixtures: CHANNELS.map((channel, i) => ({ channel, dmx: `${i + 1}.1`, type: 'Profile', position: 'Truss 1', purpose: 'Key' })),
+      presets: [],
+      cues: [],
+    } as never);
+    const show = join(folders.documents, 'Arena.tessary');
+    writeFileSync(show, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
+    app = await startApp({ folders, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf() } });
+    await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'));
+  });
+  afterAll(async () => {
+    await app?.close();
+    if (folders) removeFolders(folders);
+  });
+
+  it('prints every channel whole on one line, within its 19 mm cell', async () => {
+    await clickOn(app, 'button', 'PRINT');
+    await clickOn(app, '[role="dialog"] button', 'PRINT');
+    await waitForOutput(app, `print finished: ${pdf()}`);
+    const words = [...execFileSync('pdftotext', ['-bbox', pdf(), '-']).toString().matchAll(/<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"[^>]*>([^<]*)<\/word>/g)].map((m) => ({
+      text: m[3],
+      width: Number(m[2]) - Number(m[1]),
+    }));
+    for (const channel of CHANNELS) {
+      const word = words.find((w) => w.text === channel);
+      expect(word, channel).toBeDefined();
+      // The cell's room between its paddings: 19 mm less 2 × 1.8 mm, in points.
+      expect(word!.width, channel).toBeLessThanOrEqual((15.4 / 25.4) * 72);
+    }
+    // No channel broke in two: no word is a piece of one.
+    expect(words.filter((w) => /^\d+$/.test(w.text) && !CHANNELS.includes(w.text) && CHANNELS.some((c) => c.startsWith(w.text)) && w.text.length >= 2).map((w) => w.text)).toEqual([]);
+  });
+});

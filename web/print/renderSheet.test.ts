@@ -94,6 +94,10 @@ describe('sheet document', () => {
   it('channels, DMX badges, type and location lines of fixtures', () => {
     const doc = render(show());
     expect(texts(doc, '#fixtures .c-ch .ch')).toEqual(['007', '1234', '—', '007']);
+    // Four and five digits are set smaller, to fit the cell on one line.
+    expect(Array.from(doc.querySelectorAll('#fixtures .c-ch .ch')).map((e) => e.className)).toEqual(['ch', 'ch ch4', 'ch', 'ch']);
+    const arena = render(show({ fixtures: [{ id: 'f9', channel: '10100', type: 'Spot' }] }));
+    expect(arena.querySelector('#fixtures .c-ch .ch')!.className).toBe('ch ch5');
     expect(texts(doc, '#fixtures .c-ch .addr')).toEqual(['U01.A005']);
     expect(texts(doc, '#fixtures .tile:first-of-type .c-type .nsub')).toEqual(['ETC S4 26°']);
     expect(texts(doc, '#fixtures .tile:first-of-type .c-loc > div')).toEqual(['FOH 1', 'Bridge']);

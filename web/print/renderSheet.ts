@@ -256,13 +256,23 @@ function gelCell(f: Fixture): string {
   return cell('c-gel', 'GEL / GOBO', lines.length ? lines.join('') : `<span class="sub">${DASH}</span>`);
 }
 
+/**
+ * A fixture's channel, whole on one line: a number of four or five digits
+ * is set smaller to fit its cell, where it was cut on screen and broke in
+ * two on paper (5954 read as 595 over 4).
+ */
+function channelNumber(channel: string): string {
+  const digits = channel.length >= 5 ? ' ch5' : channel.length === 4 ? ' ch4' : '';
+  return `<div class="ch${digits}">${escapeHtml(channel)}</div>`;
+}
+
 function fixtureTile(ctx: Ctx, f: Fixture): Markup {
   const badge = formatDmxBadge(f.dmx);
   const brandLine = [f.brand, text(f.model) !== '' ? f.model : f.name, f.variant].map(text).filter((s) => s !== '').join(' ');
   return tile(
     ctx,
     f,
-    cell('c-ch', 'ADDR', `<div class="ch">${escapeHtml(formatChannel(f.channel))}</div>${badge ? `<div class="addr">${escapeHtml(badge)}</div>` : ''}`) +
+    cell('c-ch', 'ADDR', `${channelNumber(formatChannel(f.channel))}${badge ? `<div class="addr">${escapeHtml(badge)}</div>` : ''}`) +
       cell('c-type', 'TYPE', valueLine(f.type, true) + subLine(brandLine)) +
       cell('c-loc', 'LOCATION', valueLine(f.position) + subLine(f.locationPlaceName)) +
       gelCell(f) +

@@ -51,6 +51,8 @@ a{color:inherit;text-decoration:none}
 svg.marks{position:absolute;inset:0;width:100%;height:100%;pointer-events:none}
 .lbl{position:absolute;top:1.1mm;right:1.8mm;margin:0;font-family:var(--lbl-ff),var(--cyr);font-weight:100;font-size:8px;letter-spacing:.25em;color:var(--mut);text-transform:uppercase}
 .ch{font-family:var(--num-ff),var(--cyr);font-weight:300;font-size:var(--chfs);line-height:.9;color:var(--acc)}
+.ch.ch4{font-size:calc(.9 * var(--chfs));white-space:nowrap}
+.ch.ch5{font-size:calc(.74 * var(--chfs));white-space:nowrap}
 .addr{font-family:var(--addr-ff),var(--cyr);font-weight:300;font-size:13px;letter-spacing:.03em;line-height:1;color:var(--acc);margin-top:1.4mm;white-space:nowrap}
 .clabel{font-family:var(--lbl-ff),var(--cyr);font-weight:300;font-size:13px;letter-spacing:.1em;line-height:1;color:var(--acc);margin-top:1.4mm;text-transform:uppercase}
 .nval{font-family:var(--nar);font-weight:400;font-size:12px;line-height:1.12;color:var(--ink);overflow:hidden}
