@@ -481,6 +481,23 @@ describe('EXPORT HTML of a show opened from its file', () => {
   });
 });
 
+/** A show of the records given, in the user's documents, open in the program, which prints it into `pdf`. */
+async function openToPrint(folders: ReturnType<typeof userWithDocuments>, title: string, pdf: string, records: Record<string, unknown>): Promise<RunningApp> {
+  const show = join(folders.documents, `${title}.tessary`);
+  const pkg = normalizePackage({ presets: [], cues: [], ...records } as never);
+  writeFileSync(show, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
+  const app = await startApp({ folders, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf } });
+  await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'));
+  return app;
+}
+
+/** PRINT, and PRINT in its dialog: the PDF written. */
+async function printToPdf(app: RunningApp, pdf: string): Promise<void> {
+  await clickOn(app, 'button', 'PRINT');
+  await clickOn(app, '[role="dialog"] button', 'PRINT');
+  await waitForOutput(app, `print finished: ${pdf}`);
+}
+
 describe('PRINT of a show with a camera-sized photo and a broken one', () => {
   let folders: ReturnType<typeof userWithDocuments>;
   let app: RunningApp;
@@ -492,16 +509,10 @@ describe('PRINT of a show with a camera-sized photo and a broken one', () => {
     const broken = new Uint8Array(20000).fill(7);
     broken.set([0xff, 0xd8, 0xff]);
     const photo = (bytes: Uint8Array) => ({ base64: '', mime: 'image/jpeg', ext: 'jpg', blob: new Blob([bytes as BlobPart], { type: 'image/jpeg' }) });
-    const pkg = normalizePackage({
+    app = await openToPrint(folders, 'Camera', pdf(), {
       show: { title: 'Camera', photos: [photo(camera), null, null, null, null, null] },
       fixtures: [{ channel: '1', photos: [photo(camera), photo(broken), null, null, null, null] }],
-      presets: [],
-      cues: [],
-    } as never);
-    const show = join(folders.documents, 'Camera.tessary');
-    writeFileSync(show, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
-    app = await startApp({ folders, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf() } });
-    await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'));
+    });
   });
   afterAll(async () => {
     await app?.close();
@@ -509,9 +520,7 @@ describe('PRINT of a show with a camera-sized photo and a broken one', () => {
   });
 
   it("prints the cell's photo at the printed size and the poster whole; the broken photo holds nothing back", async () => {
-    await clickOn(app, 'button', 'PRINT');
-    await clickOn(app, '[role="dialog"] button', 'PRINT');
-    await waitForOutput(app, `print finished: ${pdf()}`);
+    await printToPdf(app, pdf());
     const sizes = execFileSync('pdfimages', ['-list', pdf()]).toString().trim().split('\n').slice(2).map((l) => l.trim().split(/\s+/).slice(3, 5).join('×'));
     // The poster (150 mm wide) at its own size, the cell's photo cut to the cell at 29 mm × 600 dpi; the
     // broken one prints as it always did, as the web view's small broken-picture mark.
@@ -621,16 +630,10 @@ describe('PRINT of a rig with channels of four and five digits', () => {
   const pdf = () => join(folders.home, 'channels.pdf');
   beforeAll(async () => {
     folders = userWithDocuments();
-    const pkg = normalizePackage({
+    app = await openToPrint(folders, 'Arena', pdf(), {
       show: { title: 'Arena' },
       fixtures: CHANNELS.map((channel, i) => ({ channel, dmx: `${i + 1}.1`, type: 'Profile', position: 'Truss 1', purpose: 'Key' })),
-      presets: [],
-      cues: [],
-    } as never);
-    const show = join(folders.documents, 'Arena.tessary');
-    writeFileSync(show, (await buildPackage(pkg, { photoSource: blobPhotoSource })).data);
-    app = await startApp({ folders, windowManager: true, args: [show], env: { QVN_TEST_PRINT_TO_PDF: pdf() } });
-    await app.waitFor(() => Array.from(document.querySelectorAll('button')).some((b) => b.textContent === 'PRINT'));
+    });
   });
   afterAll(async () => {
     await app?.close();
@@ -638,9 +641,7 @@ describe('PRINT of a rig with channels of four and five digits', () => {
   });
 
   it('prints every channel whole on one line, within its 19 mm cell', async () => {
-    await clickOn(app, 'button', 'PRINT');
-    await clickOn(app, '[role="dialog"] button', 'PRINT');
-    await waitForOutput(app, `print finished: ${pdf()}`);
+    await printToPdf(app, pdf());
     const words = [...execFileSync('pdftotext', ['-bbox', pdf(), '-']).toString().matchAll(/<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)"[^>]*>([^<]*)<\/word>/g)].map((m) => ({
       text: m[3],
       width: Number(m[2]) - Number(m[1]),
