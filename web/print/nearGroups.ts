@@ -29,6 +29,13 @@ function intersectionObserve(groups: readonly Element[], seen: (group: Element, 
   return () => o.disconnect();
 }
 
+const nearViews = new WeakMap<Document, ReadonlySet<Element>>();
+
+/** The groups near the view of `doc`, as its observer last saw them; none where nothing watches them. */
+export function groupsNearView(doc: Document): ReadonlySet<Element> | undefined {
+  return nearViews.get(doc);
+}
+
 /**
  * Lays out on screen only the groups of `doc` near its view; returns the end
  * of it. A part of a print lays its own groups out on screen before it
@@ -37,13 +44,6 @@ function intersectionObserve(groups: readonly Element[], seen: (group: Element, 
  * and broke into other pages than the whole sheet laid out on screen did.
  * Once the part is printed the groups near the view are the ones laid out.
  */
-const nearViews = new WeakMap<Document, ReadonlySet<Element>>();
-
-/** The groups near the view of `doc`, as its observer last saw them; none where nothing watches them. */
-export function groupsNearView(doc: Document): ReadonlySet<Element> | undefined {
-  return nearViews.get(doc);
-}
-
 export function layOutNearGroups(doc: Document, observe: Observe = intersectionObserve): () => void {
   const style = doc.createElement('style');
   style.textContent = NEAR_RULES;
