@@ -15,10 +15,11 @@ export const PRINTED_CELL_PX = {
 } as const;
 
 /**
- * The size a picture of `width` × `height` is scaled to for the cell, which
- * shows it cover-fitted: the smallest that still fills the cell at the
- * printed density, the aspect kept. Null when the picture is no larger than
- * that (it is printed as it is) or has no size.
+ * The size a picture of `width` × `height` takes to fill the cell, which
+ * shows it cover-fitted: the smallest that still fills it at the printed
+ * density, the aspect kept (a scaled photo is then cut to the cell,
+ * `cellCrop`). Null when the picture is no larger than that (it is printed
+ * as it is) or has no size.
  */
 export function printedSize(width: number, height: number): { width: number; height: number } | null {
   if (!(width > 0 && height > 0)) return null;
