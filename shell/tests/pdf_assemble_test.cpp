@@ -146,6 +146,13 @@ std::string failure_of(const Assembly& a, const std::filesystem::path& out) {
     return "";
 }
 
+// A print's order on paper and the texts of the pages it gives.
+struct OrderCase {
+    const char* what;
+    SheetOrder order;
+    std::vector<std::string> texts;
+};
+
 } // namespace
 
 TEST(AssemblePdf, JoinsThePartsInTheOrderOnPaper) {
@@ -153,19 +160,14 @@ TEST(AssemblePdf, JoinsThePartsInTheOrderOnPaper) {
     const auto a = write_part(tmp, "part-0001.pdf", {{"page 1", std::nullopt}, {"page 2", std::nullopt}, {"page 3", std::nullopt}});
     const auto b = write_part(tmp, "part-0002.pdf", {{"page 4", std::nullopt}, {"page 5", std::nullopt}});
     EXPECT_EQ(pdf_page_count(a.string()), 3);
-    struct Case {
-        const char* what;
-        SheetOrder order;
-        std::vector<std::string> texts;
-    };
-    const Case cases[] = {
+    const OrderCase cases[] = {
         {"as printed", {}, {"page 1", "page 2", "page 3", "page 4", "page 5"}},
         {"even, reversed", {PageSet::even, true}, {"page 4", "page 2"}},
         {"two copies each", {PageSet::odd, false, 2, false}, {"page 1", "page 1", "page 3", "page 3", "page 5", "page 5"}},
         {"two collated copies", {PageSet::all, false, 2, true},
          {"page 1", "page 2", "page 3", "page 4", "page 5", "page 1", "page 2", "page 3", "page 4", "page 5"}},
     };
-    for (const Case& c : cases) {
+    for (const OrderCase& c : cases) {
         const auto out = tmp.path() / "sheet.pdf";
         const AssemblyResult r = assemble_into({{a.string(), b.string()}, sheet_sequence(5, c.order), nullptr}, out);
         EXPECT_EQ(r.pages, static_cast<int>(c.texts.size())) << c.what;
@@ -180,17 +182,12 @@ TEST(AssemblePdf, TakesFromEachPartThePagesItKeeps) {
     const auto b = write_part(tmp, "part-0002.pdf", {{"page 3", std::nullopt}, {"page 4 cut short", std::nullopt}});
     const auto c = write_part(tmp, "part-0003.pdf", {{"page 4", std::nullopt}, {"page 5", std::nullopt}});
     const std::vector<std::string> parts = {a.string(), b.string(), c.string()};
-    struct Case {
-        const char* what;
-        SheetOrder order;
-        std::vector<std::string> texts;
-    };
-    const Case cases[] = {
+    const OrderCase cases[] = {
         {"in order: the first part is the PDF, less its last page", {}, {"page 1", "page 2", "page 3", "page 4", "page 5"}},
         {"reversed", {PageSet::all, true}, {"page 5", "page 4", "page 3", "page 2", "page 1"}},
         {"odd", {PageSet::odd}, {"page 1", "page 3", "page 5"}},
     };
-    for (const Case& k : cases) {
+    for (const OrderCase& k : cases) {
         const auto out = tmp.path() / "sheet.pdf";
         Assembly in{parts, sheet_sequence(5, k.order), nullptr, {2, 1, 2}};
         const AssemblyResult r = assemble_into(in, out);

@@ -57,9 +57,9 @@ GRef<GtkPageSetup> page_setup_for(const pdf::PaperSetup& p) {
  * a tile laid out costs the print window about 70 KB, and the web view keeps
  * a part's PDF in memory, about a fifth of a megabyte a page with the photos
  * left out. Each part also costs seconds of its own (its print operation
- * starts, the page lays its tiles out on screen first): in parts of 2,500
- * the 10,000 fixtures took five, and their print window stayed under
- * 950 MiB.
+ * starts, the page lays its tiles out on screen first). At 10,000 fixtures
+ * three parts of 3,400 peaked 1.6 GiB above an idle start; parts of 1,700
+ * took longer, and parts of 5,100 held 1.9 GiB.
  */
 constexpr int kUnitsPerPart = 3400;
 
